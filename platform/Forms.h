@@ -1,0 +1,164 @@
+// The form, the application object with its message loop, and the screen
+// with its cursor table.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Backend.h"
+#include "platform/Controls.h"
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+
+// A top-level window. The main form owns the window of the program.
+class TCustomForm : public TWinControl {
+ public:
+  explicit TCustomForm(TComponent* owner);
+  ~TCustomForm() override;
+
+  int ClientWidth() const { return Width(); }
+  int ClientHeight() const { return Height(); }
+  void SetClientWidth(int w) { SetWidth(w); }
+  void SetClientHeight(int h) { SetHeight(h); }
+  bool DoubleBuffered() const { return double_buffered_; }
+  void SetDoubleBuffered(bool on) { double_buffered_ = on; }
+
+  TControl* ActiveControl() const { return active_; }
+  void SetActiveControl(TWinControl* control);
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnDestroy;
+  TCloseEvent OnClose;
+
+  // Asks the form to close: raises OnClose; caHide or caFree close it (the
+  // main form: the message loop ends).
+  void Close();
+  // The system's move command: the window follows the mouse until the left
+  // button is released, while other messages are dispatched.
+  void SystemMove();
+
+  // Runs OnCreate (the application calls it once the layout is read).
+  void DoCreate();
+  // Composes the whole window into one frame.
+  void PaintWindow(std::vector<std::uint32_t>& frame);
+  void PaintControl(TCanvas& canvas) override;
+
+ private:
+  friend class TApplication;
+  TWinControl* active_ = nullptr;
+  bool double_buffered_ = false;
+};
+
+class TForm : public TCustomForm {
+ public:
+  using TCustomForm::TCustomForm;
+};
+
+class TApplication : public TComponent {
+ public:
+  TApplication();
+  ~TApplication() override;
+
+  void Initialize();
+  bool MainFormOnTaskBar = false;
+  const std::string& Title() const { return title_; }
+  void SetTitle(const std::string& title) { title_ = title; }
+  // Creates the form (owned by the application); the first becomes the
+  // main form, whose window is created, centred and shown.
+  template <class F>
+  void CreateForm(F*& ref) {
+    ref = new F(this);
+    FormCreated(ref);
+  }
+  TCustomForm* MainForm() const { return main_form_; }
+
+  // Runs the message loop until the main form closes.
+  void Run();
+  // Handles every pending message, repaints included; may be called from
+  // inside a handler.
+  void ProcessMessages();
+  void Terminate() { terminated_ = true; }
+  bool Terminated() const { return terminated_; }
+  void Minimize();
+  TNotifyEvent OnRestore;
+  // The default error report: the message in a message box.
+  void ShowException(const std::exception& e);
+
+  // For the layer: the window needs painting.
+  void InvalidateWindow() { dirty_ = true; }
+  void PaintNow();
+  // The mouse capture, hover and focus bookkeeping.
+  void ReleaseCapture();
+  void ControlDestroyed(TControl* c);
+  TControl* CaptureControl() const { return capture_; }
+  // Queues a mouse-move at the pointer's position (after SetCursorPos).
+  void QueuePointerMove();
+  // Hands one event to the controls (normally done by ProcessMessages).
+  void Dispatch(const InputEvent& ev);
+  // Used by the system move command.
+  bool NextEvent(InputEvent& ev);
+  // The frame as last composed.
+  const std::vector<std::uint32_t>& Frame() const { return frame_; }
+  // Updates the shown pointer to the control under it.
+  void UpdateCursor();
+
+ private:
+  void FormCreated(TCustomForm* form);
+  void MouseEvent(const InputEvent& ev);
+  void KeyEvent(const InputEvent& ev);
+  void TextEvent(const InputEvent& ev);
+  void OfferChar(char32_t c);
+  void SetMouseControl(TControl* c);
+  TControl* ControlAt(TPoint p);
+
+  std::string title_;
+  TCustomForm* main_form_ = nullptr;
+  bool terminated_ = false;
+  bool dirty_ = true;
+  std::vector<std::uint32_t> frame_;
+  TControl* capture_ = nullptr;
+  TControl* mouse_control_ = nullptr;
+  TControl* clicked_ = nullptr;
+  bool pending_move_ = false;
+  // Double-click detection.
+  std::uint32_t last_down_time_ = 0;
+  TPoint last_down_pos_{-100, -100};
+  TControl* last_down_control_ = nullptr;
+  bool last_was_double_ = false;
+  bool minimized_ = false;
+  friend class TCustomForm;
+};
+
+extern TApplication* Application;
+
+using HCURSOR = CursorHandle;
+// Loads a cursor resource (name without regard to case); nullptr when
+// there is none.
+HCURSOR LoadCursor(const std::string& name);
+
+class TScreen {
+ public:
+  // The cursor table. A null handle removes the number, so controls with
+  // it show the system's arrow.
+  void SetCursors(TCursor index, HCURSOR cursor);
+  HCURSOR Cursors(TCursor index) const;
+  // The application-wide override: crDefault lets each control decide,
+  // crNone (-1) shows no pointer, any other number shows that cursor.
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor c);
+
+ private:
+  std::map<TCursor, HCURSOR> cursors_;
+  TCursor cursor_ = crDefault;
+};
+
+extern TScreen* Screen;
+
+// Sets up the layer on a backend and creates Application and Screen.
+void InitPlatform(std::unique_ptr<Backend> backend);
+// Frees the application, the screen and the backend.
+void ShutdownPlatform();

@@ -1,0 +1,76 @@
+// Turns the files under resources/ into a C++ table of named resources.
+// The type is the first folder below resources/, the name the file name
+// without its extension; both are stored in upper case.
+//
+//   quorlx_embed RESOURCE_ROOT OUTPUT.cpp FILE...
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+static std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s RESOURCE_ROOT OUTPUT.cpp FILE...\n", argv[0]);
+    return 2;
+  }
+  std::string root = argv[1];
+  if (!root.empty() && root.back() != '/') root += '/';
+  std::vector<std::string> files(argv + 3, argv + argc);
+  std::sort(files.begin(), files.end());
+
+  std::string out;
+  out += "// Generated from resources/: do not edit.\n";
+  out += "#include \"platform/Resources.h\"\n\nnamespace {\n";
+  struct Entry { std::string type, name; std::size_t size; };
+  std::vector<Entry> entries;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i];
+    if (path.compare(0, root.size(), root) != 0) continue;
+    std::string rel = path.substr(root.size());
+    auto slash = rel.find('/');
+    if (slash == std::string::npos) continue;  // files directly under resources/ are notes
+    std::string type = Upper(rel.substr(0, slash));
+    std::string file = rel.substr(rel.find_last_of('/') + 1);
+    std::string name = Upper(file.substr(0, file.find('.')));
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "cannot read %s\n", path.c_str());
+      return 1;
+    }
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+    out += "const unsigned char r" + std::to_string(entries.size()) + "[] = {";
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+      if (k % 24 == 0) out += "\n";
+      out += std::to_string(bytes[k]);
+      out += ',';
+    }
+    if (bytes.empty()) out += "0";
+    out += "};\n";
+    entries.push_back({type, name, bytes.size()});
+  }
+  out += "const ResourceEntry table[] = {\n";
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    out += "  {\"" + entries[i].type + "\", \"" + entries[i].name + "\", r" + std::to_string(i) +
+           ", " + std::to_string(entries[i].size) + "},\n";
+  }
+  if (entries.empty()) out += "  {\"\", \"\", nullptr, 0},\n";
+  out += "};\n}  // namespace\n\n";
+  out += "void RegisterEmbeddedResources() {\n";
+  out += "  SetResourceTable(table, " + std::to_string(entries.size()) + ");\n}\n";
+
+  std::string tmp = std::string(argv[2]) + ".tmp";
+  {
+    std::ofstream o(tmp, std::ios::binary);
+    o << out;
+    if (!o) return 1;
+  }
+  return std::rename(tmp.c_str(), argv[2]) == 0 ? 0 : 1;
+}
