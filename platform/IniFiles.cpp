@@ -288,27 +288,27 @@ std::optional<std::string> ReadFile(const std::string& path) {
   return ReadAll(fd.get());
 }
 
+std::string WithoutTrailingSlashes(std::string path) {
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// $XDG_DATA_HOME/quorlx when set and absolute, else ~/.local/share/quorlx;
+// empty when there is no home folder at all.
 std::string DataFolder() {
-  std::string base;
   const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && xdg[0] == '/') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    std::string h = home ? home : "";
-    if (h.empty()) {
-      struct passwd pw;
-      struct passwd* found = nullptr;
-      std::vector<char> buf(16384);
-      if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir)
-        h = found->pw_dir;
-    }
-    if (h.empty()) return {};
-    base = h + "/.local/share";
+  if (xdg && xdg[0] == '/') return WithoutTrailingSlashes(xdg) + "/quorlx";
+  const char* home = std::getenv("HOME");
+  std::string h = home ? home : "";
+  if (h.empty()) {
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    std::vector<char> buf(16384);
+    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir)
+      h = found->pw_dir;
   }
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
-  if (base == "/") base.clear();
-  return base + "/quorlx";
+  if (h.empty()) return {};
+  return WithoutTrailingSlashes(h) + "/.local/share/quorlx";
 }
 
 // mkdir -p with mode 0700 for every folder it creates.
@@ -437,7 +437,7 @@ bool ReplaceViaNamed(int dirFd, const std::string& base, std::string_view data, 
 
 // Reads the file, lets `edit` change it and, when it did, replaces the file
 // by the new content. False when the system refused the write.
-// `mustExist`: a missing file (or folder) is left alone and counts as done.
+// `mustExist`: a missing file is left alone (nothing to delete) and counts as done.
 bool Update(const std::string& path, const std::function<bool(Document&)>& edit, bool mustExist) {
   std::size_t slash = path.rfind('/');
   std::string dir = slash == npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
@@ -490,7 +490,8 @@ bool Update(const std::string& path, const std::function<bool(Document&)>& edit,
   if (outcome == Outcome::Unsupported)
     outcome = ReplaceViaNamed(dirFd.get(), base, data, mode) ? Outcome::Done : Outcome::Failed;
   if (outcome != Outcome::Done) return false;
-  if (canList) (void)::fsync(dirFd.get());  // the rename itself is durable from here
+  // Makes the rename durable; the new content is in place whatever this answers.
+  if (canList) (void)::fsync(dirFd.get());
   return true;
 }
 

@@ -539,6 +539,15 @@ TEST_F(IniFileTest, KilledWriterLeavesOldOrNewFile) {
     }
   }
   RecordProperty("rounds_with_temp", roundsWithTemp);
+  // Where the folder has unnamed files, the new file gets its temporary name
+  // only for the instant before the rename, so a kill leaves one rarely (a
+  // named temporary that lives through the whole write leaves one in about a
+  // third of the rounds).
+  const int probe = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (probe >= 0) {
+    ::close(probe);
+    EXPECT_LE(roundsWithTemp, 4);
+  }
 
   TIniFile(path).WriteString("anna", "pad", payload(last + 1));
   EXPECT_EQ(ReadRaw(path), expected(last + 1));
