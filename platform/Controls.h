@@ -155,6 +155,9 @@ class TControl : public TComponent {
   // Paints the control on a canvas whose origin is the control's top-left
   // corner and whose clip is the control's visible part.
   virtual void PaintControl(TCanvas&) {}
+  // Called by the window's painting with the surface of the control; the
+  // default paints through PaintControl on a canvas over that surface.
+  virtual void PaintSurface(const TSurface& surface);
 
  protected:
   // Lets a control handle a change of its size (the base stores it).
@@ -226,7 +229,8 @@ class TCustomControl : public TWinControl {
   explicit TCustomControl(TComponent* owner);
   ~TCustomControl() override;
   TCanvas* Canvas() { return canvas_.get(); }
-  void PaintControl(TCanvas& canvas) override;
+  // Paints through Paint() on the control's own canvas.
+  void PaintSurface(const TSurface& surface) override;
 
  protected:
   virtual void Paint() {}

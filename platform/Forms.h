@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -41,11 +42,14 @@ class TCustomForm : public TWinControl {
   // button is released, while other messages are dispatched.
   void SystemMove();
 
-  // Runs OnCreate (the application calls it once the layout is read).
+  // Runs OnCreate (the application calls it once the layout is read) and
+  // OnDestroy (before the application frees the form).
   void DoCreate();
+  void DoDestroy();
   // Composes the whole window into one frame.
   void PaintWindow(std::vector<std::uint32_t>& frame);
   void PaintControl(TCanvas& canvas) override;
+  void TextChanged() override;
 
  private:
   friend class TApplication;
@@ -99,8 +103,10 @@ class TApplication : public TComponent {
   void QueuePointerMove();
   // Hands one event to the controls (normally done by ProcessMessages).
   void Dispatch(const InputEvent& ev);
-  // Used by the system move command.
+  // The next event: queued ones first, then the backend's.
   bool NextEvent(InputEvent& ev);
+  // Where the mouse event being handled happened (window coordinates).
+  TPoint LastMousePos() const { return last_mouse_pos_; }
   // The frame as last composed.
   const std::vector<std::uint32_t>& Frame() const { return frame_; }
   // Updates the shown pointer to the control under it.
@@ -130,6 +136,10 @@ class TApplication : public TComponent {
   TControl* last_down_control_ = nullptr;
   bool last_was_double_ = false;
   bool minimized_ = false;
+  TPoint last_mouse_pos_{0, 0};
+  TShiftState buttons_ = 0;
+  std::deque<InputEvent> queue_;
+  int paint_depth_ = 0;
   friend class TCustomForm;
 };
 

@@ -69,7 +69,7 @@ class TLabel : public TGraphicControl {
 class TPanel : public TCustomControl {
  public:
   explicit TPanel(TComponent* owner);
-  void PaintControl(TCanvas& canvas) override;
+  void PaintSurface(const TSurface& surface) override;
 };
 
 // A one-line text field.

@@ -1,0 +1,228 @@
+// The main window of QuorlX and the unit-level state of the game.
+//
+// TFormQuorl is the one window of the program. Its components are created
+// from the layout resource TFORMQUORL; its methods live with their
+// subsystem: app/ (start, window, dragging, sounds), game/ (playback and
+// judging), settings/ (the settings file and the options panel), bestlist/
+// (the best-list screen).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "controls/PictBtn.h"
+#include "platform/Forms.h"
+#include "platform/StdCtrls.h"
+
+// Everything of the unit lives in its namespace, which also keeps names
+// such as `pause` apart from the C library's.
+namespace Unit1 {
+
+// ------------------------------------------------------------ game state
+
+extern std::vector<int> folge;  // the sequence: field numbers, oldest first
+extern int stufe;               // items the player repeats; the level
+extern int zug;                 // index of the item the player presses next
+extern int punkte;              // score: correct presses
+extern int ziel;                // target score, 91
+extern std::string zieltext;    // ziel as "%.3d"
+extern std::uint32_t tempo;     // how much shorter the gaps are in "Dynamik"
+extern int pause;               // gap after a computer tone
+extern bool laeuft;             // a game is running
+extern bool computer;           // the computer is on turn
+extern bool abbruch;            // stop request
+extern bool klingt;             // a field is lit
+extern bool letzter;            // the tone played is the newest item
+extern bool gross;              // the name's first letter was upper-cased
+
+// --------------------------------------------------------------- options
+
+extern bool laut;             // sounds on
+extern std::uint8_t hund;     // tone set: 0 tones, 1 bark, 2 bell
+extern bool viel;             // five fields
+extern bool ohne;             // the numbers-and-symbols skin
+extern std::uint8_t schnell;  // speed: 0 "Langsam", 1 "Dynamik", 2 "Schnell"
+
+// --------------------------------------------------------- layout values
+
+extern int brettx, bretty;      // the board's origin
+extern TColor randfarbe;        // the colour around each field in its picture
+extern int listtop;             // y of the first best-list row
+extern TPoint schildpunkte[5];  // where the marker goes on each field
+extern int versatzx, versatzy;  // offset of the option column on the panel
+
+// --------------------------------------------------------- settings file
+
+extern std::string inidatei;  // full path of the settings file
+extern std::string benutzer;  // login name of the user
+extern std::string listuser;  // "User" of the best list as last read
+
+// ------------------------------------------------------------ best list
+
+extern bool bester;     // the new entry of this opening lies on rank 1
+extern TLabel* zeile;   // the row that receives the new entry
+
+// ------------------------------------------------------------ playback
+
+extern TImage* bild;  // the field image finden chose last
+
+class TFormQuorl : public TForm {
+ public:
+  explicit TFormQuorl(TComponent* owner);
+  ~TFormQuorl() override;
+
+  // Components, in the layout's order (which is their stacking order).
+  TImage* hig = nullptr;
+  TImage* quorl = nullptr;
+  TLabel* Label1 = nullptr;
+  TLabel* Label2 = nullptr;
+  TImage* dunkel = nullptr;
+  TImage* lautsp = nullptr;
+  TLabel* Label3 = nullptr;
+  TImage* hnd = nullptr;
+  TLabel* Label4 = nullptr;
+  TLabel* Label5 = nullptr;
+  TImage* fuenf = nullptr;
+  TImage* uhr = nullptr;
+  TLabel* Label6 = nullptr;
+  TLabel* LabelC = nullptr;
+  TLabel* Label10 = nullptr;
+  TLabel* Label11 = nullptr;
+  TLabel* pu = nullptr;
+  TImage* blau = nullptr;
+  TImage* rot = nullptr;
+  TImage* gelb = nullptr;
+  TImage* gruen = nullptr;
+  TImage* braun = nullptr;
+  TImage* kreis = nullptr;
+  TLabel* achtung = nullptr;
+  TLabel* gew = nullptr;
+  TLabel* acht2 = nullptr;
+  TImage* schild = nullptr;
+  TLabel* falsch = nullptr;
+  TLabel* leider = nullptr;
+  TImage* neu = nullptr;
+  TLabel* Label16 = nullptr;
+  TLabel* level = nullptr;
+  TLabel* gew2 = nullptr;
+  TPictBtn* aus = nullptr;
+  TPictBtn* mini = nullptr;
+  TPictBtn* strt = nullptr;
+  TPictBtn* werk = nullptr;
+  TPictBtn* liste = nullptr;
+  TPictBtn* no = nullptr;
+  TPanel* Panel2 = nullptr;
+  TImage* Image2 = nullptr;
+  TLabel* b1 = nullptr;
+  TLabel* b2 = nullptr;
+  TLabel* b3 = nullptr;
+  TLabel* b4 = nullptr;
+  TLabel* b5 = nullptr;
+  TLabel* b6 = nullptr;
+  TLabel* b7 = nullptr;
+  TLabel* b8 = nullptr;
+  TLabel* b9 = nullptr;
+  TLabel* b10 = nullptr;
+  TLabel* Label14 = nullptr;
+  TLabel* Label13 = nullptr;
+  TLabel* c8 = nullptr;
+  TLabel* c10 = nullptr;
+  TLabel* c9 = nullptr;
+  TLabel* c7 = nullptr;
+  TLabel* c6 = nullptr;
+  TLabel* c5 = nullptr;
+  TLabel* c4 = nullptr;
+  TLabel* c3 = nullptr;
+  TLabel* c2 = nullptr;
+  TLabel* c1 = nullptr;
+  TLabel* nam = nullptr;
+  TLabel* Label15 = nullptr;
+  TPictBtn* ok2 = nullptr;
+  TEdit* Edit1 = nullptr;
+  TPictBtn* loesch = nullptr;
+  TPanel* Panel1 = nullptr;
+  TImage* Image1 = nullptr;
+  TLabel* Label8 = nullptr;
+  TImage* schlaut = nullptr;
+  TImage* schhund = nullptr;
+  TImage* schfarb = nullptr;
+  TImage* schschn = nullptr;
+  TLabel* Label7 = nullptr;
+  TLabel* Label9 = nullptr;
+  TImage* pfl = nullptr;
+  TImage* schneu = nullptr;
+  TPictBtn* ok = nullptr;
+  TPanel* Panel3 = nullptr;
+  TImage* Image3 = nullptr;
+  TLabel* Label12 = nullptr;
+  TPictBtn* ja = nullptr;
+  TPictBtn* nein = nullptr;
+
+  // --- Program start and main window (app/).
+  void FormCreate(TObject* Sender);
+  void border(TCanvas* cnv, TColor Licht, TColor Schatten, bool Innenrand, std::uint8_t Breite);
+  void schieben(int X, int Y, TMouseButton Button);
+  void FormMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void dunkelMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void Image2MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void miniClick(TObject* Sender);
+  void ausClick(TObject* Sender);
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  void FormDestroy(TObject* Sender);
+  void AppRestore(TObject* Sender);
+  // The button sound and the click sound; flags 0 waits, SND_ASYNC not.
+  void karte(std::uint32_t flags);
+  void klick(std::uint32_t flags);
+
+  // --- Playback and judging (game/).
+  void strtClick(TObject* Sender);
+  void ablauf();
+  void ton(int img);
+  void finden(int img);
+  void makelc();
+  void kursor();
+  void quorlMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+  void quorlMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void kreisMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void fehler();
+  void blinken(int wm);
+  void ende();
+  void noClick(TObject* Sender);
+
+  // --- Settings file and options panel (settings/).
+  void lesen();
+  void schreiben();
+  void bestlesen();
+  void bestschreiben(bool b);
+  void werkClick(TObject* Sender);
+  void okClick(TObject* Sender);
+  void eltern(TWinControl* wc);
+  void stelle();
+  void opt();
+  void einsetzen();
+  void schlautClick(TObject* Sender);
+  void schhundClick(TObject* Sender);
+  void schfarbClick(TObject* Sender);
+  void schschnClick(TObject* Sender);
+  void schneuClick(TObject* Sender);
+
+  // --- Best-list screen (bestlist/).
+  void showliste(bool b);
+  void listeClick(TObject* Sender);
+  void Edit1Change(TObject* Sender);
+  void Edit1KeyPress(TObject* Sender, char32_t& Key);
+  void ok2Click(TObject* Sender);
+  void loeschClick(TObject* Sender);
+  void jaClick(TObject* Sender);
+  void neinClick(TObject* Sender);
+};
+
+extern TFormQuorl* FormQuorl;
+
+// The folder of a shell special folder, ending in "/", or "" when there is
+// none (settings/).
+std::string ordner(int csidl);
+constexpr int CSIDL_COMMON_DOCUMENTS = 46;
+
+}  // namespace Unit1

@@ -1,0 +1,479 @@
+#include "platform/Forms.h"
+
+#include <cstdlib>
+
+#include "platform/Codecs.h"
+#include "platform/Resources.h"
+#include "platform/SysUtils.h"
+
+TApplication* Application = nullptr;
+TScreen* Screen = nullptr;
+
+namespace {
+// The old platform's double-click rule: a second left press within this
+// time and this distance of the first.
+constexpr std::uint32_t kDoubleClickMs = 500;
+constexpr int kDoubleClickDistance = 2;
+
+TShiftState ButtonBit(TMouseButton b) {
+  switch (b) {
+    case mbLeft: return ssLeft;
+    case mbRight: return ssRight;
+    case mbMiddle: return ssMiddle;
+  }
+  return 0;
+}
+
+// Paints a control and, for a windowed one, its children: graphic ones
+// first, windowed ones above them, each kind in creation order.
+void PaintTree(TControl* c, std::uint32_t* px, int stride, int w, int h, TPoint origin,
+               const TRect& clip) {
+  TRect r = IntersectRect(clip, Bounds(origin.X, origin.Y, c->Width(), c->Height()));
+  if (r.IsEmpty()) return;
+  TSurface s;
+  s.pixels = px;
+  s.stride = stride;
+  s.width = w;
+  s.height = h;
+  s.origin = origin;
+  s.clip = r;
+  OffsetRect(s.clip, -origin.X, -origin.Y);
+  if (c->IsWindowed() && !(c->ControlStyle() & csOpaque)) {
+    TColor col = c->Color();
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) px[y * stride + x] = col;
+  }
+  c->PaintSurface(s);
+  if (!c->IsWindowed()) return;
+  auto* wc = static_cast<TWinControl*>(c);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (TControl* child : wc->Controls()) {
+      if (child->IsWindowed() != (pass == 1) || !child->Visible()) continue;
+      PaintTree(child, px, stride, w, h, {origin.X + child->Left(), origin.Y + child->Top()}, r);
+    }
+  }
+}
+
+std::unique_ptr<Backend> g_backend;
+}  // namespace
+
+// ---------------------------------------------------------------- backend
+
+Backend& CurrentBackend() {
+  if (!g_backend) {
+    std::fprintf(stderr, "quorlx: no backend\n");
+    std::abort();
+  }
+  return *g_backend;
+}
+
+void SetBackend(std::unique_ptr<Backend> backend) { g_backend = std::move(backend); }
+bool HasBackend() { return g_backend != nullptr; }
+
+void InitPlatform(std::unique_ptr<Backend> backend) {
+  ShutdownPlatform();
+  SetBackend(std::move(backend));
+  Screen = new TScreen();
+  Application = new TApplication();
+}
+
+void ShutdownPlatform() {
+  delete Application;
+  Application = nullptr;
+  delete Screen;
+  Screen = nullptr;
+  g_backend.reset();
+}
+
+// ---------------------------------------------------------------- TCustomForm
+
+TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
+  SetParentFont(false);
+  SetParentColor(false);
+  SetColor(clSilver);
+  SetControlStyle(csCaptureMouse | csClickEvents | csDoubleClicks);
+}
+
+TCustomForm::~TCustomForm() = default;
+
+void TCustomForm::SetActiveControl(TWinControl* control) {
+  if (active_ == control) return;
+  if (active_) active_->Invalidate();
+  active_ = control;
+  if (active_) active_->Invalidate();
+}
+
+void TCustomForm::DoCreate() {
+  if (OnCreate) OnCreate(this);
+}
+
+void TCustomForm::DoDestroy() {
+  if (OnDestroy) OnDestroy(this);
+  OnDestroy = nullptr;
+}
+
+void TCustomForm::Close() {
+  TCloseAction action = caHide;
+  if (OnClose) OnClose(this, action);
+  if (action == caNone) return;
+  if (Application && Application->MainForm() == this) {
+    Application->Terminate();
+  } else if (action == caMinimize) {
+    CurrentBackend().Minimize();
+  } else {
+    Hide();
+  }
+}
+
+void TCustomForm::PaintControl(TCanvas&) {}
+
+void TCustomForm::TextChanged() {
+  if (Application && Application->MainForm() == this && HasBackend())
+    CurrentBackend().SetCaption(Caption());
+}
+
+void TCustomForm::PaintWindow(std::vector<std::uint32_t>& frame) {
+  int w = Width(), h = Height();
+  frame.assign(static_cast<std::size_t>(w > 0 ? w : 0) * static_cast<std::size_t>(h > 0 ? h : 0),
+               Color());
+  if (w <= 0 || h <= 0) return;
+  PaintTree(this, frame.data(), w, w, h, {0, 0}, Rect(0, 0, w, h));
+}
+
+void TCustomForm::SystemMove() {
+  Backend& b = CurrentBackend();
+  TPoint grab = Application->LastMousePos();
+  Application->ReleaseCapture();
+  Application->clicked_ = nullptr;
+  // The window follows the pointer until the left button comes up; every
+  // other message but the mouse's is still handled, painting included.
+  for (;;) {
+    InputEvent ev;
+    if (!Application->NextEvent(ev)) {
+      Application->PaintNow();
+      b.WaitEvent(UINT32_MAX);
+      continue;
+    }
+    if (ev.kind == InputEvent::MouseMove) {
+      TPoint wp = b.WindowPosition();
+      b.SetWindowPosition({wp.X + ev.x - grab.X, wp.Y + ev.y - grab.Y});
+      continue;
+    }
+    if (ev.kind == InputEvent::MouseUp) {
+      Application->buttons_ &= ~ButtonBit(ev.button);
+      if (ev.button == mbLeft) break;
+      continue;
+    }
+    if (ev.kind == InputEvent::MouseDown) continue;
+    try {
+      Application->Dispatch(ev);
+    } catch (const std::exception& e) {
+      Application->ShowException(e);
+    }
+    if (Application->Terminated()) break;
+  }
+  Application->buttons_ &= ~ssLeft;
+}
+
+// ---------------------------------------------------------------- TApplication
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication() {
+  // Forms hear their destroy event before anything of them is freed.
+  for (int i = ComponentCount() - 1; i >= 0; --i) {
+    if (auto* f = dynamic_cast<TCustomForm*>(Components(i))) f->DoDestroy();
+  }
+  while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
+  if (HasBackend()) CurrentBackend().DestroyWindow();
+}
+
+void TApplication::Initialize() {}
+
+void TApplication::FormCreated(TCustomForm* form) {
+  bool first = main_form_ == nullptr;
+  if (first) main_form_ = form;
+  form->DoCreate();
+  if (first) {
+    Backend& b = CurrentBackend();
+    b.CreateWindow(form->Caption(), form->Width(), form->Height());
+    if (auto icon = FindResource(RT_ICON, "MAINICON")) {
+      std::vector<CursorImage> images;
+      if (DecodeIco(icon->data, icon->size, images)) b.SetIcon(images);
+    }
+    PaintNow();
+    b.ShowWindow();
+    UpdateCursor();
+  }
+}
+
+void TApplication::Run() {
+  while (!terminated_) {
+    ProcessMessages();
+    if (terminated_) break;
+    CurrentBackend().WaitEvent(UINT32_MAX);
+  }
+}
+
+bool TApplication::NextEvent(InputEvent& ev) {
+  if (!queue_.empty()) {
+    ev = queue_.front();
+    queue_.pop_front();
+    return true;
+  }
+  return CurrentBackend().PollEvent(ev);
+}
+
+void TApplication::ProcessMessages() {
+  InputEvent ev;
+  while (NextEvent(ev)) {
+    try {
+      Dispatch(ev);
+    } catch (const std::exception& e) {
+      ShowException(e);
+    }
+    if (terminated_) break;
+  }
+  if (dirty_) PaintNow();
+}
+
+void TApplication::PaintNow() {
+  if (!main_form_ || paint_depth_ > 0) return;
+  ++paint_depth_;
+  dirty_ = false;
+  main_form_->PaintWindow(frame_);
+  CurrentBackend().Present(frame_.data(), main_form_->Width(), main_form_->Height());
+  --paint_depth_;
+}
+
+void TApplication::Minimize() {
+  minimized_ = true;
+  CurrentBackend().Minimize();
+}
+
+void TApplication::ShowException(const std::exception& e) {
+  CurrentBackend().ShowMessage(title_, e.what());
+}
+
+void TApplication::ReleaseCapture() { capture_ = nullptr; }
+
+void TApplication::ControlDestroyed(TControl* c) {
+  if (capture_ == c) capture_ = nullptr;
+  if (mouse_control_ == c) mouse_control_ = nullptr;
+  if (clicked_ == c) clicked_ = nullptr;
+  if (last_down_control_ == c) last_down_control_ = nullptr;
+  if (main_form_ && main_form_->active_ == c) main_form_->active_ = nullptr;
+  if (c == main_form_) main_form_ = nullptr;
+}
+
+void TApplication::QueuePointerMove() {
+  // Input that happened before the pointer was set comes first.
+  InputEvent ev;
+  while (CurrentBackend().PollEvent(ev)) queue_.push_back(ev);
+  InputEvent move;
+  move.kind = InputEvent::MouseMove;
+  TPoint p = CurrentBackend().PointerPosition();
+  move.x = p.X;
+  move.y = p.Y;
+  move.time = CurrentBackend().Ticks();
+  queue_.push_back(move);
+}
+
+TControl* TApplication::ControlAt(TPoint p) {
+  if (!main_form_) return nullptr;
+  if (!PtInRect(main_form_->ClientRect(), p)) return nullptr;
+  return main_form_->ControlAtPos(p);
+}
+
+void TApplication::SetMouseControl(TControl* c) {
+  if (c == mouse_control_) return;
+  TControl* old = mouse_control_;
+  mouse_control_ = c;
+  if (old) old->MouseLeave();
+  if (c && c == mouse_control_) c->MouseEnter();
+}
+
+void TApplication::UpdateCursor() {
+  if (!Screen || !HasBackend()) return;
+  Backend& b = CurrentBackend();
+  TCursor n = Screen->Cursor();
+  if (n == crNone) {
+    b.SetCursor(nullptr, false);
+    return;
+  }
+  if (n == crDefault) {
+    TControl* c = capture_ ? capture_ : ControlAt(b.PointerPosition());
+    while (c && c->Cursor() == crDefault) c = c->Parent();
+    n = c ? c->Cursor() : crDefault;
+  }
+  b.SetCursor(n == crDefault ? nullptr : Screen->Cursors(n), true);
+}
+
+void TApplication::Dispatch(const InputEvent& ev) {
+  switch (ev.kind) {
+    case InputEvent::MouseMove:
+    case InputEvent::MouseDown:
+    case InputEvent::MouseUp:
+      MouseEvent(ev);
+      break;
+    case InputEvent::Key:
+      KeyEvent(ev);
+      break;
+    case InputEvent::Text:
+      TextEvent(ev);
+      break;
+    case InputEvent::CloseRequest:
+      if (main_form_) main_form_->Close();
+      break;
+    case InputEvent::Minimized:
+      minimized_ = true;
+      break;
+    case InputEvent::Restored:
+      if (minimized_) {
+        minimized_ = false;
+        if (OnRestore) OnRestore(this);
+      }
+      dirty_ = true;
+      break;
+    case InputEvent::Exposed:
+      dirty_ = true;
+      break;
+  }
+}
+
+void TApplication::MouseEvent(const InputEvent& ev) {
+  TPoint p{ev.x, ev.y};
+  last_mouse_pos_ = p;
+  TShiftState keys = ev.shift & (ssShift | ssCtrl | ssAlt);
+  if (ev.kind == InputEvent::MouseDown) buttons_ |= ButtonBit(ev.button);
+  TShiftState shift = keys | buttons_;
+  TControl* target = capture_ ? capture_ : ControlAt(p);
+  if (!capture_) SetMouseControl(target);
+  if (!target) {
+    if (ev.kind == InputEvent::MouseUp) buttons_ &= ~ButtonBit(ev.button);
+    UpdateCursor();
+    return;
+  }
+  TPoint o = target->WindowOrigin();
+  int x = p.X - o.X, y = p.Y - o.Y;
+
+  switch (ev.kind) {
+    case InputEvent::MouseMove:
+      target->MouseMove(shift, x, y);
+      break;
+    case InputEvent::MouseDown: {
+      bool dbl = false;
+      if (ev.button == mbLeft) {
+        dbl = !last_was_double_ && last_down_control_ == target &&
+              ev.time - last_down_time_ <= kDoubleClickMs &&
+              std::abs(p.X - last_down_pos_.X) <= kDoubleClickDistance &&
+              std::abs(p.Y - last_down_pos_.Y) <= kDoubleClickDistance;
+        // A control without the double-click style gets plain presses.
+        if (!(target->ControlStyle() & csDoubleClicks)) dbl = false;
+        last_down_time_ = ev.time;
+        last_down_pos_ = p;
+        last_down_control_ = target;
+        last_was_double_ = dbl;
+        if (target->ControlStyle() & csCaptureMouse) capture_ = target;
+        if (dbl) {
+          if (target->ControlStyle() & csClickEvents) target->DblClick();
+          target->MouseDown(mbLeft, shift | ssDouble, x, y);
+        } else {
+          if (target->ControlStyle() & csClickEvents) clicked_ = target;
+          target->MouseDown(mbLeft, shift, x, y);
+        }
+      } else {
+        target->MouseDown(ev.button, shift, x, y);
+      }
+      break;
+    }
+    case InputEvent::MouseUp: {
+      buttons_ &= ~ButtonBit(ev.button);
+      shift = keys | buttons_;
+      if (ev.button == mbLeft) {
+        capture_ = nullptr;
+        if (clicked_ == target) {
+          clicked_ = nullptr;
+          if (PtInRect(target->ClientRect(), {x, y})) target->Click();
+        }
+      }
+      target->MouseUp(ev.button, shift, x, y);
+      if (!capture_) SetMouseControl(ControlAt(p));
+      break;
+    }
+    default:
+      break;
+  }
+  UpdateCursor();
+}
+
+void TApplication::KeyEvent(const InputEvent& ev) {
+  char32_t c = 0;
+  if (ev.key == VK_RETURN) c = 13;
+  else if (ev.key == VK_ESCAPE) c = 27;
+  else if (ev.key == VK_BACK) c = 8;
+  if (c) {
+    TextEvent(InputEvent{InputEvent::Text, 0, 0, mbLeft, 0, 0, U32ToUtf8(c), ev.time});
+    return;
+  }
+  if (!main_form_) return;
+  auto* focused = dynamic_cast<TWinControl*>(main_form_->ActiveControl());
+  if (focused && focused->CanFocus()) focused->KeyDown(ev.key, ev.shift);
+}
+
+void TApplication::TextEvent(const InputEvent& ev) {
+  if (!main_form_) return;
+  for (char32_t c : Utf8ToU32(ev.text)) {
+    auto* focused = dynamic_cast<TWinControl*>(main_form_->ActiveControl());
+    if (focused && focused->CanFocus() && focused->WantsChars()) {
+      char32_t key = c;
+      focused->KeyPress(key);
+    } else {
+      OfferChar(c);
+    }
+  }
+}
+
+void TApplication::OfferChar(char32_t c) {
+  // Offered to every control of the window in turn, until one takes it.
+  std::vector<TControl*> stack{main_form_};
+  std::vector<TControl*> order;
+  while (!stack.empty()) {
+    TControl* t = stack.back();
+    stack.pop_back();
+    order.push_back(t);
+    if (auto* wc = dynamic_cast<TWinControl*>(t)) {
+      for (auto it = wc->Controls().rbegin(); it != wc->Controls().rend(); ++it) stack.push_back(*it);
+    }
+  }
+  for (TControl* t : order) {
+    if (t->DialogChar(c)) return;
+  }
+}
+
+// -------------------------------------------------------------------- TScreen
+
+HCURSOR LoadCursor(const std::string& name) {
+  auto res = FindResource(RT_CURSOR, name);
+  if (!res) return nullptr;
+  CursorImage img;
+  if (!DecodeCur(res->data, res->size, img)) return nullptr;
+  return CurrentBackend().CreateCursor(img);
+}
+
+void TScreen::SetCursors(TCursor index, HCURSOR cursor) {
+  if (cursor) cursors_[index] = cursor;
+  else cursors_.erase(index);
+  if (Application) Application->UpdateCursor();
+}
+
+HCURSOR TScreen::Cursors(TCursor index) const {
+  auto it = cursors_.find(index);
+  return it == cursors_.end() ? nullptr : it->second;
+}
+
+void TScreen::SetCursor(TCursor c) {
+  if (c == cursor_) return;
+  cursor_ = c;
+  if (Application) Application->UpdateCursor();
+}

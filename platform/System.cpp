@@ -1,0 +1,62 @@
+#include "platform/System.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "platform/Backend.h"
+#include "platform/Forms.h"
+
+void Sleep(std::uint32_t ms) { CurrentBackend().Sleep(ms); }
+
+std::uint32_t GetTickCount() { return CurrentBackend().Ticks(); }
+
+void WaitForInput(std::uint32_t ms) { CurrentBackend().WaitEvent(ms); }
+
+bool GetCursorPos(TPoint& p) {
+  TPoint local = CurrentBackend().PointerPosition();
+  TPoint w = CurrentBackend().WindowPosition();
+  p = {local.X + w.X, local.Y + w.Y};
+  return true;
+}
+
+bool SetCursorPos(int x, int y) {
+  TPoint w = CurrentBackend().WindowPosition();
+  TPoint local{x - w.X, y - w.Y};
+  // The control under the pointer hears of it at the next processing,
+  // whether or not the pointer really moved.
+  if (!(local == CurrentBackend().PointerPosition())) CurrentBackend().WarpPointer(local);
+  else if (Application) Application->QueuePointerMove();
+  return true;
+}
+
+void ReleaseCapture() {
+  if (Application) Application->ReleaseCapture();
+}
+
+std::string LoginName() {
+  struct passwd pw;
+  struct passwd* result = nullptr;
+  char buf[4096];
+  if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &result) == 0 && result && result->pw_name)
+    return result->pw_name;
+  return "";
+}
+
+namespace {
+std::mt19937_64& Generator() {
+  static std::mt19937_64 gen(0);
+  return gen;
+}
+}  // namespace
+
+void Randomize() { Generator().seed(CurrentBackend().Seed()); }
+
+void RandSeed(std::uint64_t seed) { Generator().seed(seed); }
+
+int Random(int n) {
+  if (n <= 0) return 0;
+  std::uniform_int_distribution<int> d(0, n - 1);
+  return d(Generator());
+}

@@ -1,0 +1,216 @@
+#include "platform/headless/HeadlessBackend.h"
+
+#include <iterator>
+#include <stdexcept>
+
+namespace {
+// Thrown when a test waits for input it never scripted: the program would
+// hang on the real desktop, so the test must hear of it. Not derived from
+// std::exception, so no error report of the layer swallows it.
+struct HeadlessStarved {
+  const char* what() const { return "headless backend: waiting for input that never comes"; }
+};
+}  // namespace
+
+HeadlessBackend::HeadlessBackend(std::uint32_t startTicks) : now_(startTicks), script_time_(startTicks) {}
+
+void HeadlessBackend::Sleep(std::uint32_t ms) { now_ += ms; }
+
+void HeadlessBackend::CreateWindow(const std::string& caption, int w, int h) {
+  caption_ = caption;
+  window_w_ = w;
+  window_h_ = h;
+  TPoint screen = ScreenSize();
+  window_pos_ = {(screen.X - w) / 2, (screen.Y - h) / 2};
+  // The pointer rests outside the window until a test moves it.
+  pointer_screen_ = delivered_pointer_ = {window_pos_.X - 10, window_pos_.Y - 10};
+}
+
+void HeadlessBackend::Present(const std::uint32_t* pixels, int w, int h) {
+  frame_.assign(pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  frame_w_ = w;
+  frame_h_ = h;
+  ++frames_;
+}
+
+TColor HeadlessBackend::FramePixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= frame_w_ || y >= frame_h_) return clInvalid;
+  return frame_[static_cast<std::size_t>(y) * frame_w_ + x];
+}
+
+void HeadlessBackend::Minimize() {
+  minimized_ = true;
+  InputEvent ev;
+  ev.kind = InputEvent::Minimized;
+  ev.time = now_;
+  queue_.push_front(ev);
+}
+
+void HeadlessBackend::ShowMessage(const std::string& title, const std::string& text) {
+  (void)title;
+  messages_.push_back(text);
+}
+
+bool HeadlessBackend::PollEvent(InputEvent& ev) {
+  if (queue_.empty() || static_cast<std::int32_t>(queue_.front().time - now_) > 0) return false;
+  ev = queue_.front();
+  queue_.pop_front();
+  switch (ev.kind) {
+    case InputEvent::MouseMove:
+    case InputEvent::MouseDown:
+    case InputEvent::MouseUp:
+      delivered_pointer_ = {ev.x, ev.y};
+      ev.x -= window_pos_.X;
+      ev.y -= window_pos_.Y;
+      break;
+    case InputEvent::Restored:
+      minimized_ = false;
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+void HeadlessBackend::WaitEvent(std::uint32_t ms) {
+  if (queue_.empty()) {
+    if (ms == UINT32_MAX) throw HeadlessStarved{};
+    now_ += ms;
+    return;
+  }
+  std::int32_t until = static_cast<std::int32_t>(queue_.front().time - now_);
+  if (until <= 0) return;
+  if (ms != UINT32_MAX && static_cast<std::uint32_t>(until) > ms) now_ += ms;
+  else now_ = queue_.front().time;
+}
+
+TPoint HeadlessBackend::PointerPosition() {
+  return {delivered_pointer_.X - window_pos_.X, delivered_pointer_.Y - window_pos_.Y};
+}
+
+void HeadlessBackend::WarpPointer(TPoint p) {
+  InputEvent ev;
+  ev.kind = InputEvent::MouseMove;
+  ev.x = p.X + window_pos_.X;
+  ev.y = p.Y + window_pos_.Y;
+  ev.time = now_;
+  delivered_pointer_ = {ev.x, ev.y};
+  // The move caused by the warp comes after what is already queued up to now.
+  auto it = queue_.begin();
+  while (it != queue_.end() && static_cast<std::int32_t>(it->time - now_) <= 0) ++it;
+  queue_.insert(it, ev);
+}
+
+CursorHandle HeadlessBackend::CreateCursor(const CursorImage& image) {
+  cursors_.push_back(image);
+  return &cursors_.back();
+}
+
+const CursorImage* HeadlessBackend::CursorImageOf(CursorHandle h) const {
+  for (const CursorImage& c : cursors_) {
+    if (&c == h) return &c;
+  }
+  return nullptr;
+}
+
+void HeadlessBackend::SetCursor(CursorHandle cursor, bool visible) {
+  cursor_ = cursor;
+  cursor_visible_ = visible;
+}
+
+void HeadlessBackend::PlayWave(const std::string& name, const std::uint8_t* wav, std::size_t size,
+                               bool async) {
+  WavInfo info;
+  std::uint32_t duration = ParseWav(wav, size, info) ? info.durationMs : 0;
+  sounds_.push_back({name, async, now_, duration});
+  // A synchronous play returns when the sound has ended.
+  if (!async) now_ += duration;
+}
+
+// ------------------------------------------------------------------ script
+
+void HeadlessBackend::Push(InputEvent ev) {
+  if (static_cast<std::int32_t>(script_time_ - now_) < 0) script_time_ = now_;
+  ev.time = script_time_;
+  // Keep the queue in time order.
+  auto it = queue_.end();
+  while (it != queue_.begin() && static_cast<std::int32_t>(std::prev(it)->time - ev.time) > 0) --it;
+  queue_.insert(it, ev);
+}
+
+HeadlessBackend& HeadlessBackend::At(std::uint32_t ticks) {
+  script_time_ = ticks;
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::Wait(std::uint32_t ms) {
+  if (static_cast<std::int32_t>(script_time_ - now_) < 0) script_time_ = now_;
+  script_time_ += ms;
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::Move(int x, int y) {
+  pointer_screen_ = {x + window_pos_.X, y + window_pos_.Y};
+  InputEvent ev;
+  ev.kind = InputEvent::MouseMove;
+  ev.x = pointer_screen_.X;
+  ev.y = pointer_screen_.Y;
+  ev.shift = buttons_;
+  Push(ev);
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::Press(TMouseButton b) {
+  InputEvent ev;
+  ev.kind = InputEvent::MouseDown;
+  ev.x = pointer_screen_.X;
+  ev.y = pointer_screen_.Y;
+  ev.button = b;
+  Push(ev);
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::Release(TMouseButton b) {
+  InputEvent ev;
+  ev.kind = InputEvent::MouseUp;
+  ev.x = pointer_screen_.X;
+  ev.y = pointer_screen_.Y;
+  ev.button = b;
+  Push(ev);
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::Click(int x, int y, TMouseButton b) {
+  return Move(x, y).Press(b).Release(b);
+}
+
+HeadlessBackend& HeadlessBackend::Key(int vk, TShiftState shift) {
+  InputEvent ev;
+  ev.kind = InputEvent::Key;
+  ev.key = vk;
+  ev.shift = shift;
+  Push(ev);
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::Type(const std::string& utf8) {
+  InputEvent ev;
+  ev.kind = InputEvent::Text;
+  ev.text = utf8;
+  Push(ev);
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::Close() {
+  InputEvent ev;
+  ev.kind = InputEvent::CloseRequest;
+  Push(ev);
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::Restore() {
+  InputEvent ev;
+  ev.kind = InputEvent::Restored;
+  Push(ev);
+  return *this;
+}

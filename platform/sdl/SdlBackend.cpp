@@ -1,0 +1,287 @@
+#include "platform/sdl/SdlBackend.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <deque>
+
+#include "platform/sdl/SdlAudio.h"
+
+namespace {
+
+class SdlBackend : public Backend {
+ public:
+  SdlBackend() { audio_.Open(); }
+
+  ~SdlBackend() override {
+    audio_.Close();
+    for (SDL_Cursor* c : cursors_) SDL_FreeCursor(c);
+    DestroyWindow();
+    SDL_Quit();
+  }
+
+  std::uint32_t Ticks() override { return static_cast<std::uint32_t>(SDL_GetTicks64()); }
+  void Sleep(std::uint32_t ms) override { SDL_Delay(ms); }
+  std::uint64_t Seed() override {
+    return SDL_GetPerformanceCounter() ^
+           static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  }
+
+  void CreateWindow(const std::string& caption, int w, int h) override {
+    // Created hidden and shown once the first frame is ready; the software
+    // renderer on the window's own framebuffer keeps SDL from recreating
+    // the X window when the renderer is made.
+    window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    if (!window_) {
+      std::fprintf(stderr, "quorlx: cannot create the window: %s\n", SDL_GetError());
+      return;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_) {
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    }
+    tex_w_ = w;
+    tex_h_ = h;
+    SDL_StartTextInput();
+  }
+
+  void SetCaption(const std::string& caption) override {
+    if (window_) SDL_SetWindowTitle(window_, caption.c_str());
+  }
+
+  void SetIcon(const std::vector<CursorImage>& images) override {
+    if (!window_ || images.empty()) return;
+    const CursorImage* best = &images[0];
+    for (const CursorImage& i : images) {
+      if (i.width > best->width) best = &i;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(best->argb.data()),
+                                                       best->width, best->height, 32, best->width * 4,
+                                                       SDL_PIXELFORMAT_ARGB8888);
+    if (s) {
+      SDL_SetWindowIcon(window_, s);
+      SDL_FreeSurface(s);
+    }
+  }
+
+  void ShowWindow() override {
+    if (!window_) return;
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+  }
+
+  void DestroyWindow() override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+  }
+
+  void Present(const std::uint32_t* pixels, int w, int h) override {
+    if (!texture_ || w != tex_w_ || h != tex_h_) {
+      if (!renderer_) return;
+      if (texture_) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+      tex_w_ = w;
+      tex_h_ = h;
+      if (window_) SDL_SetWindowSize(window_, w, h);
+    }
+    void* dst = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &dst, &pitch) != 0) return;
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(dst) + y * pitch);
+      const std::uint32_t* src = pixels + static_cast<std::size_t>(y) * w;
+      for (int x = 0; x < w; ++x) {
+        std::uint32_t c = src[x];  // 0x00BBGGRR
+        row[x] = 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+      }
+    }
+    SDL_UnlockTexture(texture_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  TPoint WindowPosition() override {
+    TPoint p;
+    if (window_) SDL_GetWindowPosition(window_, &p.X, &p.Y);
+    return p;
+  }
+
+  void SetWindowPosition(TPoint p) override {
+    if (window_) SDL_SetWindowPosition(window_, p.X, p.Y);
+  }
+
+  void Minimize() override {
+    if (window_) SDL_MinimizeWindow(window_);
+  }
+
+  void ShowMessage(const std::string& title, const std::string& text) override {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), window_);
+  }
+
+  bool PollEvent(InputEvent& out) override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (Translate(e, out)) return true;
+    }
+    return false;
+  }
+
+  void WaitEvent(std::uint32_t ms) override {
+    if (ms == 0) return;
+    if (ms == UINT32_MAX) SDL_WaitEvent(nullptr);
+    else SDL_WaitEventTimeout(nullptr, static_cast<int>(ms > 0x7FFFFFFF ? 0x7FFFFFFF : ms));
+  }
+
+  TPoint PointerPosition() override { return pointer_; }
+
+  void WarpPointer(TPoint p) override {
+    if (window_) SDL_WarpMouseInWindow(window_, p.X, p.Y);
+    pointer_ = p;
+  }
+
+  std::string ClipboardText() override {
+    char* t = SDL_GetClipboardText();
+    std::string s = t ? t : "";
+    SDL_free(t);
+    return s;
+  }
+
+  CursorHandle CreateCursor(const CursorImage& image) override {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(image.argb.data()),
+                                                       image.width, image.height, 32, image.width * 4,
+                                                       SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    SDL_Cursor* c = SDL_CreateColorCursor(s, image.hotX, image.hotY);
+    SDL_FreeSurface(s);
+    if (c) cursors_.push_back(c);
+    return c;
+  }
+
+  void SetCursor(CursorHandle cursor, bool visible) override {
+    SDL_Cursor* c = cursor ? static_cast<SDL_Cursor*>(cursor) : SDL_GetDefaultCursor();
+    if (c && c != SDL_GetCursor()) SDL_SetCursor(c);
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  }
+
+  void PlayWave(const std::string& name, const std::uint8_t* wav, std::size_t size, bool async) override {
+    audio_.Play(name, wav, size, async);
+  }
+
+ private:
+  static TMouseButton Button(Uint8 b) {
+    if (b == SDL_BUTTON_RIGHT) return mbRight;
+    if (b == SDL_BUTTON_MIDDLE) return mbMiddle;
+    return mbLeft;
+  }
+
+  static TShiftState Mods() {
+    SDL_Keymod m = SDL_GetModState();
+    TShiftState s = 0;
+    if (m & KMOD_SHIFT) s |= ssShift;
+    if (m & KMOD_CTRL) s |= ssCtrl;
+    if (m & KMOD_ALT) s |= ssAlt;
+    return s;
+  }
+
+  bool Translate(const SDL_Event& e, InputEvent& out) {
+    out = InputEvent{};
+    out.time = e.common.timestamp;
+    switch (e.type) {
+      case SDL_MOUSEMOTION:
+        out.kind = InputEvent::MouseMove;
+        out.x = e.motion.x;
+        out.y = e.motion.y;
+        out.shift = Mods();
+        pointer_ = {out.x, out.y};
+        return true;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT &&
+            e.button.button != SDL_BUTTON_MIDDLE)
+          return false;
+        out.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::MouseDown : InputEvent::MouseUp;
+        out.x = e.button.x;
+        out.y = e.button.y;
+        out.button = Button(e.button.button);
+        out.shift = Mods();
+        pointer_ = {out.x, out.y};
+        return true;
+      case SDL_TEXTINPUT:
+        out.kind = InputEvent::Text;
+        out.text = e.text.text;
+        return true;
+      case SDL_KEYDOWN: {
+        out.kind = InputEvent::Key;
+        out.shift = Mods();
+        switch (e.key.keysym.sym) {
+          case SDLK_RETURN: case SDLK_KP_ENTER: out.key = VK_RETURN; break;
+          case SDLK_ESCAPE: out.key = VK_ESCAPE; break;
+          case SDLK_BACKSPACE: out.key = VK_BACK; break;
+          case SDLK_LEFT: out.key = VK_LEFT; break;
+          case SDLK_RIGHT: out.key = VK_RIGHT; break;
+          case SDLK_HOME: out.key = VK_HOME; break;
+          case SDLK_END: out.key = VK_END; break;
+          case SDLK_DELETE: out.key = VK_DELETE; break;
+          case SDLK_v:
+            if (!(out.shift & ssCtrl)) return false;
+            out.key = VK_V;
+            break;
+          default: return false;
+        }
+        return true;
+      }
+      case SDL_QUIT:
+        out.kind = InputEvent::CloseRequest;
+        return true;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: out.kind = InputEvent::CloseRequest; return true;
+          case SDL_WINDOWEVENT_MINIMIZED: out.kind = InputEvent::Minimized; return true;
+          case SDL_WINDOWEVENT_RESTORED: out.kind = InputEvent::Restored; return true;
+          case SDL_WINDOWEVENT_EXPOSED: out.kind = InputEvent::Exposed; return true;
+          case SDL_WINDOWEVENT_LEAVE:
+            // The pointer left the window: the controls hear a move to
+            // a point outside every control.
+            if (SDL_GetMouseState(nullptr, nullptr) != 0) return false;
+            out.kind = InputEvent::MouseMove;
+            out.x = -1;
+            out.y = -1;
+            pointer_ = {-1, -1};
+            return true;
+          default: return false;
+        }
+      default:
+        return false;
+    }
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int tex_w_ = 0, tex_h_ = 0;
+  TPoint pointer_{-1, -1};
+  std::deque<SDL_Cursor*> cursors_;
+  SdlAudio audio_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateSdlBackend() {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_APP_NAME, "QuorlX");
+  SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "quorlx");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    std::fprintf(stderr, "quorlx: cannot open the display: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  return std::make_unique<SdlBackend>();
+}

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing QuorlX needs on Debian 12.
+# Does nothing when everything is there already.
+set -euo pipefail
+
+packages=(
+  g++ cmake make pkg-config
+  libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation2
+  libgtest-dev googletest
+)
+if [ "${1:-}" = "--test" ]; then
+  packages+=(xvfb openbox xdotool x11-utils x11-apps imagemagick sox python3)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
