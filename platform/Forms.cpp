@@ -262,8 +262,8 @@ void TApplication::ControlDestroyed(TControl* c) {
   if (mouse_control_ == c) mouse_control_ = nullptr;
   if (clicked_ == c) clicked_ = nullptr;
   if (last_down_control_ == c) last_down_control_ = nullptr;
-  if (main_form_ && main_form_->active_ == c) main_form_->active_ = nullptr;
   if (c == main_form_) main_form_ = nullptr;
+  if (main_form_ && main_form_->active_ == c) main_form_->active_ = nullptr;
 }
 
 void TApplication::QueuePointerMove() {

@@ -3,6 +3,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/Forms.h"
+
 namespace {
 // Thrown when a test waits for input it never scripted: the program would
 // hang on the real desktop, so the test must hear of it. Not derived from
@@ -128,6 +130,15 @@ void HeadlessBackend::PlayWave(const std::string& name, const std::uint8_t* wav,
 }
 
 // ------------------------------------------------------------------ script
+
+void HeadlessBackend::RunScript() {
+  if (Application) Application->ProcessMessages();
+  while (!queue_.empty()) {
+    WaitEvent(UINT32_MAX);
+    if (Application) Application->ProcessMessages();
+    else queue_.pop_front();
+  }
+}
 
 void HeadlessBackend::Push(InputEvent ev) {
   if (static_cast<std::int32_t>(script_time_ - now_) < 0) script_time_ = now_;

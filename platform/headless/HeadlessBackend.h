@@ -24,7 +24,7 @@ class HeadlessBackend : public Backend {
   // Backend
   std::uint32_t Ticks() override { return now_; }
   void Sleep(std::uint32_t ms) override;
-  std::uint64_t Seed() override { return seed_; }
+  std::uint64_t Seed() override { return seed_ + now_; }
   void CreateWindow(const std::string& caption, int w, int h) override;
   void SetCaption(const std::string& caption) override { caption_ = caption; }
   void SetIcon(const std::vector<CursorImage>& images) override { icon_count_ = images.size(); }
@@ -64,6 +64,9 @@ class HeadlessBackend : public Backend {
   std::uint32_t ScriptTime() const { return script_time_; }
   // Events scripted but not yet handed out.
   std::size_t PendingEvents() const { return queue_.size(); }
+  // Lets virtual time pass until every scripted event has been handled:
+  // the clock moves to each event's time and messages are processed.
+  void RunScript();
   // Advances the clock without processing anything.
   void AdvanceClock(std::uint32_t ms) { now_ += ms; }
 

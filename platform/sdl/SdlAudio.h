@@ -6,11 +6,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class SdlAudio {
  public:
   SdlAudio();
   ~SdlAudio();
+  SdlAudio(const SdlAudio&) = delete;
+  SdlAudio& operator=(const SdlAudio&) = delete;
+
   // Opens the device with a small buffer. Without a device (no sound
   // server) it falls back to SDL's dummy driver and plays silently.
   void Open();
@@ -20,6 +24,18 @@ class SdlAudio {
   // the wave's length).
   void Play(const std::string& name, const std::uint8_t* wav, std::size_t size, bool async);
   bool Silent() const;
+
+  // The device's format while open: signed 16-bit native-endian samples,
+  // Rate() frames a second of Channels() interleaved samples, taken from
+  // the queue BufferFrames() frames at a time.
+  int Rate() const;
+  int Channels() const;
+  int BufferFrames() const;
+
+  // Decodes a wave (any PCM rate and width SDL reads) and converts it to
+  // signed 16-bit native-endian samples at rate and channels, interleaved.
+  static bool Convert(const std::uint8_t* wav, std::size_t size, int rate, int channels,
+                      std::vector<std::int16_t>& out);
 
  private:
   struct Impl;

@@ -1,0 +1,15 @@
+#include "platform/Sound.h"
+
+#include <cctype>
+
+#include "platform/Backend.h"
+#include "platform/Resources.h"
+
+bool PlaySound(const std::string& name, std::uint32_t flags) {
+  std::optional<ResourceData> wave = FindResource(RT_WAVE, name);
+  if (!wave) return false;  // there is no default sound to play instead
+  std::string upper = name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  CurrentBackend().PlayWave(upper, wave->data, wave->size, (flags & SND_ASYNC) != 0);
+  return true;
+}

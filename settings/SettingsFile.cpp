@@ -1,0 +1,107 @@
+// The score and settings file QuorlX.mrk: the best list in section
+// "Beste", shared by every player of the machine, and one section of
+// options per login name.
+//
+// Every operation opens the file for itself, reads or writes key by key
+// and closes it again, so no handle is held between operations and what
+// other running copies wrote in the meantime is seen.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/Unit1.h"
+#include "platform/IniFiles.h"
+#include "platform/SysUtils.h"
+#include "platform/System.h"
+#include "settings/SharedFolder.h"
+
+namespace Unit1 {
+
+std::string inidatei;
+std::string benutzer;
+std::string listuser;
+
+namespace {
+
+std::string& SharedFolder() {
+  static std::string folder = kSharedFolder;
+  return folder;
+}
+
+const char* const kBeste = "Beste";
+const char* const kFreeRank = "000 ***************";
+
+}  // namespace
+
+void SetSharedFolderForTests(const std::string& folder) {
+  SharedFolder() = folder.empty() ? std::string(kSharedFolder) : folder;
+}
+
+// Only the shared documents folder is known here. It counts only when it
+// is a folder in which this user may create and replace files; otherwise
+// the settings file goes by its bare name into the user's own data folder.
+std::string ordner(int csidl) {
+  std::string result;
+  if (csidl != CSIDL_COMMON_DOCUMENTS) return result;
+  std::string path = SharedFolder();
+  struct stat st {};
+  if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return result;
+  if (access(path.c_str(), W_OK | X_OK) != 0) return result;
+  result = path;
+  if (result.back() != '/') result += '/';
+  return result;
+}
+
+std::string benutzername() {
+  std::string name = LoginName();
+  return name.empty() ? "Spieler" : name;
+}
+
+void TFormQuorl::lesen() {
+  {
+    auto ini = std::make_unique<TIniFile>(inidatei);
+    laut = ini->ReadBool(benutzer, "laut", true);
+    // Not clamped: a stored 7 stays 7 until the options panel changes it.
+    hund = static_cast<std::uint8_t>(ini->ReadInteger(benutzer, "hund", 0));
+    viel = ini->ReadBool(benutzer, "viel", false);
+    ohne = ini->ReadBool(benutzer, "ohne", false);
+    schnell = static_cast<std::uint8_t>(ini->ReadInteger(benutzer, "schnell", 0));
+  }
+  opt();
+}
+
+// A refused write raises out of here at that key: the keys before it are
+// in the file, the ones after it are not.
+void TFormQuorl::schreiben() {
+  auto ini = std::make_unique<TIniFile>(inidatei);
+  ini->WriteBool(benutzer, "laut", laut);
+  ini->WriteInteger(benutzer, "hund", hund);
+  ini->WriteBool(benutzer, "viel", viel);
+  ini->WriteBool(benutzer, "ohne", ohne);
+  ini->WriteInteger(benutzer, "schnell", schnell);
+}
+
+void TFormQuorl::bestlesen() {
+  auto ini = std::make_unique<TIniFile>(inidatei);
+  TLabel* const rows[10] = {b1, b2, b3, b4, b5, b6, b7, b8, b9, b10};
+  for (int i = 0; i < 10; ++i)
+    rows[i]->SetCaption(ini->ReadString(kBeste, "b" + IntToStr(i + 1), kFreeRank));
+  listuser = ini->ReadString(kBeste, "User", "");
+}
+
+// b: the list has just been cleared, which also forgets who holds rank 1.
+void TFormQuorl::bestschreiben(bool b) {
+  auto ini = std::make_unique<TIniFile>(inidatei);
+  TLabel* const rows[10] = {b1, b2, b3, b4, b5, b6, b7, b8, b9, b10};
+  for (int i = 0; i < 10; ++i) ini->WriteString(kBeste, "b" + IntToStr(i + 1), rows[i]->Caption());
+  if (b)
+    ini->DeleteKey(kBeste, "User");
+  else if (bester)
+    ini->WriteString(kBeste, "User", benutzer);
+}
+
+}  // namespace Unit1

@@ -1,0 +1,62 @@
+# Shared helpers of the end-to-end tests: a private X server with a window
+# manager, and screenshots.
+#   source lib.sh; start_x SCRATCH_DIR
+set -euo pipefail
+
+E2E_PIDS=()
+cleanup_x() {
+  for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup_x EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Starts Xvfb on a free display (1024x768, 24-bit) and openbox on it.
+start_x() {
+  local dir="$1"
+  mkdir -p "$dir"
+  local fdfile="$dir/display"
+  rm -f "$fdfile"
+  exec 5>"$fdfile"
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+  E2E_PIDS+=($!)
+  exec 5>&-
+  for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.05; done
+  [ -s "$fdfile" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$fdfile")"
+  openbox >"$dir/openbox.log" 2>&1 &
+  E2E_PIDS+=($!)
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.05
+  done
+  # No sound server here: the program must run silent.
+  export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+}
+
+# Waits for a visible window with this name; prints its id.
+wait_window() {
+  local name="$1" id=""
+  for _ in $(seq 200); do
+    id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+
+# Prints "X Y W H" of a window on the screen.
+window_geometry() {
+  local id="$1"
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# Screenshot of the whole screen as PNG.
+screenshot() { import -window root "$1"; }
+
+# Number of pixels that differ between two pictures (0: identical).
+pixel_difference() {
+  compare -metric AE "$1" "$2" null: 2>&1 >/dev/null | awk '{print int($1)}'
+}
