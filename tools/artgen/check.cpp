@@ -78,6 +78,17 @@ void CheckKey(Report& r, const Picture& p, std::uint32_t key) {
     for (int x = 0; x < p.w; ++x)
       if ((p.At(x, y) == key) == p.Visible(x, y)) ++wrong;
   if (wrong) r.Fail("%s: %d visible pixels have the key colour or hidden ones lack it", p.name.c_str(), wrong);
+  // Edge pixels close to the key colour would look like a fringe of it.
+  auto hidden = [&](int x, int y) { return x >= 0 && y >= 0 && x < p.w && y < p.h && !p.Visible(x, y); };
+  int fringe = 0;
+  V3 k = FromColor(key);
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) {
+      if (!p.Visible(x, y) || !(hidden(x - 1, y) || hidden(x + 1, y) || hidden(x, y - 1) || hidden(x, y + 1))) continue;
+      V3 c = FromColor(p.At(x, y));
+      if (std::fabs(c.r - k.r) <= 32 && std::fabs(c.g - k.g) <= 32 && std::fabs(c.b - k.b) <= 32) ++fringe;
+    }
+  if (fringe) r.Fail("%s: %d edge pixels close to the key colour", p.name.c_str(), fringe);
 }
 
 void CheckPicture(Report& r, const Catalogue& cat, const Expect& e, const char* folder) {

@@ -298,8 +298,8 @@ Picture Arrow() {
   const std::vector<V2> shape = {{4.4f, 0.9f}, {8.6f, 0.9f}, {8.6f, 6.6f}, {11.9f, 6.6f},
                                  {6.5f, 12.9f}, {1.1f, 6.6f}, {4.4f, 6.6f}};
   auto sd = [&shape](V2 p) { return SdPolygon(p, shape); };
-  c.Fill([&](V2 p) { return sd(p) - 0.85f; }, Rgb(56, 28, 10), 1.f, 4);
-  c.Fill(sd, Bevel(sd, Rgb(160, 92, 40), 1.3f, 1.4f, 0.45f), 1.f, 4);
+  c.Fill([&](V2 p) { return sd(p) - 1.15f; }, Rgb(52, 26, 8), 1.f, 4);
+  c.Fill([&](V2 p) { return sd(p) - 0.25f; }, Bevel(sd, Rgb(132, 68, 26), 1.3f, 1.4f, 0.45f), 1.f, 4);
   return ToPicture(c, "form", "PFL", 0x336699, KeyRule::BottomLeft);
 }
 
