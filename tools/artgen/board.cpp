@@ -376,7 +376,9 @@ Canvas MiniBoard(int size, MiniSkin skin, bool bold) {
   const float R = s / 2.f - 0.4f;
   const float rim = std::max(1.3f, R * 0.12f);
   const float gap = std::max(bold ? 0.55f : 0.7f, R * 0.04f);
-  const float rOut = R - rim - gap * 0.6f, rIn = R * (bold ? 0.34f : 0.38f), rDisc = rIn - gap * 1.6f;
+  const bool digits = skin != MiniSkin::Colour;
+  const float rOut = R - rim - gap * 0.6f, rIn = R * (digits ? 0.33f : bold ? 0.34f : 0.38f),
+              rDisc = rIn - gap * 1.6f;
   const int ss = 6;
   // The black board with a rim that catches the light on its upper left.
   c.Fill([&](V2 p) { return SdCircle(p, m, R); },
@@ -410,7 +412,7 @@ Canvas MiniBoard(int size, MiniSkin skin, bool bold) {
   }
   if (skin != MiniSkin::Colour) {
     const int count = skin == MiniSkin::Digits5 ? 5 : 4;
-    const int px = std::max(8, int(std::lround(s * 0.30f)));
+    const int px = std::max(8, int(std::lround(s * 0.28f)));
     for (int f = 0; f < count; ++f) {
       TextMask t = RenderText("Liberation Sans:bold", px, std::string(1, char('1' + f)));
       V2 centre = m;
@@ -420,8 +422,11 @@ Canvas MiniBoard(int size, MiniSkin skin, bool bold) {
         centre.y += ((f == 0 || f == 1) ? -mid : mid);
       }
       int ox = int(std::lround(centre.x - t.w / 2.f)), oy = int(std::lround(centre.y - t.h / 2.f));
-      c.FillCover([&](V2 p) { return t.Sample(p.x - ox - 0.7f, p.y - oy - 0.7f); }, [](V2) { return Rgb(30, 30, 34); },
-                  0.7f);
+      // A dark halo keeps the small digits apart from the field's edges.
+      TextMask halo = Grow(t, 0.8f);
+      const int r = (halo.w - t.w) / 2;
+      c.FillCover([&](V2 p) { return halo.Sample(p.x - ox + r - 0.5f, p.y - oy + r - 0.5f); },
+                  [](V2) { return Rgb(40, 40, 46); }, 0.75f);
       c.FillCover([&](V2 p) { return t.Sample(p.x - ox, p.y - oy); }, [](V2) { return Rgb(255, 255, 255); });
     }
   }

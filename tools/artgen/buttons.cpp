@@ -84,19 +84,19 @@ Symbol Dash() {
 Symbol Wrench() {
   return [](Canvas& c, V2 m, bool down) {
     V2 d = V2{1.f, -1.f} * (1.f / std::sqrt(2.f));
-    V2 head = m + d * 6.2f, tail = m - d * 6.6f;
+    V2 head = m + d * 6.6f, tail = m - d * 7.2f;
     auto sd = [=](V2 p) {
-      float shaft = SdSegment(p, tail, head, 1.9f);
-      float jaw = SdCircle(p, head, 4.6f);
+      float shaft = SdSegment(p, tail, head, 2.1f);
+      float jaw = SdCircle(p, head, 5.1f);
       // The open mouth of the jaw, facing away from the handle.
       V2 q = Rot(p - head, -std::atan2(d.y, d.x));
-      float mouth = SdBox(q, {3.2f, 0.f}, {3.4f, 1.7f}, 0.4f);
-      float ring = SdCircle(p, tail, 3.1f);
-      float hole = SdCircle(p, tail, 1.3f);
+      float mouth = SdBox(q, {3.6f, 0.f}, {3.8f, 1.9f}, 0.4f);
+      float ring = SdCircle(p, tail, 3.4f);
+      float hole = SdCircle(p, tail, 1.4f);
       return Minus(Union(Union(shaft, jaw), ring), Union(mouth, hole));
     };
     c.Fill([&](V2 p) { return sd(p - V2{1.1f, 1.1f}) - 0.3f; }, Rgb(40, 20, 6), 0.55f, 4);
-    c.Fill([&](V2 p) { return sd(p) - 0.7f; }, Rgb(44, 36, 30), 1.f, 4);
+    c.Fill([&](V2 p) { return sd(p) - 0.8f; }, Rgb(36, 26, 20), 1.f, 4);
     c.Fill(sd, Chrome(m + V2{-6.f, -6.f}, m + V2{6.f, 6.f}, Rgb(226, 228, 236)), 1.f, 4);
     (void)down;
   };
@@ -178,7 +178,7 @@ std::vector<Picture> MakeButtons() {
     if (s.twoFrames) {
       Canvas grey = up;
       // Disabled: the same drawing in grey, flatter and a little lighter.
-      ToGrey(grey, 6.f, 0.62f);
+      ToGrey(grey, 6.f, 0.74f);
       Picture greyPic = ToPicture(grey, "form", base + "_UP", s.key, KeyRule::TopLeft, Edge::OverBackground);
       upPic = SideBySide(upPic, greyPic, base + "_UP");
     }

@@ -80,8 +80,8 @@ IconImage Zzz(int size) {
     V2 d = p - m;
     float r = Len(d);
     float a = std::atan2(d.y, d.x);
-    // Twelve wedges, each as wide as the gap beside it.
-    float sector = 2.f * kPi / 12.f;
+    // Wedges as wide as the gaps beside them; fewer at the smallest size.
+    float sector = 2.f * kPi / (size <= 16 ? 8.f : 12.f);
     float local = std::fabs(std::remainder(a, sector));
     float wedge = (local - sector * 0.26f) * r;
     return std::max({wedge, r - 0.5f * s + 0.3f, 0.14f * s - r});
