@@ -5,9 +5,10 @@
 // hot spots, and the formats and lengths of the sounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,45 @@ TEST_F(Catalogue, FieldsLieOnTheBoardApart) {
       for (int x = 0; x < disc.w; ++x)
         if (disc.At(x, y) != kOrange && sphere.At(x + 1, y + 1) == kOrange) ++uncovered;
     EXPECT_EQ(uncovered, 0) << name;
+  }
+}
+
+// Whether a pixel of the colour board shows the colour of field f.
+bool FieldHue(int f, TColor c) {
+  const double r = Channel(c, 0), g = Channel(c, 1), b = Channel(c, 2);
+  switch (f) {
+    case 0: return g >= 60 && g > 1.4 * r && g > 1.4 * b;            // green
+    case 1: return r >= 60 && r > 2 * g && r > 2 * b;                // red
+    case 2: return r >= 80 && g >= 0.72 * r && b < 0.5 * g;          // yellow
+    case 3: return b >= 60 && b > 1.4 * r && b > 1.2 * g;            // blue
+    default: return r >= 50 && g >= 0.4 * r && g <= 0.68 * r && b < 0.6 * g;  // brown
+  }
+}
+
+// A lit field drawn over the colour board at its place covers the board's
+// field of the same colour, all of it and hardly anything else: one pixel
+// off and a rim of the unlit field would show beside it.
+TEST_F(Catalogue, LitFieldsCoverTheirFieldsOnTheBoard) {
+  Pic board = Bitmap("SIM");
+  ASSERT_EQ(board.w, 270);
+  for (int f = 0; f < 5; ++f) {
+    SCOPED_TRACE(kFields[f].colour);
+    Pic lit = Bitmap(kFields[f].colour);
+    std::vector<char> covered(board.px.size(), 0);
+    int count = 0, sameHue = 0;
+    for (int y = 0; y < lit.h; ++y)
+      for (int x = 0; x < lit.w; ++x) {
+        if (lit.At(x, y) == kOrange) continue;
+        int bx = kFields[f].x + x, by = kFields[f].y + y;
+        if (bx >= board.w || by >= board.h) continue;
+        covered[static_cast<std::size_t>(by) * board.w + bx] = 1;
+        ++count;
+        sameHue += FieldHue(f, board.At(bx, by));
+      }
+    int uncovered = 0;
+    for (std::size_t i = 0; i < board.px.size(); ++i) uncovered += !covered[i] && FieldHue(f, board.px[i]);
+    EXPECT_LE(uncovered, 8) << "pixels of the field left beside its lit picture";
+    EXPECT_GT(sameHue, count * 3 / 4) << "the lit picture lies elsewhere";
   }
 }
 
@@ -438,7 +478,7 @@ TEST_F(Catalogue, TonesHaveTheirThirdHarmonicStrongest) {
     for (double v : s) energy += v * v;
     std::vector<double> amp;
     for (int k = 1; k <= 8; ++k) {
-      double re = 0, im = 0, w = 2 * M_PI * fundamentals[n] * k / info.rate;
+      double re = 0, im = 0, w = 2 * std::numbers::pi * fundamentals[n] * k / info.rate;
       for (std::size_t i = 0; i < s.size(); ++i) {
         re += s[i] * std::cos(w * i);
         im += s[i] * std::sin(w * i);
