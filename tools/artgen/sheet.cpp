@@ -214,8 +214,9 @@ void WriteContactSheet(const std::string& path, const Catalogue& cat) {
 void WriteBoardLit(const std::string& path, const Catalogue& cat) {
   // Four boards as the window shows them: on the wall at their place, the
   // lit fields drawn transparent at their offsets.
-  const int cellW = 370, cellH = 368;
-  Sheet s(cellW * 2, cellH * 2 + 40, 0x262220);
+  // Each cell is the left part of the window, the board at its place.
+  const int cellW = 370, cellH = 388;
+  Sheet s(cellW * 2 + 4, cellH * 2 + 4, 0x262220);
   struct Variant {
     const char* board;
     bool numbers;
@@ -230,9 +231,9 @@ void WriteBoardLit(const std::string& path, const Catalogue& cat) {
       {"SID", false, false, 0x00, "darkened board, idle"},
   };
   for (int k = 0; k < 4; ++k) {
-    int ox = (k % 2) * cellW, oy = (k / 2) * (cellH + 20);
+    int ox = (k % 2) * (cellW + 4), oy = (k / 2) * (cellH + 4);
     s.Tile(cat.Get("ZLL"), ox, oy, cellW, cellH);
-    int bx = ox + kBoardLeft, by = oy + kBoardTop - 20;
+    int bx = ox + kBoardLeft, by = oy + kBoardTop;
     s.Draw(cat.Get(vs[k].board), bx, by);
     for (int f = 0; f < 5; ++f) {
       if (!(vs[k].lit & (1 << f))) continue;
@@ -240,7 +241,7 @@ void WriteBoardLit(const std::string& path, const Catalogue& cat) {
       s.Draw(cat.Get(vs[k].numbers ? fp.greyName : fp.colourName), bx + fp.x, by + fp.y);
     }
     if (vs[k].sphere) s.Draw(cat.Get("KREIS"), bx + kKreisX, by + kKreisY);
-    s.Text(ox + 12, oy + cellH - 26, vs[k].label, 0xF0E8D8, 13, true);
+    s.Text(ox + 12, oy + 22, vs[k].label, 0xF0E8D8, 13, true);
   }
   s.Save(path);
 }
