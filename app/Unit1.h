@@ -224,5 +224,10 @@ extern TFormQuorl* FormQuorl;
 // none (settings/).
 std::string ordner(int csidl);
 constexpr int CSIDL_COMMON_DOCUMENTS = 46;
+// The login name of the user running the program (settings/).
+std::string benutzername();
 
 }  // namespace Unit1
+
+// Lets the window's layout create picture buttons (app/).
+void RegisterPictBtnLayout();

@@ -1,1 +1,25 @@
-int main() { return 0; }
+// QuorlX: the program's start.
+#include <cstdio>
+
+#include "app/Unit1.h"
+#include "platform/Resources.h"
+#include "platform/sdl/SdlBackend.h"
+
+int main() {
+  auto backend = CreateSdlBackend();
+  if (!backend) return 1;
+  std::string fonts = CheckFonts();
+  if (!fonts.empty()) {
+    std::fprintf(stderr, "quorlx: %s\n", fonts.c_str());
+    return 1;
+  }
+  InitPlatform(std::move(backend));
+  RegisterEmbeddedResources();
+  Application->Initialize();
+  Application->MainFormOnTaskBar = true;
+  Application->SetTitle("QuorlX");
+  Application->CreateForm(Unit1::FormQuorl);
+  Application->Run();
+  ShutdownPlatform();
+  return 0;
+}

@@ -54,7 +54,10 @@ void PaintTree(TControl* c, std::uint32_t* px, int stride, int w, int h, TPoint 
   }
 }
 
-std::unique_ptr<Backend> g_backend;
+// Freed only by ShutdownPlatform: a backend must never be torn down by the
+// exit handlers, for instance after the display went away and the X
+// library ends the process, when tearing down would block forever.
+Backend* g_backend = nullptr;
 }  // namespace
 
 // ---------------------------------------------------------------- backend
@@ -67,7 +70,10 @@ Backend& CurrentBackend() {
   return *g_backend;
 }
 
-void SetBackend(std::unique_ptr<Backend> backend) { g_backend = std::move(backend); }
+void SetBackend(std::unique_ptr<Backend> backend) {
+  delete g_backend;
+  g_backend = backend.release();
+}
 bool HasBackend() { return g_backend != nullptr; }
 
 void InitPlatform(std::unique_ptr<Backend> backend) {
@@ -82,7 +88,8 @@ void ShutdownPlatform() {
   Application = nullptr;
   delete Screen;
   Screen = nullptr;
-  g_backend.reset();
+  delete g_backend;
+  g_backend = nullptr;
 }
 
 // ---------------------------------------------------------------- TCustomForm

@@ -89,10 +89,17 @@ unsigned TLabel::Format() const {
 }
 
 void TLabel::FontChanged() { AdjustBounds(); }
+
+void TLabel::Loaded() {
+  TGraphicControl::Loaded();
+  AdjustBounds();
+}
 void TLabel::TextChanged() { AdjustBounds(); }
 
 void TLabel::AdjustBounds() {
-  if (!auto_size_) return;
+  // While a layout is read the size waits for Loaded, so that the stored
+  // width of a word-wrapped label counts.
+  if (!auto_size_ || Loading()) return;
   // An empty caption is measured as one blank, as the old labels did.
   std::string text = Caption();
   if (text.empty() || (show_accel_ && text == "&")) text += ' ';

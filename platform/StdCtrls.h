@@ -54,6 +54,7 @@ class TLabel : public TGraphicControl {
   void PaintControl(TCanvas& canvas) override;
   void FontChanged() override;
   void TextChanged() override;
+  void Loaded() override;
 
  private:
   unsigned Format() const;

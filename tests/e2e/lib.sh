@@ -4,8 +4,16 @@
 set -euo pipefail
 
 E2E_PIDS=()
+# Ends what the test started, the programs before the X server, so that
+# no program outlives its display.
 cleanup_x() {
-  for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  local i p
+  for (( i=${#E2E_PIDS[@]}-1; i>=0; i-- )); do
+    p=${E2E_PIDS[$i]}
+    kill "$p" 2>/dev/null || continue
+    for _ in $(seq 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$p" 2>/dev/null || true
+  done
   wait 2>/dev/null || true
 }
 trap cleanup_x EXIT
@@ -15,6 +23,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # Starts Xvfb on a free display (1024x768, 24-bit) and openbox on it.
 start_x() {
   local dir="$1"
+  rm -rf "$dir"
   mkdir -p "$dir"
   local fdfile="$dir/display"
   rm -f "$fdfile"
@@ -51,6 +60,18 @@ window_geometry() {
   local id="$1"
   eval "$(xdotool getwindowgeometry --shell "$id")"
   echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# Closes a window as the desktop does (Alt+F4 through the window manager)
+# and waits for its program to end; its exit status is left in
+# CLOSE_STATUS (not in a subshell: only this shell can wait for it).
+close_window() {
+  local id="$1" pid="$2"
+  CLOSE_STATUS=0
+  xdotool windowactivate --sync "$id" 2>/dev/null || true
+  xdotool key alt+F4
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  wait "$pid" || CLOSE_STATUS=$?
 }
 
 # Screenshot of the whole screen as PNG.

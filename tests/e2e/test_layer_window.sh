@@ -23,8 +23,6 @@ convert "$dir/screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$dir/window.png"
 diff=$(pixel_difference "$dir/window.png" "$dir/headless.ppm")
 [ "$diff" = 0 ] || fail "$diff pixels differ between the real window and the headless frame"
 
-xdotool windowactivate --sync "$id" 2>/dev/null || true
-xdotool key alt+F4
-status=0; wait "$pid" || status=$?
-[ "$status" = 0 ] || fail "demo exited with $status"
+close_window "$id" "$pid"
+[ "$CLOSE_STATUS" = 0 ] || fail "demo exited with $CLOSE_STATUS"
 echo "PASS"

@@ -1,0 +1,390 @@
+// The main window: reading its layout, creating it, painting its
+// background once, and its window-level handlers.
+#include "app/Unit1.h"
+
+#include <map>
+#include <set>
+#include <type_traits>
+#include <utility>
+
+#include "platform/FormReader.h"
+#include "platform/Resources.h"
+#include "platform/Sound.h"
+#include "platform/SysUtils.h"
+#include "platform/System.h"
+
+namespace Unit1 {
+
+int brettx = 0, bretty = 0;
+TColor randfarbe = 0;
+int listtop = 0;
+TPoint schildpunkte[5];
+bool bester = false;
+TLabel* zeile = nullptr;
+TImage* bild = nullptr;
+TFormQuorl* FormQuorl = nullptr;
+
+namespace {
+
+// Scratch space of form creation for the textures and the rail dot.
+TBitmap* scratch = nullptr;
+
+// Handlers that the layout names and that arrive with the game and the
+// best list; until then their components raise nothing.
+const std::set<std::string>& LaterHandlers() {
+  static const std::set<std::string> s = {
+      "strtClick",  "noClick",    "quorlMouseDown", "quorlMouseMove", "kreisMouseDown", "listeClick",
+      "ok2Click",   "loeschClick", "jaClick",       "neinClick",      "Edit1Change",    "Edit1KeyPress",
+  };
+  return s;
+}
+
+std::string LayoutText() {
+  auto res = FindResource(RT_FORM, "TFORMQUORL");
+  if (!res) throw Exception("The window's layout is missing");
+  return std::string(reinterpret_cast<const char*>(res->data), res->size);
+}
+
+}  // namespace
+
+TFormQuorl::TFormQuorl(TComponent* owner) : TForm(owner) {
+  using Notify = void (TFormQuorl::*)(TObject*);
+  using Mouse = void (TFormQuorl::*)(TObject*, TMouseButton, TShiftState, int, int);
+  const std::map<std::string, Notify> notify = {
+      {"FormCreate", &TFormQuorl::FormCreate},     {"FormDestroy", &TFormQuorl::FormDestroy},
+      {"miniClick", &TFormQuorl::miniClick},       {"ausClick", &TFormQuorl::ausClick},
+      {"werkClick", &TFormQuorl::werkClick},       {"okClick", &TFormQuorl::okClick},
+      {"schlautClick", &TFormQuorl::schlautClick}, {"schhundClick", &TFormQuorl::schhundClick},
+      {"schfarbClick", &TFormQuorl::schfarbClick}, {"schschnClick", &TFormQuorl::schschnClick},
+      {"schneuClick", &TFormQuorl::schneuClick},
+  };
+  const std::map<std::string, Mouse> mouse = {
+      {"FormMouseDown", &TFormQuorl::FormMouseDown},
+      {"dunkelMouseDown", &TFormQuorl::dunkelMouseDown},
+      {"Image2MouseDown", &TFormQuorl::Image2MouseDown},
+  };
+  LayoutEventBinder binder;
+  binder.bind = [&](TComponent* comp, const std::string& event, const std::string& handler) -> bool {
+    if (LaterHandlers().count(handler)) return true;
+    if (event == "OnClose" && handler == "FormClose") {
+      OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+      return true;
+    }
+    if (auto it = notify.find(handler); it != notify.end()) {
+      Notify m = it->second;
+      TNotifyEvent h = [this, m](TObject* s) { (this->*m)(s); };
+      if (event == "OnCreate" && comp == this) OnCreate = h;
+      else if (event == "OnDestroy" && comp == this) OnDestroy = h;
+      else if (event == "OnClick") static_cast<TControl*>(comp)->OnClick = h;
+      else return false;
+      return true;
+    }
+    if (auto it = mouse.find(handler); it != mouse.end() && event == "OnMouseDown") {
+      Mouse m = it->second;
+      static_cast<TControl*>(comp)->OnMouseDown = [this, m](TObject* s, TMouseButton b, TShiftState sh, int x,
+                                                            int y) { (this->*m)(s, b, sh, x, y); };
+      return true;
+    }
+    return false;
+  };
+  RegisterPictBtnLayout();
+  ReadLayout(this, LayoutText(), binder);
+
+  // The fields name the components the layout created.
+  auto find = [this](auto*& field, const char* name) {
+    field = dynamic_cast<std::remove_reference_t<decltype(field)>>(FindComponent(name));
+    if (!field) throw Exception(std::string("The window's layout has no ") + name);
+  };
+#define QUORL_BIND(n) find(n, #n)
+  QUORL_BIND(hig); QUORL_BIND(quorl); QUORL_BIND(Label1); QUORL_BIND(Label2); QUORL_BIND(dunkel);
+  QUORL_BIND(lautsp); QUORL_BIND(Label3); QUORL_BIND(hnd); QUORL_BIND(Label4); QUORL_BIND(Label5);
+  QUORL_BIND(fuenf); QUORL_BIND(uhr); QUORL_BIND(Label6); QUORL_BIND(LabelC); QUORL_BIND(Label10);
+  QUORL_BIND(Label11); QUORL_BIND(pu); QUORL_BIND(blau); QUORL_BIND(rot); QUORL_BIND(gelb);
+  QUORL_BIND(gruen); QUORL_BIND(braun); QUORL_BIND(kreis); QUORL_BIND(achtung); QUORL_BIND(gew);
+  QUORL_BIND(acht2); QUORL_BIND(schild); QUORL_BIND(falsch); QUORL_BIND(leider); QUORL_BIND(neu);
+  QUORL_BIND(Label16); QUORL_BIND(level); QUORL_BIND(gew2); QUORL_BIND(aus); QUORL_BIND(mini);
+  QUORL_BIND(strt); QUORL_BIND(werk); QUORL_BIND(liste); QUORL_BIND(no); QUORL_BIND(Panel2);
+  QUORL_BIND(Image2); QUORL_BIND(b1); QUORL_BIND(b2); QUORL_BIND(b3); QUORL_BIND(b4); QUORL_BIND(b5);
+  QUORL_BIND(b6); QUORL_BIND(b7); QUORL_BIND(b8); QUORL_BIND(b9); QUORL_BIND(b10); QUORL_BIND(Label14);
+  QUORL_BIND(Label13); QUORL_BIND(c8); QUORL_BIND(c10); QUORL_BIND(c9); QUORL_BIND(c7); QUORL_BIND(c6);
+  QUORL_BIND(c5); QUORL_BIND(c4); QUORL_BIND(c3); QUORL_BIND(c2); QUORL_BIND(c1); QUORL_BIND(nam);
+  QUORL_BIND(Label15); QUORL_BIND(ok2); QUORL_BIND(Edit1); QUORL_BIND(loesch); QUORL_BIND(Panel1);
+  QUORL_BIND(Image1); QUORL_BIND(Label8); QUORL_BIND(schlaut); QUORL_BIND(schhund); QUORL_BIND(schfarb);
+  QUORL_BIND(schschn); QUORL_BIND(Label7); QUORL_BIND(Label9); QUORL_BIND(pfl); QUORL_BIND(schneu);
+  QUORL_BIND(ok); QUORL_BIND(Panel3); QUORL_BIND(Image3); QUORL_BIND(Label12); QUORL_BIND(ja);
+  QUORL_BIND(nein);
+#undef QUORL_BIND
+}
+
+TFormQuorl::~TFormQuorl() = default;
+
+void TFormQuorl::FormCreate(TObject*) {
+  SetDoubleBuffered(true);                                        // 1
+  zieltext = Format("%.3d", ziel);                                // 2
+  Application->OnRestore = [this](TObject* s) { AppRestore(s); };  // 3
+  inidatei = ordner(CSIDL_COMMON_DOCUMENTS) + "QuorlX.mrk";       // 4
+  benutzer = benutzername();                                      // 5
+  Label1->SetTop(15);                                             // 6
+  randfarbe = 26367;                                              // 7
+  SetClientWidth(500);                                            // 8
+  SetColor(2650764);                                              // 9
+  brettx = 50;                                                    // 10
+  bretty = 70;
+  scratch = new TBitmap();  // 11
+
+  aus->SetTop(Label1->Top() + 5);  // 12
+  mini->SetTop(aus->Top());
+  aus->SetLeft(ClientWidth() - aus->Top() - aus->Width());
+  mini->SetLeft(aus->Left() - 2 - mini->Width());
+
+  hig->SetAlign(alClient);  // 13
+
+  quorl->SetBounds(brettx, bretty, quorl->Width(), quorl->Height());  // 14
+  gruen->SetBounds(brettx + 19, bretty + 16, gruen->Width(), gruen->Height());
+  rot->SetTop(gruen->Top() + 1);
+  rot->SetLeft(brettx + 140);
+  gelb->SetLeft(gruen->Left() - 1);
+  gelb->SetTop(bretty + 138);
+  blau->SetLeft(rot->Left());
+  blau->SetTop(gelb->Top());
+  braun->SetBounds(brettx + 99, bretty + 95, braun->Width(), braun->Height());
+
+  lesen();      // 15
+  einsetzen();  // 16
+
+  SetClientHeight(quorl->Top() + quorl->Height() + 50);  // 17
+  nam->SetTop(50);                                       // 18
+
+  const int W = Width(), H = Height();  // 19
+  Panel1->SetBounds(0, 0, W, H);
+  Panel2->SetBounds(0, 0, W, H);
+  Panel3->SetWidth(W - 150);
+  Panel3->SetHeight(330);
+  Panel3->SetTop(nam->Top());
+  Panel3->SetLeft((W - Panel3->Width()) / 2);
+  Panel1->SetColor(Color());
+  Panel2->SetColor(Color());
+  Panel3->SetColor(Color());
+
+  ok->SetLeft((ClientWidth() - ok->Width()) / 2);  // 20
+  ok->SetTop(H - 75);
+
+  Image1->SetBounds(0, 0, Panel1->Width(), Panel1->Height());  // 21
+  Image3->SetBounds(0, 0, Panel3->Width(), Panel3->Height());
+  Image2->SetBounds(0, 0, Panel2->Width(), Panel2->Height());
+
+  // 22: the textures, one row and one column more than fit whole.
+  const std::pair<const char*, TImage*> tiles[] = {{"zll", hig}, {"ltp", Image1}, {"hig", Image2}};
+  for (const auto& [name, target] : tiles) {
+    scratch->LoadFromResourceName(name);
+    scratch->SetTransparent(false);
+    int tw = scratch->Width(), th = scratch->Height();
+    if (tw <= 0 || th <= 0) continue;
+    for (int j = 0; j <= ClientHeight() / th; ++j)
+      for (int i = 0; i <= ClientWidth() / tw; ++i) target->Canvas()->Draw(tw * i, th * j, scratch);
+  }
+
+  // 23: the question panel shows the plain texture under it.
+  Image3->Canvas()->CopyRect(Rect(0, 0, Panel3->Width(), Panel3->Height()), *Image2->Canvas(),
+                             Panel3->BoundsRect());
+
+  border(hig->Canvas(), 4756140, 545386, true, 5);  // 24
+  border(Image1->Canvas(), 4756140, 545386, false, 6);
+  border(Image2->Canvas(), 4756140, 545386, false, 6);
+
+  TCanvas* list = Image2->Canvas();  // 25
+  list->Pen.Color = 6861516;
+  list->Brush.Color = clBlack;
+  list->Brush.Style = bsSolid;
+  list->Rectangle(118, 81, W - 118, 300);
+
+  Label15->SetTop(307);  // 26
+
+  Label1->SetLeft(aus->Top());  // 27
+  Label2->SetBounds(Label1->Left() + 2, Label1->Top() + 2, Label2->Width(), Label2->Height());
+
+  kreis->SetBounds(braun->Left() - 1, braun->Top() - 1, kreis->Width(), kreis->Height());  // 28
+
+  Screen->SetCursors(100, LoadCursor("hnd"));  // 29
+  Screen->SetCursors(99, LoadCursor("org"));
+
+  liste->SetLeft(mini->Left() - 2 - werk->Width());  // 30
+  liste->SetTop(aus->Top());
+  werk->SetLeft(liste->Left() - 2 - werk->Width());
+  werk->SetTop(aus->Top());
+  strt->SetLeft(werk->Left() - 2 - strt->Width());
+  strt->SetTop(aus->Top());
+
+  dunkel->SetBounds(quorl->Left(), quorl->Top(), quorl->Width(), quorl->Height());  // 31
+
+  listtop = 92;  // 32
+  for (int i = 1; i <= 10; ++i) {
+    auto* b = static_cast<TControl*>(FindComponent("b" + IntToStr(i)));
+    auto* c = static_cast<TControl*>(FindComponent("c" + IntToStr(i)));
+    int top = (i - 1) * 20 + listtop;
+    b->SetLeft(167);
+    b->SetTop(top);
+    c->SetTop(top);
+    c->SetLeft(i == 10 ? 137 : 142);
+  }
+
+  Edit1->SetLeft(207);  // 33
+  stelle();             // 34
+
+  LabelC->SetLeft(quorl->Left() + quorl->Width() + 20);  // 35
+  LabelC->SetTop(lautsp->Top() - 75);
+
+  Label11->SetLeft(lautsp->Left() + 4);  // 36
+  Label11->SetTop(LabelC->Top() + LabelC->Height() + 11);
+  pu->SetTop(Label11->Top());
+  pu->SetLeft(Label11->Left() + Label11->Width() + 5);
+
+  schlaut->SetTop(95);  // 37
+  schlaut->SetLeft(180);
+  TImage* previous = schlaut;
+  for (TImage* s : {schhund, schfarb, schschn, schneu}) {
+    s->SetLeft(schlaut->Left());
+    s->SetTop(previous->Top() + previous->Height() + 10);
+    previous = s;
+  }
+
+  Label7->SetTop(Label2->Top() + 3);  // 38
+  Label8->SetTop(Label7->Top() - 2);
+  Label7->SetLeft(W - Label7->Width() - Label2->Left());
+  Label8->SetLeft(Label7->Left() - 2);
+
+  Label15->SetLeft((W - Label15->Width()) / 2);  // 39
+  Label9->SetLeft((W - Label9->Width()) / 2);
+  Label9->SetTop(Label7->Top() + Label7->Height() + 1);
+
+  Label10->SetLeft(Label1->Left());  // 40
+  Label10->SetTop(H - 35);
+
+  pfl->SetLeft(Label9->Left() + 20);  // 41
+  pfl->SetTop(Label9->Top() + Label9->Height() + 4);
+
+  Label13->SetTop(Label2->Top() + 3);  // 42
+  Label14->SetTop(Label13->Top() - 2);
+  Label13->SetLeft(W - Label13->Width() - Label2->Left());
+  Label14->SetLeft(Label13->Left() - 2);
+
+  leider->SetLeft(brettx + 65);  // 43
+  leider->SetTop(bretty + 48);
+  falsch->SetLeft(leider->Left() - 8);
+  falsch->SetTop(bretty + 175);
+  achtung->SetLeft(brettx + 37);
+  achtung->SetTop(bretty + 107);
+  acht2->SetLeft(achtung->Left() + 2);
+  acht2->SetTop(achtung->Top() + 2);
+  gew->SetTop(bretty + 100);
+  gew->SetLeft(brettx + 17);
+  gew2->SetLeft(gew->Left() + 28);
+  gew2->SetTop(gew->Top() + gew->Height() + 3);
+
+  no->SetBounds(aus->Left(), aus->Top(), aus->Width(), aus->Height());  // 44
+
+  const TPoint marks[5] = {{107, 125}, {224, 128}, {107, 241}, {223, 239}, {165, 182}};  // 45
+  for (int i = 0; i < 5; ++i) schildpunkte[i] = marks[i];
+
+  Label12->SetLeft((Panel3->Width() - Label12->Width()) / 2);  // 46
+  ja->SetTop(200);
+  nein->SetTop(ja->Top());
+  ja->SetLeft((Panel3->Width() - ja->Width() - nein->Width()) / 2 - 10);
+  nein->SetLeft(ja->Left() + ja->Width() + 20);
+
+  // 47: the rails beside the switches, each its line and then its dots.
+  scratch->LoadFromResourceName("punkt");
+  scratch->SetTransparent(true);
+  TCanvas* rails = Image1->Canvas();
+  rails->Pen.Color = 64;
+  struct Rail {
+    int y1, y2;
+    std::vector<int> dots;
+  };
+  const Rail railList[] = {{98, 124, {93, 123}},        {139, 167, {136, 151, 166}}, {182, 210, {179, 209}},
+                           {225, 253, {222, 237, 252}}, {268, 296, {265, 295}}};
+  for (const Rail& r : railList) {
+    rails->MoveTo(163, r.y1);
+    rails->LineTo(163, r.y2);
+    for (int y : r.dots) rails->Draw(160, y, scratch);
+  }
+
+  level->SetLeft(Label2->Left());  // 48
+  level->SetTop(Label1->Top() + Label1->Height() + 3);
+
+  TBitmap* done = scratch;  // 49
+  scratch = nullptr;
+  delete done;
+}
+
+void TFormQuorl::border(TCanvas* cnv, TColor Licht, TColor Schatten, bool Innenrand, std::uint8_t Breite) {
+  // Sizes come from the window, whatever the canvas.
+  const int w = ClientWidth() - 1, h = ClientHeight() - 1;
+  auto linien = [&](bool light, int a) {
+    cnv->Pen.Color = light ? Licht : Schatten;
+    for (int k = a; k <= a + Breite - 1; ++k) {
+      cnv->MoveTo(w - k, k);
+      cnv->LineTo(k, k);
+      cnv->LineTo(k, h - k);
+    }
+    cnv->Pen.Color = light ? Schatten : Licht;
+    for (int k = a; k <= a + Breite - 1; ++k) {
+      cnv->MoveTo(w - k, k);
+      cnv->LineTo(w - k, h - k);
+      cnv->LineTo(k - 1, h - k);
+    }
+  };
+  linien(true, 0);
+  if (Innenrand) linien(false, Breite);
+}
+
+void TFormQuorl::schieben(int X, int Y, TMouseButton Button) {
+  if (PtInRect(werk->BoundsRect(), {X, Y})) return;
+  if (Button != mbLeft) return;
+  ReleaseCapture();
+  SystemMove();
+}
+
+void TFormQuorl::FormMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+  schieben(X, Y, Button);
+}
+
+void TFormQuorl::dunkelMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+  if (!laeuft) schieben(X, Y, Button);
+}
+
+void TFormQuorl::Image2MouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+  if (Image2->Canvas()->Pixel(X, Y) != 0) schieben(X, Y, Button);
+}
+
+void TFormQuorl::miniClick(TObject*) {
+  karte(0);
+  Application->Minimize();
+}
+
+void TFormQuorl::AppRestore(TObject*) { karte(SND_ASYNC); }
+
+void TFormQuorl::ausClick(TObject*) {
+  abbruch = true;
+  Close();
+}
+
+void TFormQuorl::FormClose(TObject*, TCloseAction&) {
+  abbruch = true;
+  karte(0);
+}
+
+void TFormQuorl::FormDestroy(TObject*) {
+  folge.clear();
+  folge.shrink_to_fit();
+}
+
+void TFormQuorl::karte(std::uint32_t flags) {
+  if (laut) PlaySound("karte", SND_RESOURCE | flags);
+}
+
+void TFormQuorl::klick(std::uint32_t flags) {
+  if (laut) PlaySound("klick", SND_RESOURCE | flags);
+}
+
+}  // namespace Unit1

@@ -1,0 +1,57 @@
+// How long composing a frame of the main window takes, and drawing text.
+//   cmake --preset default -DQUORLX_BENCH=ON && cmake --build build --target quorlx_bench
+//   ./build/quorlx_bench
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/Unit1.h"
+#include "platform/Resources.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "settings/SharedFolder.h"
+
+namespace {
+
+void SetUpWindow() {
+  setenv("XDG_DATA_HOME", "/tmp/quorlx-bench", 1);
+  Unit1::SetSharedFolderForTests("/nonexistent/");
+  InitPlatform(std::make_unique<HeadlessBackend>());
+  RegisterEmbeddedResources();
+  Application->CreateForm(Unit1::FormQuorl);
+}
+
+void BM_ComposeMainWindow(benchmark::State& state) {
+  SetUpWindow();
+  for (auto _ : state) {
+    Application->InvalidateWindow();
+    Application->PaintNow();
+    benchmark::DoNotOptimize(Application->Frame().data());
+  }
+  ShutdownPlatform();
+}
+BENCHMARK(BM_ComposeMainWindow)->Unit(benchmark::kMicrosecond);
+
+void BM_CreateMainWindow(benchmark::State& state) {
+  for (auto _ : state) {
+    SetUpWindow();
+    ShutdownPlatform();
+  }
+}
+BENCHMARK(BM_CreateMainWindow)->Unit(benchmark::kMillisecond);
+
+void BM_DrawLabelText(benchmark::State& state) {
+  TBitmap b;
+  b.SetSize(300, 60);
+  TCanvas* c = b.Canvas();
+  c->Font.SetName("Arial");
+  c->Font.SetHeight(24);
+  c->Font.SetBold(true);
+  c->SetBkMode(TRANSPARENT);
+  for (auto _ : state) c->TextOut(0, 0, "Soll diese Liste wirklich");
+}
+BENCHMARK(BM_DrawLabelText)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,32 @@
+// The rules of a game on the unit's state variables, free of any window:
+// the start (S), the speed-up and the computer's turn flag (T), the
+// extension of the sequence (E), the hand-over after a playback (H),
+// judging a press (J) and the end of a game (X).
+#pragma once
+
+#include <string>
+
+#include "app/Unit1.h"
+
+namespace Unit1 {
+
+// Rule S: the state at the start of a game (reseeds the generator).
+void RuleStart();
+// Rule T: once before every computer turn.
+void RuleComputerTurn();
+// Rule E: lengthens folge by one random field that never makes three equal
+// in a row.
+void RuleExtend();
+// Rule H: after a complete playback.
+void RuleHandOver();
+// The level text after a playback: "Stufe " and the level.
+std::string LevelText();
+
+enum class PressResult { Wrong, Correct, LevelComplete, Won };
+// Rule J for a press of field f while the player is on turn. Counts the
+// press when it is right; the caller shows the field and what follows.
+PressResult RuleJudge(int f);
+// Rule X.
+void RuleEnd();
+
+}  // namespace Unit1

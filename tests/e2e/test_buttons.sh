@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Picture buttons in the real window: a press on the start button shows its
+# down picture, and a disabled options button shows its grey face.
+#   test_buttons.sh QUORLX_BINARY SCRATCH_DIR
+source "$(dirname "$0")/lib.sh"
+bin="$1"
+dir="$2"
+scenario="$(dirname "$bin")/e2e_window_scenario"
+start_x "$dir"
+export HOME="$dir/home" XDG_DATA_HOME="$dir/home/.local/share"
+mkdir -p "$HOME"
+
+region() {  # region PICTURE X Y W H OUT
+  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage "$6"
+}
+
+# The start button held down.
+"$scenario" --dump "$dir/pressed.ppm" strt-pressed || fail "headless dump failed"
+"$scenario" --dump "$dir/idle.ppm" idle || fail "headless dump failed"
+"$bin" >"$dir/quorlx.log" 2>&1 &
+pid=$!
+E2E_PIDS+=($pid)
+id=$(wait_window "Lurben") || fail "no window"
+sleep 0.5
+read -r x y w h < <(window_geometry "$id")
+xdotool mousemove $(( x + 306 )) $(( y + 36 )); sleep 0.2
+xdotool mousedown 1; sleep 0.4
+screenshot "$dir/screen-pressed.png"
+xdotool mouseup 1; sleep 0.3
+screenshot "$dir/screen-released.png"
+region "$dir/screen-pressed.png" $(( x + 272 )) $(( y + 20 )) 68 33 "$dir/real-strt-down.png"
+region "$dir/pressed.ppm" 272 20 68 33 "$dir/want-strt-down.png"
+region "$dir/idle.ppm" 272 20 68 33 "$dir/want-strt-up.png"
+[ "$(pixel_difference "$dir/real-strt-down.png" "$dir/want-strt-down.png")" = 0 ] || fail "the pressed start button differs"
+[ "$(pixel_difference "$dir/want-strt-down.png" "$dir/want-strt-up.png")" != 0 ] || fail "the down picture looks like the up picture"
+region "$dir/screen-released.png" $(( x + 272 )) $(( y + 20 )) 68 33 "$dir/real-strt-up.png"
+[ "$(pixel_difference "$dir/real-strt-up.png" "$dir/want-strt-up.png")" = 0 ] || fail "the released start button differs"
+close_window "$id" "$pid"
+[ "$CLOSE_STATUS" = 0 ] || fail "quorlx did not end cleanly (status $CLOSE_STATUS)"
+
+# The options button disabled, in a real window of the same form.
+"$scenario" --dump "$dir/disabled.ppm" werk-disabled || fail "headless dump failed"
+"$scenario" werk-disabled >"$dir/scenario.log" 2>&1 &
+pid=$!
+E2E_PIDS+=($pid)
+sleep 0.3
+id=$(wait_window "Lurben") || fail "no scenario window"
+sleep 0.5
+read -r x y w h < <(window_geometry "$id")
+screenshot "$dir/screen-disabled.png"
+region "$dir/screen-disabled.png" "$x" "$y" "$w" "$h" "$dir/real-disabled.png"
+[ "$(pixel_difference "$dir/real-disabled.png" "$dir/disabled.ppm")" = 0 ] || fail "the window with werk disabled differs"
+region "$dir/disabled.ppm" 342 20 33 33 "$dir/werk-grey.png"
+region "$dir/idle.ppm" 342 20 33 33 "$dir/werk-normal.png"
+[ "$(pixel_difference "$dir/werk-grey.png" "$dir/werk-normal.png")" != 0 ] || fail "the disabled werk shows its normal face"
+close_window "$id" "$pid"
+[ "$CLOSE_STATUS" = 0 ] || fail "the scenario window did not end cleanly (status $CLOSE_STATUS)"
+echo "PASS"

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The options panel in the real window: open it with werk, click each
+# switch, close it with ok; the settings file holds the new options and the
+# board shows the numbers skin, exactly as a fresh start with that file.
+#   test_options.sh QUORLX_BINARY SCRATCH_DIR
+source "$(dirname "$0")/lib.sh"
+bin="$1"
+dir="$2"
+scenario="$(dirname "$bin")/e2e_window_scenario"
+start_x "$dir"
+export HOME="$dir/home" XDG_DATA_HOME="$dir/home/.local/share"
+mkdir -p "$HOME"
+file="$XDG_DATA_HOME/quorlx/QuorlX.mrk"
+user="$(id -un)"
+
+"$bin" >"$dir/quorlx.log" 2>&1 &
+pid=$!
+E2E_PIDS+=($pid)
+id=$(wait_window "Lurben") || fail "no window"
+sleep 0.5
+read -r x y w h < <(window_geometry "$id")
+click() { xdotool mousemove $(( x + $1 )) $(( y + $2 )); sleep 0.15; xdotool click 1; sleep 0.6; }
+
+click 358 36                        # werk: the options panel opens
+screenshot "$dir/panel-open.png"
+[ ! -e "$file" ] || fail "the file was written before ok"
+for sy in 111 154 197 240 283; do   # sound, tone set, fields, speed, skin
+  click 201 "$sy"
+done
+screenshot "$dir/panel-switched.png"
+click 250 329                       # ok: the panel closes and the options are stored
+[ -e "$file" ] || fail "no settings file after ok"
+cat "$file" > "$dir/settings.txt"
+want="[$user]
+laut=0
+hund=2
+viel=1
+ohne=1
+schnell=1"
+[ "$(cat "$file")" = "$want" ] || fail "settings file is: $(cat "$file")"
+
+xdotool mousemove 0 0; sleep 0.3
+screenshot "$dir/screen.png"
+convert "$dir/screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$dir/window.png"
+"$scenario" --dump "$dir/fresh.ppm" idle || fail "headless dump failed"
+diff=$(pixel_difference "$dir/window.png" "$dir/fresh.ppm")
+[ "$diff" = 0 ] || fail "$diff pixels differ from a fresh start with the stored options"
+close_window "$id" "$pid"
+[ "$CLOSE_STATUS" = 0 ] || fail "quorlx did not end cleanly (status $CLOSE_STATUS)"
+echo "PASS"

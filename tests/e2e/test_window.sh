@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The real main window under Xvfb with a window manager: its size, place
+# and pixels, dragging, minimising and closing.
+#   test_window.sh QUORLX_BINARY SCRATCH_DIR
+source "$(dirname "$0")/lib.sh"
+bin="$1"
+dir="$2"
+start_x "$dir"
+export HOME="$dir/home" XDG_DATA_HOME="$dir/home/.local/share"
+mkdir -p "$HOME"
+
+"$(dirname "$bin")/e2e_window_scenario" --dump "$dir/headless.ppm" idle || fail "headless dump failed"
+"$bin" >"$dir/quorlx.log" 2>&1 &
+pid=$!
+E2E_PIDS+=($pid)
+id=$(wait_window "Lurben") || fail "no window named Lurben"
+sleep 0.5
+
+read -r x y w h < <(window_geometry "$id")
+[ "$w" = 500 ] && [ "$h" = 388 ] || fail "window is ${w}x${h}, not 500x388"
+[ "$x" = 262 ] && [ "$y" = 190 ] || fail "window at $x,$y, not centred at 262,190"
+extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null || true)
+case "$extents" in *"0, 0, 0, 0"*|*"not found"*|"") ;; *) fail "the window has a frame: $extents" ;; esac
+
+xprop -id "$id" _NET_WM_ICON 2>/dev/null | grep -q "Icon (48 x 48)" || fail "the window has no 48x48 icon"
+[ "$(xprop -id "$id" WM_CLASS 2>/dev/null | grep -c quorlx)" = 1 ] || fail "the window's class is not quorlx"
+
+screenshot "$dir/screen.png"
+convert "$dir/screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$dir/window.png"
+diff=$(pixel_difference "$dir/window.png" "$dir/headless.ppm")
+[ "$diff" = 0 ] || fail "$diff pixels differ between the real window and the headless frame"
+
+drag() {  # drag BUTTON FROM_X FROM_Y (window coordinates) by 30, 20
+  local b="$1" fx=$(( x + $2 )) fy=$(( y + $3 ))
+  xdotool mousemove "$fx" "$fy"; sleep 0.1
+  xdotool mousedown "$b"; sleep 0.1
+  xdotool mousemove $(( fx + 10 )) $(( fy + 5 )); sleep 0.1
+  xdotool mousemove $(( fx + 30 )) $(( fy + 20 )); sleep 0.2
+  xdotool mouseup "$b"; sleep 0.3
+}
+
+# A right drag on the background leaves the window where it is.
+drag 3 450 360
+read -r nx ny _ _ < <(window_geometry "$id")
+[ "$nx" = "$x" ] && [ "$ny" = "$y" ] || fail "a right drag moved the window to $nx,$ny"
+
+# A left drag moves it with the pointer.
+drag 1 450 360
+read -r nx ny _ _ < <(window_geometry "$id")
+[ "$nx" = $(( x + 30 )) ] && [ "$ny" = $(( y + 20 )) ] || fail "a left drag put the window at $nx,$ny, not $(( x + 30 )),$(( y + 20 ))"
+x=$nx; y=$ny
+
+# The minimise button hides the window; activating it brings it back.
+xdotool mousemove $(( x + 428 )) $(( y + 36 )); sleep 0.1; xdotool click 1; sleep 0.5
+state=$(xprop -id "$id" _NET_WM_STATE WM_STATE 2>/dev/null || true)
+echo "$state" | grep -q -E "HIDDEN|Iconic" || fail "not minimised: $state"
+xdotool windowactivate "$id" 2>/dev/null || xdotool windowmap "$id"; sleep 0.5
+xdotool search --onlyvisible --name "^Lurben$" >/dev/null || fail "not restored"
+
+# The close button ends the program with status 0.
+read -r x y _ _ < <(window_geometry "$id")
+xdotool mousemove $(( x + 463 )) $(( y + 36 )); sleep 0.1; xdotool click 1
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+status=0; wait "$pid" || status=$?
+[ "$status" = 0 ] || fail "quorlx exited with $status"
+echo "PASS"

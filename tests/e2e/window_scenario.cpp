@@ -1,0 +1,61 @@
+// The main window in a given state, either composed by the headless
+// backend and written as a PPM picture, or shown for real through SDL, so
+// that the end-to-end tests can compare the two pixel for pixel.
+//   e2e_window_scenario --dump FILE SCENARIO
+//   e2e_window_scenario SCENARIO
+// Scenarios: idle (as the program starts), werk-disabled (the options
+// button disabled, as during a game), strt-pressed (headless only: the
+// left button held down on the start button).
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/Unit1.h"
+#include "platform/Resources.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/sdl/SdlBackend.h"
+
+int main(int argc, char** argv) {
+  bool dump = argc == 4 && std::strcmp(argv[1], "--dump") == 0;
+  if (!dump && argc != 2) {
+    std::fprintf(stderr, "usage: %s [--dump FILE] SCENARIO\n", argv[0]);
+    return 2;
+  }
+  std::string scenario = argv[argc - 1];
+  std::unique_ptr<Backend> backend;
+  if (dump) backend = std::make_unique<HeadlessBackend>();
+  else backend = CreateSdlBackend();
+  if (!backend) return 1;
+  InitPlatform(std::move(backend));
+  RegisterEmbeddedResources();
+  Application->SetTitle("QuorlX");
+  Application->CreateForm(Unit1::FormQuorl);
+  if (scenario == "werk-disabled") {
+    Unit1::FormQuorl->werk->SetEnabled(false);
+  } else if (scenario == "strt-pressed" && dump) {
+    auto* h = static_cast<HeadlessBackend*>(&CurrentBackend());
+    h->Move(306, 36).Press();
+    h->RunScript();
+  } else if (scenario != "idle") {
+    std::fprintf(stderr, "unknown scenario %s\n", scenario.c_str());
+    return 2;
+  }
+  Application->ProcessMessages();
+  if (dump) {
+    const auto& f = Application->Frame();
+    FILE* out = std::fopen(argv[2], "wb");
+    if (!out) return 1;
+    std::fprintf(out, "P6\n%d %d\n255\n", Unit1::FormQuorl->Width(), Unit1::FormQuorl->Height());
+    for (std::uint32_t c : f) {
+      unsigned char rgb[3] = {static_cast<unsigned char>(c & 0xFF), static_cast<unsigned char>((c >> 8) & 0xFF),
+                              static_cast<unsigned char>((c >> 16) & 0xFF)};
+      std::fwrite(rgb, 1, 3, out);
+    }
+    std::fclose(out);
+  } else {
+    Application->Run();
+  }
+  ShutdownPlatform();
+  return 0;
+}

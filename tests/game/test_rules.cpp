@@ -1,0 +1,150 @@
+// The rules of a game, played on the state variables alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/Rules.h"
+#include "platform/Forms.h"
+#include "platform/System.h"
+#include "platform/headless/HeadlessBackend.h"
+
+using namespace Unit1;
+
+namespace {
+
+class RulesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitPlatform(std::make_unique<HeadlessBackend>());
+    folge.clear();
+    stufe = zug = punkte = 0;
+    viel = false;
+    schnell = 0;
+  }
+  void TearDown() override { ShutdownPlatform(); }
+
+  // One computer turn: extend, then hand over.
+  void ComputerTurn() {
+    RuleExtend();
+    RuleHandOver();
+  }
+
+  // What holds while the player is on turn.
+  void CheckInvariants() {
+    ASSERT_EQ(stufe, static_cast<int>(folge.size()));
+    ASSERT_GE(zug, 0);
+    ASSERT_LT(zug, stufe);
+    ASSERT_EQ(punkte, stufe * (stufe - 1) / 2 + zug);
+    CheckSequence();
+  }
+  void CheckSequence() {
+    for (std::size_t i = 0; i < folge.size(); ++i) {
+      ASSERT_GE(folge[i], 0);
+      ASSERT_LT(folge[i], viel ? 5 : 4);
+      if (i >= 2) {
+        ASSERT_FALSE(folge[i] == folge[i - 1] && folge[i] == folge[i - 2]) << "three in a row at " << i;
+      }
+    }
+  }
+};
+
+TEST_F(RulesTest, AWholeGameOfCorrectPressesIsWonByThe91stPress) {
+  for (bool five : {false, true}) {
+    viel = five;
+    RuleStart();
+    EXPECT_TRUE(laeuft);
+    EXPECT_TRUE(computer);
+    ComputerTurn();
+    EXPECT_EQ(LevelText(), "Stufe 1");
+    EXPECT_EQ(folge.size(), 1u);
+    PressResult r = PressResult::Correct;
+    int presses = 0;
+    while (r != PressResult::Won) {
+      CheckInvariants();
+      r = RuleJudge(folge[zug]);
+      ++presses;
+      if (r == PressResult::LevelComplete) {
+        EXPECT_EQ(punkte, stufe * (stufe + 1) / 2) << "after level " << stufe;
+        EXPECT_TRUE(computer);
+        ComputerTurn();
+      }
+    }
+    EXPECT_EQ(presses, 91);
+    EXPECT_EQ(punkte, 91);
+    EXPECT_EQ(stufe, 13);       // the 13th press of level 13 ...
+    EXPECT_EQ(zug, 13);
+    EXPECT_EQ(folge.size(), 13u);  // ... and no 14th item is ever drawn
+    RuleEnd();
+    EXPECT_FALSE(laeuft);
+    EXPECT_TRUE(abbruch);
+  }
+}
+
+TEST_F(RulesTest, AWrongPressKeepsTheScore) {
+  RuleStart();
+  ComputerTurn();
+  int wrong = (folge[0] + 1) % 4;
+  EXPECT_EQ(RuleJudge(wrong), PressResult::Wrong);
+  EXPECT_EQ(punkte, 0);
+  EXPECT_EQ(zug, 0);
+  // A new game starts from nothing, whatever folge still holds.
+  RuleStart();
+  EXPECT_EQ(stufe, 0);
+  EXPECT_EQ(punkte, 0);
+  ComputerTurn();
+  EXPECT_EQ(folge.size(), 1u);
+}
+
+TEST_F(RulesTest, TheSequenceNeverHoldsThreeEqualInARowButTwoDoOccur) {
+  int pairsFirst = 0, pairsLater = 0, fours = 0;
+  for (int game = 0; game < 300; ++game) {
+    viel = game % 2 == 1;
+    static_cast<HeadlessBackend*>(&CurrentBackend())->AdvanceClock(7);  // games start at other times
+    RuleStart();
+    for (int k = 0; k < 13; ++k) ComputerTurn();
+    CheckSequence();
+    if (folge[0] == folge[1]) ++pairsFirst;
+    for (std::size_t i = 2; i < folge.size(); ++i) {
+      if (folge[i] == folge[i - 1]) ++pairsLater;
+    }
+    if (!viel && std::count(folge.begin(), folge.end(), 4) > 0) ++fours;
+  }
+  EXPECT_GT(pairsFirst, 0);
+  EXPECT_GT(pairsLater, 0);
+  EXPECT_EQ(fours, 0);
+}
+
+TEST_F(RulesTest, TempoGrowsOnlyInDynamikAndStopsAt320) {
+  struct Case { std::uint8_t mode; std::uint32_t expected[10]; };
+  const Case cases[] = {
+      {0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {1, {40, 80, 120, 160, 200, 240, 280, 320, 320, 320}},
+      {2, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    schnell = c.mode;
+    RuleStart();  // the first computer turn
+    for (int k = 0; k < 10; ++k) {
+      if (k > 0) RuleComputerTurn();
+      EXPECT_EQ(tempo, c.expected[k]) << "mode " << int(c.mode) << " turn " << k + 1;
+    }
+  }
+}
+
+TEST_F(RulesTest, EachStartReseedsTheGeneratorFromTheClock) {
+  auto* b = static_cast<HeadlessBackend*>(&CurrentBackend());
+  b->SetSeed(1);
+  RuleStart();
+  for (int k = 0; k < 13; ++k) ComputerTurn();
+  std::vector<int> first = folge;
+  b->SetSeed(1);
+  RuleStart();
+  for (int k = 0; k < 13; ++k) ComputerTurn();
+  EXPECT_EQ(folge, first);
+  b->SetSeed(2);
+  RuleStart();
+  for (int k = 0; k < 13; ++k) ComputerTurn();
+  EXPECT_NE(folge, first);
+}
+
+}  // namespace
