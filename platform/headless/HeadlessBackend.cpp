@@ -166,14 +166,13 @@ HeadlessBackend& HeadlessBackend::Move(int x, int y) {
   ev.kind = InputEvent::MouseMove;
   ev.x = pointer_screen_.X;
   ev.y = pointer_screen_.Y;
-  ev.shift = buttons_;
   Push(ev);
   return *this;
 }
 
-HeadlessBackend& HeadlessBackend::Press(TMouseButton b) {
+HeadlessBackend& HeadlessBackend::Button(InputEvent::Kind kind, TMouseButton b) {
   InputEvent ev;
-  ev.kind = InputEvent::MouseDown;
+  ev.kind = kind;
   ev.x = pointer_screen_.X;
   ev.y = pointer_screen_.Y;
   ev.button = b;
@@ -181,15 +180,9 @@ HeadlessBackend& HeadlessBackend::Press(TMouseButton b) {
   return *this;
 }
 
-HeadlessBackend& HeadlessBackend::Release(TMouseButton b) {
-  InputEvent ev;
-  ev.kind = InputEvent::MouseUp;
-  ev.x = pointer_screen_.X;
-  ev.y = pointer_screen_.Y;
-  ev.button = b;
-  Push(ev);
-  return *this;
-}
+HeadlessBackend& HeadlessBackend::Press(TMouseButton b) { return Button(InputEvent::MouseDown, b); }
+
+HeadlessBackend& HeadlessBackend::Release(TMouseButton b) { return Button(InputEvent::MouseUp, b); }
 
 HeadlessBackend& HeadlessBackend::Click(int x, int y, TMouseButton b) {
   return Move(x, y).Press(b).Release(b);

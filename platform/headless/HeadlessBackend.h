@@ -95,6 +95,7 @@ class HeadlessBackend : public Backend {
 
  private:
   void Push(InputEvent ev);
+  HeadlessBackend& Button(InputEvent::Kind kind, TMouseButton b);
   std::uint32_t now_;
   std::uint32_t script_time_;
   std::uint64_t seed_ = 12345;
@@ -114,5 +115,4 @@ class HeadlessBackend : public Backend {
   std::deque<CursorImage> cursors_;
   CursorHandle cursor_ = nullptr;
   bool cursor_visible_ = true;
-  TShiftState buttons_ = 0;
 };

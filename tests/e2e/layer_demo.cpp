@@ -11,6 +11,7 @@
 #include "platform/StdCtrls.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/SdlBackend.h"
+#include "tests/e2e/Ppm.h"
 
 namespace {
 
@@ -108,16 +109,7 @@ int main(int argc, char** argv) {
   Application->CreateForm(form);
   if (dump) {
     Application->ProcessMessages();
-    const auto& f = Application->Frame();
-    FILE* out = std::fopen(argv[2], "wb");
-    if (!out) return 1;
-    std::fprintf(out, "P6\n%d %d\n255\n", form->Width(), form->Height());
-    for (std::uint32_t c : f) {
-      unsigned char rgb[3] = {static_cast<unsigned char>(c & 0xFF), static_cast<unsigned char>((c >> 8) & 0xFF),
-                              static_cast<unsigned char>((c >> 16) & 0xFF)};
-      std::fwrite(rgb, 1, 3, out);
-    }
-    std::fclose(out);
+    if (!WritePpm(argv[2], Application->Frame(), form->Width(), form->Height())) return 1;
   } else {
     Application->Run();
   }

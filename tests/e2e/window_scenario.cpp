@@ -15,6 +15,7 @@
 #include "platform/Resources.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/SdlBackend.h"
+#include "tests/e2e/Ppm.h"
 
 int main(int argc, char** argv) {
   bool dump = argc == 4 && std::strcmp(argv[1], "--dump") == 0;
@@ -43,16 +44,7 @@ int main(int argc, char** argv) {
   }
   Application->ProcessMessages();
   if (dump) {
-    const auto& f = Application->Frame();
-    FILE* out = std::fopen(argv[2], "wb");
-    if (!out) return 1;
-    std::fprintf(out, "P6\n%d %d\n255\n", Unit1::FormQuorl->Width(), Unit1::FormQuorl->Height());
-    for (std::uint32_t c : f) {
-      unsigned char rgb[3] = {static_cast<unsigned char>(c & 0xFF), static_cast<unsigned char>((c >> 8) & 0xFF),
-                              static_cast<unsigned char>((c >> 16) & 0xFF)};
-      std::fwrite(rgb, 1, 3, out);
-    }
-    std::fclose(out);
+    if (!WritePpm(argv[2], Application->Frame(), Unit1::FormQuorl->Width(), Unit1::FormQuorl->Height())) return 1;
   } else {
     Application->Run();
   }
