@@ -135,13 +135,22 @@ class TCanvas {
   int TextHeight(const std::string& utf8) const { return TextExtent(utf8).cy; }
   // Text with its top-left corner at (x, y), in Font's colour; the
   // background is filled with the brush colour unless the background mode
-  // is TRANSPARENT or the brush is bsClear.
+  // is TRANSPARENT or the brush is bsClear. Glyphs are 1-bit (no
+  // anti-aliasing), placed one after the other without kerning, the
+  // baseline at y + the font's ascent; the background box is the text's
+  // width by FontLineHeight. The pen position moves to the end of the text.
   void TextOut(int x, int y, const std::string& utf8);
   // Like the old DrawText: single line or word-wrapped lines, left or
   // centred, clipped to the rectangle. Without DT_NOPREFIX an "&" is not
   // drawn and underlines the next character, "&&" draws one "&".
   // DT_CALCRECT only measures: it sets r's right and bottom. Returns the
   // height of the text drawn.
+  // DT_WORDBREAK breaks at blanks so that each line fits r's width (the
+  // blanks at a break are dropped; a word wider than r stands alone on its
+  // line); without DT_SINGLELINE a line feed also ends a line. Lines are
+  // FontLineHeight apart from r.Top; an empty text has no line (height 0).
+  // The underline of an "&" lies one pixel below the baseline, as wide as
+  // the character's advance.
   int DrawText(const std::string& utf8, TRect& r, unsigned format);
   void SetBkMode(int mode) { bk_mode_ = mode; }
   int BkMode() const { return bk_mode_; }

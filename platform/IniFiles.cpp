@@ -1,0 +1,566 @@
+#include "platform/IniFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::size_t npos = std::string::npos;
+
+// ---------------------------------------------------------------- text
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool IsAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Names compare without regard to case; letters beyond ASCII (a login name
+// such as "Jürgen") too, as long as the name is valid UTF-8.
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() == b.size()) {
+    bool same = true;
+    for (std::size_t i = 0; i < a.size() && same; ++i) same = AsciiUpper(a[i]) == AsciiUpper(b[i]);
+    if (same) return true;
+  }
+  if (IsAscii(a) || IsAscii(b)) return false;
+  const std::string sa(a), sb(b);
+  const std::u32string ua = Utf8ToU32(sa), ub = Utf8ToU32(sb);
+  if (ua.size() != ub.size() || U32ToUtf8(ua) != sa || U32ToUtf8(ub) != sb) return false;
+  for (std::size_t i = 0; i < ua.size(); ++i)
+    if (UpperChar(ua[i]) != UpperChar(ub[i])) return false;
+  return true;
+}
+
+// The safe form of a text written into the file: no line break or NUL can
+// start a line of its own.
+std::string SafeValue(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c == '\r' || c == '\n' || c == '\0') c = ' ';
+  return out;
+}
+
+// A key name can neither carry a value of its own ("=") nor look like a
+// section header or a comment line.
+std::string SafeKey(std::string_view s) {
+  std::string out = SafeValue(s);
+  for (char& c : out)
+    if (c == '=') c = ' ';
+  std::string t(Trim(out));
+  if (!t.empty() && (t.front() == '[' || t.front() == ';')) t.front() = ' ';
+  return std::string(Trim(t));
+}
+
+// A section name cannot end its header early ("]").
+std::string SafeSection(std::string_view s) {
+  std::string out = SafeValue(s);
+  for (char& c : out)
+    if (c == ']') c = ' ';
+  return std::string(Trim(out));
+}
+
+// ---------------------------------------------------------------- the document
+
+// One line of the file; its ending ("\n", "\r\n", or "" for a last line
+// without one) is kept apart so that untouched lines are written back as
+// they were.
+struct Line {
+  std::string text;
+  std::string end;
+};
+
+struct Document {
+  std::string bom;
+  std::vector<Line> lines;
+};
+
+Document Parse(std::string_view content) {
+  Document doc;
+  if (content.substr(0, kBom.size()) == kBom) {
+    doc.bom = kBom;
+    content.remove_prefix(kBom.size());
+  }
+  while (!content.empty()) {
+    std::size_t nl = content.find('\n');
+    Line line;
+    if (nl == npos) {
+      line.text = content;
+      content = {};
+    } else {
+      std::size_t textEnd = nl;
+      if (textEnd > 0 && content[textEnd - 1] == '\r') --textEnd;
+      line.text = content.substr(0, textEnd);
+      line.end = content.substr(textEnd, nl + 1 - textEnd);
+      content.remove_prefix(nl + 1);
+    }
+    doc.lines.push_back(std::move(line));
+  }
+  return doc;
+}
+
+std::string Serialize(const Document& doc) {
+  std::string out = doc.bom;
+  for (const Line& line : doc.lines) {
+    out += line.text;
+    out += line.end;
+  }
+  return out;
+}
+
+enum class Kind { Other, Section, Key };
+
+struct Parsed {
+  Kind kind = Kind::Other;
+  std::string_view name;
+  std::string_view value;
+};
+
+Parsed Classify(std::string_view text) {
+  Parsed p;
+  std::string_view t = Trim(text);
+  if (t.empty() || t.front() == ';') return p;
+  if (t.front() == '[') {
+    std::size_t close = t.find(']');
+    if (close == npos) return p;
+    p.kind = Kind::Section;
+    p.name = Trim(t.substr(1, close - 1));
+    return p;
+  }
+  std::size_t eq = t.find('=');
+  if (eq == npos) return p;
+  p.kind = Kind::Key;
+  p.name = Trim(t.substr(0, eq));
+  p.value = Trim(t.substr(eq + 1));
+  return p;
+}
+
+std::size_t FindSection(const Document& doc, std::string_view name) {
+  for (std::size_t i = 0; i < doc.lines.size(); ++i) {
+    Parsed p = Classify(doc.lines[i].text);
+    if (p.kind == Kind::Section && SameName(p.name, name)) return i;
+  }
+  return npos;
+}
+
+// The key lines of the section whose header is at line `header`, in order.
+std::vector<std::size_t> KeyLines(const Document& doc, std::size_t header) {
+  std::vector<std::size_t> keys;
+  for (std::size_t i = header + 1; i < doc.lines.size(); ++i) {
+    Parsed p = Classify(doc.lines[i].text);
+    if (p.kind == Kind::Section) break;
+    if (p.kind == Kind::Key) keys.push_back(i);
+  }
+  return keys;
+}
+
+std::size_t FindKey(const Document& doc, std::size_t header, std::string_view key) {
+  for (std::size_t i : KeyLines(doc, header))
+    if (SameName(Classify(doc.lines[i].text).name, key)) return i;
+  return npos;
+}
+
+// The line ending of new lines: the one the file uses, LF for a new file.
+std::string FileLineEnd(const Document& doc) {
+  for (const Line& line : doc.lines)
+    if (!line.end.empty()) return line.end;
+  return "\n";
+}
+
+void SetValue(Document& doc, const std::string& section, const std::string& key,
+              const std::string& value) {
+  const std::string text = key + "=" + value;
+  const std::string nl = FileLineEnd(doc);
+  std::size_t header = FindSection(doc, section);
+  if (header == npos) {
+    if (!doc.lines.empty() && doc.lines.back().end.empty()) doc.lines.back().end = nl;
+    doc.lines.push_back({"[" + section + "]", nl});
+    doc.lines.push_back({text, nl});
+    return;
+  }
+  std::size_t at = FindKey(doc, header, key);
+  if (at != npos) {
+    doc.lines[at].text = text;
+    return;
+  }
+  std::vector<std::size_t> keys = KeyLines(doc, header);
+  std::size_t after = keys.empty() ? header : keys.back();
+  if (doc.lines[after].end.empty()) doc.lines[after].end = nl;
+  const std::string end = doc.lines[after].end;
+  doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(after) + 1, Line{text, end});
+}
+
+// Removes every line of the key in the section; false when there was none.
+bool RemoveKey(Document& doc, const std::string& section, const std::string& key) {
+  std::size_t header = FindSection(doc, section);
+  if (header == npos) return false;
+  std::vector<std::size_t> keys = KeyLines(doc, header);
+  bool removed = false;
+  for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+    if (SameName(Classify(doc.lines[*it].text).name, key)) {
+      doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(*it));
+      removed = true;
+    }
+  }
+  return removed;
+}
+
+// ---------------------------------------------------------------- files
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { Reset(); }
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  // Closes now and tells whether the close reported no error.
+  bool Close() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+std::optional<std::string> ReadAll(int fd) {
+  std::string out;
+  char buf[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return out;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Reading follows a symbolic link. Anything but a readable regular file
+// reads as a missing one.
+std::optional<std::string> ReadFile(const std::string& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.ok()) return std::nullopt;
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return ReadAll(fd.get());
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// $XDG_DATA_HOME/quorlx when set and absolute, else ~/.local/share/quorlx;
+// empty when there is no home folder at all.
+std::string DataFolder() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return WithoutTrailingSlashes(xdg) + "/quorlx";
+  const char* home = std::getenv("HOME");
+  std::string h = home ? home : "";
+  if (h.empty()) {
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    std::vector<char> buf(16384);
+    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir)
+      h = found->pw_dir;
+  }
+  if (h.empty()) return {};
+  return WithoutTrailingSlashes(h) + "/.local/share/quorlx";
+}
+
+// mkdir -p with mode 0700 for every folder it creates.
+void MakeFolders(const std::string& folder) {
+  for (std::size_t pos = 1; pos <= folder.size(); ++pos) {
+    if (pos == folder.size() || folder[pos] == '/') {
+      std::string part = folder.substr(0, pos);
+      if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
+    }
+  }
+}
+
+// Temporary names: ".NAME.PID.RANDOM.tmp", so that one left behind by a
+// process killed between linking and renaming can be told apart and swept.
+std::string TempName(const std::string& base) {
+  static std::atomic<unsigned> counter{0};
+  unsigned r = 0;
+  if (getrandom(&r, sizeof r, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof r))
+    r = (static_cast<unsigned>(getpid()) * 2654435761u) ^ (++counter * 40503u);
+  char tail[48];
+  std::snprintf(tail, sizeof tail, ".%ld.%08x.tmp", static_cast<long>(getpid()), r);
+  return "." + base + tail;
+}
+
+// Removes temporary files of this file name left by writers that died.
+// Called with the folder lock held, so no live writer is in the middle.
+void SweepStaleTemps(int dirFd, const std::string& base) {
+  int copy = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (copy < 0) return;
+  DIR* dir = ::fdopendir(copy);
+  if (!dir) {
+    ::close(copy);
+    return;
+  }
+  const std::string prefix = "." + base + ".";
+  const std::string_view suffix = ".tmp";
+  std::vector<std::string> stale;
+  while (struct dirent* e = ::readdir(dir)) {
+    std::string_view name = e->d_name;
+    if (name.size() <= prefix.size() + suffix.size() || name.substr(0, prefix.size()) != prefix ||
+        name.substr(name.size() - suffix.size()) != suffix)
+      continue;
+    std::string_view mid = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    std::size_t dot = mid.find('.');
+    if (dot == npos || dot == 0 || mid.size() - dot - 1 != 8) continue;
+    long pid = 0;
+    bool digits = true;
+    for (char c : mid.substr(0, dot)) {
+      if (c < '0' || c > '9' || pid > 100000000) digits = false;
+      else pid = pid * 10 + (c - '0');
+    }
+    if (!digits || pid <= 0) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    stale.emplace_back(name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : stale) ::unlinkat(dirFd, name.c_str(), 0);
+}
+
+// How the new file's permissions are set.
+struct NewMode {
+  mode_t createMode = 0666;      // subject to the umask
+  std::optional<mode_t> exact;   // the old file's bits
+  std::optional<gid_t> group;    // the old file's group
+  bool addGroupWrite = false;    // new file in a setgid (shared) folder
+};
+
+// Writes the content, sets the permissions and makes it durable.
+bool Fill(int fd, std::string_view data, const NewMode& m) {
+  if (!WriteAll(fd, data)) return false;
+  if (m.group) (void)::fchown(fd, static_cast<uid_t>(-1), *m.group);  // best effort
+  if (m.exact) {
+    if (::fchmod(fd, *m.exact) != 0) return false;
+  } else if (m.addGroupWrite) {
+    struct stat st;
+    if (::fstat(fd, &st) == 0) (void)::fchmod(fd, (st.st_mode & 0777) | S_IWGRP);
+  }
+  return ::fsync(fd) == 0;
+}
+
+enum class Outcome { Done, Failed, Unsupported };
+
+// The preferred way: an unnamed file that only gets a name once complete,
+// so a kill before that leaves nothing behind.
+Outcome ReplaceViaUnnamed(int dirFd, const std::string& base, std::string_view data, const NewMode& m) {
+  Fd fd(::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, m.createMode));
+  if (!fd.ok())
+    return (errno == EISDIR || errno == EOPNOTSUPP || errno == EINVAL) ? Outcome::Unsupported
+                                                                       : Outcome::Failed;
+  if (!Fill(fd.get(), data, m)) return Outcome::Failed;
+  char proc[64];
+  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd.get());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = TempName(base);
+    if (::linkat(AT_FDCWD, proc, dirFd, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (errno == EEXIST) continue;
+      return Outcome::Unsupported;  // e.g. no /proc; the named way tells real failures
+    }
+    if (::renameat(dirFd, name.c_str(), dirFd, base.c_str()) != 0) {
+      ::unlinkat(dirFd, name.c_str(), 0);
+      return Outcome::Failed;
+    }
+    return Outcome::Done;
+  }
+  return Outcome::Failed;
+}
+
+// For file systems without unnamed files: an exclusively created temporary.
+bool ReplaceViaNamed(int dirFd, const std::string& base, std::string_view data, const NewMode& m) {
+  Fd fd;
+  std::string name;
+  for (int attempt = 0; attempt < 100 && !fd.ok(); ++attempt) {
+    name = TempName(base);
+    fd.Reset(::openat(dirFd, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
+                      m.createMode));
+    if (!fd.ok() && errno != EEXIST) return false;
+  }
+  if (!fd.ok()) return false;
+  if (!Fill(fd.get(), data, m) || !fd.Close() ||
+      ::renameat(dirFd, name.c_str(), dirFd, base.c_str()) != 0) {
+    ::unlinkat(dirFd, name.c_str(), 0);
+    return false;
+  }
+  return true;
+}
+
+// Reads the file, lets `edit` change it and, when it did, replaces the file
+// by the new content. False when the system refused the write.
+// `mustExist`: a missing file is left alone (nothing to delete) and counts as done.
+bool Update(const std::string& path, const std::function<bool(Document&)>& edit, bool mustExist) {
+  std::size_t slash = path.rfind('/');
+  std::string dir = slash == npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  std::string base = slash == npos ? path : path.substr(slash + 1);
+  if (base.empty() || base == "." || base == "..") return false;
+
+  bool canList = true;
+  Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dirFd.ok() && errno == EACCES) {
+    // A folder we may write in but not list: no lock, no sweep.
+    dirFd.Reset(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    canList = false;
+  }
+  if (!dirFd.ok()) return false;
+  if (canList) {
+    while (::flock(dirFd.get(), LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+
+  // Opening for writing proves the right to write the file (a read-only
+  // file is refused even though renaming over it would succeed) and, with
+  // O_NOFOLLOW, refuses a symbolic link.
+  NewMode mode;
+  std::string content;
+  Fd old(::openat(dirFd.get(), base.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (old.ok()) {
+    struct stat st;
+    if (::fstat(old.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    std::optional<std::string> text = ReadAll(old.get());
+    if (!text) return false;
+    content = std::move(*text);
+    mode.createMode = 0600;
+    mode.exact = st.st_mode & 0777;
+    mode.group = st.st_gid;
+    old.Reset();
+  } else if (errno == ENOENT) {
+    if (mustExist) return true;
+    struct stat ds;
+    mode.addGroupWrite = ::fstat(dirFd.get(), &ds) == 0 && (ds.st_mode & S_ISGID);
+  } else {
+    return false;
+  }
+
+  Document doc = Parse(content);
+  if (!edit(doc)) return true;
+  const std::string data = Serialize(doc);
+
+  if (canList) SweepStaleTemps(dirFd.get(), base);
+  Outcome outcome = ReplaceViaUnnamed(dirFd.get(), base, data, mode);
+  if (outcome == Outcome::Unsupported)
+    outcome = ReplaceViaNamed(dirFd.get(), base, data, mode) ? Outcome::Done : Outcome::Failed;
+  if (outcome != Outcome::Done) return false;
+  // Makes the rename durable; the new content is in place whatever this answers.
+  if (canList) (void)::fsync(dirFd.get());
+  return true;
+}
+
+// The value of a key; nothing when the file, the section or the key is missing.
+std::optional<std::string> Lookup(const std::string& path, const std::string& section,
+                                  const std::string& key) {
+  std::optional<std::string> content = ReadFile(path);
+  if (!content) return std::nullopt;
+  Document doc = Parse(*content);
+  std::size_t header = FindSection(doc, SafeSection(section));
+  if (header == npos) return std::nullopt;
+  std::size_t at = FindKey(doc, header, SafeKey(key));
+  if (at == npos) return std::nullopt;
+  return std::string(Classify(doc.lines[at].text).value);
+}
+
+}  // namespace
+
+TIniFile::TIniFile(const std::string& fileName) : path_(fileName) {
+  if (fileName.find('/') == npos) {
+    std::string folder = DataFolder();
+    if (!folder.empty()) {
+      folder_ = folder;
+      path_ = folder + "/" + fileName;
+    }
+  }
+}
+
+TIniFile::~TIniFile() = default;
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& key,
+                                 const std::string& def) const {
+  return Lookup(path_, section, key).value_or(def);
+}
+
+int TIniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
+  int value = 0;
+  return TryStrToInt(ReadString(section, key, ""), value) ? value : def;
+}
+
+bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool def) const {
+  return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void TIniFile::WriteString(const std::string& section, const std::string& key,
+                           const std::string& value) {
+  const std::string s = SafeSection(section), k = SafeKey(key), v = SafeValue(value);
+  if (!folder_.empty()) MakeFolders(folder_);
+  bool written = Update(
+      path_,
+      [&](Document& doc) {
+        SetValue(doc, s, k, v);
+        return true;
+      },
+      false);
+  if (!written) throw EIniFileException("In " + path_ + " kann nicht geschrieben werden");
+}
+
+void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value) {
+  WriteString(section, key, IntToStr(value));
+}
+
+void TIniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
+  WriteString(section, key, value ? "1" : "0");
+}
+
+void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
+  const std::string s = SafeSection(section), k = SafeKey(key);
+  // Cheap check first: most deletes find nothing to do and need no lock.
+  if (!Lookup(path_, section, key)) return;
+  (void)Update(path_, [&](Document& doc) { return RemoveKey(doc, s, k); }, true);
+}
