@@ -184,6 +184,7 @@ TEST_F(WindowFixture, DraggingFollowsTheRules) {
       {"left on a label", 30, 30, mbLeft, none, true},
       {"left on the darkened board", 70, 300, mbLeft, none, true},
       {"left on the darkened board during a game", 70, 300, mbLeft, [] { laeuft = true; }, false},
+      {"left on werk itself", 350, 25, mbLeft, none, false},
       {"left on werk's place while it is disabled", 350, 25, mbLeft,
        [] { FormQuorl->werk->SetEnabled(false); }, false},
       {"left on the list field", 300, 295, mbLeft, [] { FormQuorl->Panel2->Show(); }, false},
