@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlBackend.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -272,7 +273,22 @@ class SdlBackend : public Backend {
 
 }  // namespace
 
+namespace {
+// A stray error of the X server (a request about a window that is already
+// gone, as may happen while the window closes) must not end the game, as
+// the X library's own handler would: report it and go on.
+int ReportXError(Display* display, XErrorEvent* e) {
+  char text[256] = "";
+  XGetErrorText(display, e->error_code, text, sizeof text);
+  std::fprintf(stderr, "quorlx: X error ignored: %s (request %d)\n", text, e->request_code);
+  return 0;
+}
+}  // namespace
+
 std::unique_ptr<Backend> CreateSdlBackend() {
+  // Installed before SDL opens the display, so that SDL's own handler
+  // hands errors on to this one.
+  XSetErrorHandler(ReportXError);
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");

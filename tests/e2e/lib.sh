@@ -81,3 +81,27 @@ screenshot() { import -window root "$1"; }
 pixel_difference() {
   compare -metric AE "$1" "$2" null: 2>&1 >/dev/null | awk '{print int($1)}'
 }
+
+# Retries a command every 0.1 s until it succeeds or SECONDS have passed,
+# so that a slow or busy machine only makes the test slower.
+#   wait_for SECONDS COMMAND...
+wait_for() {
+  local limit=$(( $1 * 10 )); shift
+  for _ in $(seq "$limit"); do "$@" && return 0; sleep 0.1; done
+  "$@"
+}
+
+# The screen's rectangle X Y W H equals the picture EXPECTED; the last
+# screenshot's crop is left in OUT.
+region_is() {
+  local x="$1" y="$2" w="$3" h="$4" expected="$5" out="$6"
+  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$out" 2>/dev/null || return 1
+  [ "$(pixel_difference "$out" "$expected")" = 0 ]
+}
+
+# A window's top-left corner is at X Y.
+window_at() {
+  local id="$1" wx wy
+  read -r wx wy _ _ < <(window_geometry "$id")
+  [ "$wx" = "$2" ] && [ "$wy" = "$3" ]
+}

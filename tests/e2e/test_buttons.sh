@@ -23,18 +23,16 @@ E2E_PIDS+=($pid)
 id=$(wait_window "Lurben") || fail "no window"
 sleep 0.5
 read -r x y w h < <(window_geometry "$id")
-xdotool mousemove $(( x + 306 )) $(( y + 36 )); sleep 0.2
-xdotool mousedown 1; sleep 0.4
-screenshot "$dir/screen-pressed.png"
-xdotool mouseup 1; sleep 0.3
-screenshot "$dir/screen-released.png"
-region "$dir/screen-pressed.png" $(( x + 272 )) $(( y + 20 )) 68 33 "$dir/real-strt-down.png"
 region "$dir/pressed.ppm" 272 20 68 33 "$dir/want-strt-down.png"
 region "$dir/idle.ppm" 272 20 68 33 "$dir/want-strt-up.png"
-[ "$(pixel_difference "$dir/real-strt-down.png" "$dir/want-strt-down.png")" = 0 ] || fail "the pressed start button differs"
 [ "$(pixel_difference "$dir/want-strt-down.png" "$dir/want-strt-up.png")" != 0 ] || fail "the down picture looks like the up picture"
-region "$dir/screen-released.png" $(( x + 272 )) $(( y + 20 )) 68 33 "$dir/real-strt-up.png"
-[ "$(pixel_difference "$dir/real-strt-up.png" "$dir/want-strt-up.png")" = 0 ] || fail "the released start button differs"
+xdotool mousemove --sync $(( x + 306 )) $(( y + 36 ))
+xdotool mousedown 1
+wait_for 10 region_is $(( x + 272 )) $(( y + 20 )) 68 33 "$dir/want-strt-down.png" "$dir/real-strt-down.png" ||
+  fail "the pressed start button differs"
+xdotool mouseup 1
+wait_for 10 region_is $(( x + 272 )) $(( y + 20 )) 68 33 "$dir/want-strt-up.png" "$dir/real-strt-up.png" ||
+  fail "the released start button differs"
 close_window "$id" "$pid"
 [ "$CLOSE_STATUS" = 0 ] || fail "quorlx did not end cleanly (status $CLOSE_STATUS)"
 
@@ -47,9 +45,8 @@ sleep 0.3
 id=$(wait_window "Lurben") || fail "no scenario window"
 sleep 0.5
 read -r x y w h < <(window_geometry "$id")
-screenshot "$dir/screen-disabled.png"
-region "$dir/screen-disabled.png" "$x" "$y" "$w" "$h" "$dir/real-disabled.png"
-[ "$(pixel_difference "$dir/real-disabled.png" "$dir/disabled.ppm")" = 0 ] || fail "the window with werk disabled differs"
+wait_for 10 region_is "$x" "$y" "$w" "$h" "$dir/disabled.ppm" "$dir/real-disabled.png" ||
+  fail "the window with werk disabled differs"
 region "$dir/disabled.ppm" 342 20 33 33 "$dir/werk-grey.png"
 region "$dir/idle.ppm" 342 20 33 33 "$dir/werk-normal.png"
 [ "$(pixel_difference "$dir/werk-grey.png" "$dir/werk-normal.png")" != 0 ] || fail "the disabled werk shows its normal face"

@@ -18,10 +18,8 @@ read -r x y w h < <(window_geometry "$id")
 [ "$w" = 300 ] && [ "$h" = 200 ] || fail "window is ${w}x${h}, not 300x200"
 # Centred on the 1024x768 screen, without a frame.
 [ "$x" = 362 ] && [ "$y" = 284 ] || fail "window at $x,$y, not centred at 362,284"
-screenshot "$dir/screen.png"
-convert "$dir/screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$dir/window.png"
-diff=$(pixel_difference "$dir/window.png" "$dir/headless.ppm")
-[ "$diff" = 0 ] || fail "$diff pixels differ between the real window and the headless frame"
+wait_for 10 region_is "$x" "$y" "$w" "$h" "$dir/headless.ppm" "$dir/window.png" ||
+  fail "$(pixel_difference "$dir/window.png" "$dir/headless.ppm") pixels differ between the real window and the headless frame"
 
 close_window "$id" "$pid"
 [ "$CLOSE_STATUS" = 0 ] || fail "demo exited with $CLOSE_STATUS"

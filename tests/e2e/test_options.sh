@@ -19,7 +19,7 @@ E2E_PIDS+=($pid)
 id=$(wait_window "Lurben") || fail "no window"
 sleep 0.5
 read -r x y w h < <(window_geometry "$id")
-click() { xdotool mousemove $(( x + $1 )) $(( y + $2 )); sleep 0.15; xdotool click 1; sleep 0.6; }
+click() { xdotool mousemove --sync $(( x + $1 )) $(( y + $2 )); xdotool click 1; sleep 0.3; }
 
 click 358 36                        # werk: the options panel opens
 screenshot "$dir/panel-open.png"
@@ -29,7 +29,8 @@ for sy in 111 154 197 240 283; do   # sound, tone set, fields, speed, skin
 done
 screenshot "$dir/panel-switched.png"
 click 250 329                       # ok: the panel closes and the options are stored
-[ -e "$file" ] || fail "no settings file after ok"
+stored() { [ -e "$file" ] && grep -q "^schnell=" "$file"; }
+wait_for 10 stored || fail "no settings file after ok"
 cat "$file" > "$dir/settings.txt"
 want="[$user]
 laut=0
@@ -39,12 +40,10 @@ ohne=1
 schnell=1"
 [ "$(cat "$file")" = "$want" ] || fail "settings file is: $(cat "$file")"
 
-xdotool mousemove 0 0; sleep 0.3
-screenshot "$dir/screen.png"
-convert "$dir/screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$dir/window.png"
+xdotool mousemove --sync 0 0
 "$scenario" --dump "$dir/fresh.ppm" idle || fail "headless dump failed"
-diff=$(pixel_difference "$dir/window.png" "$dir/fresh.ppm")
-[ "$diff" = 0 ] || fail "$diff pixels differ from a fresh start with the stored options"
+wait_for 10 region_is "$x" "$y" "$w" "$h" "$dir/fresh.ppm" "$dir/window.png" ||
+  fail "$(pixel_difference "$dir/window.png" "$dir/fresh.ppm") pixels differ from a fresh start with the stored options"
 close_window "$id" "$pid"
 [ "$CLOSE_STATUS" = 0 ] || fail "quorlx did not end cleanly (status $CLOSE_STATUS)"
 echo "PASS"

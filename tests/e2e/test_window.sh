@@ -25,42 +25,41 @@ case "$extents" in *"0, 0, 0, 0"*|*"not found"*|"") ;; *) fail "the window has a
 xprop -id "$id" _NET_WM_ICON 2>/dev/null | grep -q "Icon (48 x 48)" || fail "the window has no 48x48 icon"
 [ "$(xprop -id "$id" WM_CLASS 2>/dev/null | grep -c quorlx)" = 1 ] || fail "the window's class is not quorlx"
 
-screenshot "$dir/screen.png"
-convert "$dir/screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$dir/window.png"
-diff=$(pixel_difference "$dir/window.png" "$dir/headless.ppm")
-[ "$diff" = 0 ] || fail "$diff pixels differ between the real window and the headless frame"
+wait_for 10 region_is "$x" "$y" "$w" "$h" "$dir/headless.ppm" "$dir/window.png" ||
+  fail "$(pixel_difference "$dir/window.png" "$dir/headless.ppm") pixels differ between the real window and the headless frame"
 
 drag() {  # drag BUTTON FROM_X FROM_Y (window coordinates) by 30, 20
   local b="$1" fx=$(( x + $2 )) fy=$(( y + $3 ))
-  xdotool mousemove "$fx" "$fy"; sleep 0.1
+  xdotool mousemove --sync "$fx" "$fy"; sleep 0.1
   xdotool mousedown "$b"; sleep 0.1
-  xdotool mousemove $(( fx + 10 )) $(( fy + 5 )); sleep 0.1
-  xdotool mousemove $(( fx + 30 )) $(( fy + 20 )); sleep 0.2
-  xdotool mouseup "$b"; sleep 0.3
+  xdotool mousemove --sync $(( fx + 10 )) $(( fy + 5 )); sleep 0.1
+  xdotool mousemove --sync $(( fx + 30 )) $(( fy + 20 )); sleep 0.2
+  xdotool mouseup "$b"
 }
 
 # A right drag on the background leaves the window where it is.
 drag 3 450 360
-read -r nx ny _ _ < <(window_geometry "$id")
-[ "$nx" = "$x" ] && [ "$ny" = "$y" ] || fail "a right drag moved the window to $nx,$ny"
+sleep 0.5
+window_at "$id" "$x" "$y" || fail "a right drag moved the window"
 
 # A left drag moves it with the pointer.
 drag 1 450 360
-read -r nx ny _ _ < <(window_geometry "$id")
-[ "$nx" = $(( x + 30 )) ] && [ "$ny" = $(( y + 20 )) ] || fail "a left drag put the window at $nx,$ny, not $(( x + 30 )),$(( y + 20 ))"
-x=$nx; y=$ny
+wait_for 10 window_at "$id" $(( x + 30 )) $(( y + 20 )) || fail "a left drag did not move the window by 30, 20"
+x=$(( x + 30 )); y=$(( y + 20 ))
 
 # The minimise button hides the window; activating it brings it back.
-xdotool mousemove $(( x + 428 )) $(( y + 36 )); sleep 0.1; xdotool click 1; sleep 0.5
-state=$(xprop -id "$id" _NET_WM_STATE WM_STATE 2>/dev/null || true)
-echo "$state" | grep -q -E "HIDDEN|Iconic" || fail "not minimised: $state"
-xdotool windowactivate "$id" 2>/dev/null || xdotool windowmap "$id"; sleep 0.5
-xdotool search --onlyvisible --name "^Lurben$" >/dev/null || fail "not restored"
+minimised() { xprop -id "$id" _NET_WM_STATE WM_STATE 2>/dev/null | grep -q -E "HIDDEN|Iconic"; }
+shown() { xdotool search --onlyvisible --name "^Lurben$" >/dev/null; }
+xdotool mousemove --sync $(( x + 428 )) $(( y + 36 )); xdotool click 1
+wait_for 10 minimised || fail "not minimised"
+xdotool windowactivate "$id" 2>/dev/null || xdotool windowmap "$id"
+wait_for 10 shown || fail "not restored"
 
 # The close button ends the program with status 0.
 read -r x y _ _ < <(window_geometry "$id")
-xdotool mousemove $(( x + 463 )) $(( y + 36 )); sleep 0.1; xdotool click 1
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+xdotool mousemove --sync $(( x + 463 )) $(( y + 36 )); xdotool click 1
+gone() { ! kill -0 "$pid" 2>/dev/null; }
+wait_for 10 gone || fail "quorlx did not end"
 status=0; wait "$pid" || status=$?
 [ "$status" = 0 ] || fail "quorlx exited with $status"
 echo "PASS"
