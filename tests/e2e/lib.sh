@@ -20,6 +20,15 @@ trap cleanup_x EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# The real program keeps its file in the shared games folder when there is
+# one; a test must not touch the players' best list there.
+skip_if_shared_folder() {
+  if [ -d /var/games/quorlx ]; then
+    echo "SKIP: /var/games/quorlx exists; this test would change the players' file"
+    exit 0
+  fi
+}
+
 # Starts Xvfb on a free display (1024x768, 24-bit) and openbox on it.
 start_x() {
   local dir="$1"
@@ -37,7 +46,7 @@ start_x() {
   openbox >"$dir/openbox.log" 2>&1 &
   E2E_PIDS+=($!)
   for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    [[ "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null || true)" == *"window id"* ]] && break
     sleep 0.05
   done
   # No sound server here: the program must run silent.

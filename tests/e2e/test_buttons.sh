@@ -6,6 +6,7 @@ source "$(dirname "$0")/lib.sh"
 bin="$1"
 dir="$2"
 scenario="$(dirname "$bin")/e2e_window_scenario"
+skip_if_shared_folder
 start_x "$dir"
 export HOME="$dir/home" XDG_DATA_HOME="$dir/home/.local/share"
 mkdir -p "$HOME"

@@ -5,6 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 bin="$1"
 dir="$2"
+skip_if_shared_folder
 start_x "$dir"
 export HOME="$dir/home" XDG_DATA_HOME="$dir/home/.local/share"
 mkdir -p "$HOME"
@@ -22,8 +23,10 @@ read -r x y w h < <(window_geometry "$id")
 extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null || true)
 case "$extents" in *"0, 0, 0, 0"*|*"not found"*|"") ;; *) fail "the window has a frame: $extents" ;; esac
 
-xprop -id "$id" _NET_WM_ICON 2>/dev/null | grep -q "Icon (48 x 48)" || fail "the window has no 48x48 icon"
-[ "$(xprop -id "$id" WM_CLASS 2>/dev/null | grep -c quorlx)" = 1 ] || fail "the window's class is not quorlx"
+icon=$(xprop -id "$id" _NET_WM_ICON 2>/dev/null || true)
+[[ "$icon" == *"Icon (48 x 48)"* ]] || fail "the window has no 48x48 icon"
+class=$(xprop -id "$id" WM_CLASS 2>/dev/null || true)
+[[ "$class" == *'"quorlx"'* ]] || fail "the window's class is not quorlx: $class"
 
 wait_for 10 region_is "$x" "$y" "$w" "$h" "$dir/headless.ppm" "$dir/window.png" ||
   fail "$(pixel_difference "$dir/window.png" "$dir/headless.ppm") pixels differ between the real window and the headless frame"
@@ -48,7 +51,7 @@ wait_for 10 window_at "$id" $(( x + 30 )) $(( y + 20 )) || fail "a left drag did
 x=$(( x + 30 )); y=$(( y + 20 ))
 
 # The minimise button hides the window; activating it brings it back.
-minimised() { xprop -id "$id" _NET_WM_STATE WM_STATE 2>/dev/null | grep -q -E "HIDDEN|Iconic"; }
+minimised() { local st; st=$(xprop -id "$id" _NET_WM_STATE WM_STATE 2>/dev/null || true); [[ "$st" == *HIDDEN* || "$st" == *Iconic* ]]; }
 shown() { xdotool search --onlyvisible --name "^Lurben$" >/dev/null; }
 xdotool mousemove --sync $(( x + 428 )) $(( y + 36 )); xdotool click 1
 wait_for 10 minimised || fail "not minimised"
