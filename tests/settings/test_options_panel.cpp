@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/settings/QuorlFixture.h"
+#include "tests/support/QuorlFixture.h"
 
 namespace quorlx_test {
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/IniFiles.h"
-#include "tests/settings/QuorlFixture.h"
+#include "tests/support/QuorlFixture.h"
 
 namespace quorlx_test {
 namespace {

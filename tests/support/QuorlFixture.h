@@ -109,7 +109,22 @@ class QuorlTest : public ::testing::Test {
   // The settings file in the shared folder.
   fs::path File() const { return shared_ / "QuorlX.mrk"; }
 
+  // The unit's game state as at program start (it outlives each test).
+  static void ResetState() {
+    using namespace Unit1;
+    folge.clear();
+    stufe = zug = punkte = 0;
+    tempo = 0;
+    laeuft = computer = abbruch = klingt = letzter = gross = false;
+    laut = true;
+    hund = 0;
+    viel = false;
+    ohne = true;
+    schnell = 0;
+  }
+
   void Start() {
+    ResetState();
     auto backend = std::make_unique<HeadlessBackend>();
     backend_ = backend.get();
     InitPlatform(std::move(backend));
