@@ -29,6 +29,20 @@ skip_if_shared_folder() {
   fi
 }
 
+# Sets up a test of the real program: BIN the program, DIR the scratch
+# folder, SCENARIO the helper that shows the window in a given state; a
+# home folder of the test's own, and a private X server.
+#   start_program_test QUORLX_BINARY SCRATCH_DIR
+start_program_test() {
+  bin="$1"
+  dir="$2"
+  scenario="$(dirname "$bin")/e2e_window_scenario"
+  skip_if_shared_folder
+  start_x "$dir"
+  export HOME="$dir/home" XDG_DATA_HOME="$dir/home/.local/share"
+  mkdir -p "$HOME"
+}
+
 # Starts Xvfb on a free display (1024x768, 24-bit) and openbox on it.
 start_x() {
   local dir="$1"

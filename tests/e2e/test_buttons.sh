@@ -3,13 +3,7 @@
 # down picture, and a disabled options button shows its grey face.
 #   test_buttons.sh QUORLX_BINARY SCRATCH_DIR
 source "$(dirname "$0")/lib.sh"
-bin="$1"
-dir="$2"
-scenario="$(dirname "$bin")/e2e_window_scenario"
-skip_if_shared_folder
-start_x "$dir"
-export HOME="$dir/home" XDG_DATA_HOME="$dir/home/.local/share"
-mkdir -p "$HOME"
+start_program_test "$1" "$2"
 
 region() {  # region PICTURE X Y W H OUT
   convert "$1" -crop "${4}x${5}+${2}+${3}" +repage "$6"

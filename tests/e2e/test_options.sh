@@ -4,13 +4,7 @@
 # board shows the numbers skin, exactly as a fresh start with that file.
 #   test_options.sh QUORLX_BINARY SCRATCH_DIR
 source "$(dirname "$0")/lib.sh"
-bin="$1"
-dir="$2"
-scenario="$(dirname "$bin")/e2e_window_scenario"
-skip_if_shared_folder
-start_x "$dir"
-export HOME="$dir/home" XDG_DATA_HOME="$dir/home/.local/share"
-mkdir -p "$HOME"
+start_program_test "$1" "$2"
 file="$XDG_DATA_HOME/quorlx/QuorlX.mrk"
 user="$(id -un)"
 

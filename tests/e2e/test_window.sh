@@ -3,14 +3,9 @@
 # and pixels, dragging, minimising and closing.
 #   test_window.sh QUORLX_BINARY SCRATCH_DIR
 source "$(dirname "$0")/lib.sh"
-bin="$1"
-dir="$2"
-skip_if_shared_folder
-start_x "$dir"
-export HOME="$dir/home" XDG_DATA_HOME="$dir/home/.local/share"
-mkdir -p "$HOME"
+start_program_test "$1" "$2"
 
-"$(dirname "$bin")/e2e_window_scenario" --dump "$dir/headless.ppm" idle || fail "headless dump failed"
+"$scenario" --dump "$dir/headless.ppm" idle || fail "headless dump failed"
 "$bin" >"$dir/quorlx.log" 2>&1 &
 pid=$!
 E2E_PIDS+=($pid)
