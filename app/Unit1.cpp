@@ -29,12 +29,11 @@ namespace {
 // Scratch space of form creation for the textures and the rail dot.
 TBitmap* scratch = nullptr;
 
-// Handlers that the layout names and that arrive with the game and the
-// best list; until then their components raise nothing.
+// Handlers that the layout names and that arrive with the best list;
+// until then their components raise nothing.
 const std::set<std::string>& LaterHandlers() {
   static const std::set<std::string> s = {
-      "strtClick",  "noClick",    "quorlMouseDown", "quorlMouseMove", "kreisMouseDown", "listeClick",
-      "ok2Click",   "loeschClick", "jaClick",       "neinClick",      "Edit1Change",    "Edit1KeyPress",
+      "listeClick", "ok2Click", "loeschClick", "jaClick", "neinClick", "Edit1Change", "Edit1KeyPress",
   };
   return s;
 }
@@ -56,12 +55,15 @@ TFormQuorl::TFormQuorl(TComponent* owner) : TForm(owner) {
       {"werkClick", &TFormQuorl::werkClick},       {"okClick", &TFormQuorl::okClick},
       {"schlautClick", &TFormQuorl::schlautClick}, {"schhundClick", &TFormQuorl::schhundClick},
       {"schfarbClick", &TFormQuorl::schfarbClick}, {"schschnClick", &TFormQuorl::schschnClick},
-      {"schneuClick", &TFormQuorl::schneuClick},
+      {"schneuClick", &TFormQuorl::schneuClick},   {"strtClick", &TFormQuorl::strtClick},
+      {"noClick", &TFormQuorl::noClick},
   };
   const std::map<std::string, Mouse> mouse = {
       {"FormMouseDown", &TFormQuorl::FormMouseDown},
       {"dunkelMouseDown", &TFormQuorl::dunkelMouseDown},
       {"Image2MouseDown", &TFormQuorl::Image2MouseDown},
+      {"quorlMouseDown", &TFormQuorl::quorlMouseDown},
+      {"kreisMouseDown", &TFormQuorl::kreisMouseDown},
   };
   LayoutEventBinder binder;
   binder.bind = [&](TComponent* comp, const std::string& event, const std::string& handler) -> bool {
@@ -77,6 +79,12 @@ TFormQuorl::TFormQuorl(TComponent* owner) : TForm(owner) {
       else if (event == "OnDestroy" && comp == this) OnDestroy = h;
       else if (event == "OnClick") static_cast<TControl*>(comp)->OnClick = h;
       else return false;
+      return true;
+    }
+    if (handler == "quorlMouseMove" && event == "OnMouseMove") {
+      static_cast<TControl*>(comp)->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) {
+        quorlMouseMove(s, sh, x, y);
+      };
       return true;
     }
     if (auto it = mouse.find(handler); it != mouse.end() && event == "OnMouseDown") {

@@ -5,7 +5,8 @@
 //   e2e_window_scenario SCENARIO
 // Scenarios: idle (as the program starts), werk-disabled (the options
 // button disabled, as during a game), strt-pressed (headless only: the
-// left button held down on the start button).
+// left button held down on the start button), stopped (headless only: a
+// game started and stopped with the stop button on the player's turn).
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -37,6 +38,12 @@ int main(int argc, char** argv) {
   } else if (scenario == "strt-pressed" && dump) {
     auto* h = static_cast<HeadlessBackend*>(&CurrentBackend());
     h->Move(306, 36).Press();
+    h->RunScript();
+  } else if (scenario == "stopped" && dump) {
+    auto* h = static_cast<HeadlessBackend*>(&CurrentBackend());
+    h->Click(306, 36);
+    h->RunScript();
+    h->Wait(500).Click(463, 36);
     h->RunScript();
   } else if (scenario != "idle") {
     std::fprintf(stderr, "unknown scenario %s\n", scenario.c_str());

@@ -1,0 +1,166 @@
+// The player's side of a game: the hand over the fields, judging each
+// press, handing the turn back to the computer, the failure and win
+// displays, the end of a game and the stop button.
+#include "app/Unit1.h"
+#include "game/Rules.h"
+#include "platform/Sound.h"
+#include "platform/SysUtils.h"
+#include "platform/System.h"
+
+namespace Unit1 {
+
+namespace {
+
+constexpr TColor kScoreColour = 8454143;
+constexpr TColor kScoreCaptionColour = 6928593;
+constexpr TColor kIdleTurnColour = 64;
+
+// The field's picture covers the form point: inside the image's bounds and
+// not the colour around the field. Read even while the image is hidden.
+bool Hits(TImage* field, int x, int y) {
+  if (!PtInRect(field->BoundsRect(), {x, y})) return false;
+  return field->Picture()->Pixel(x - field->Left(), y - field->Top()) != randfarbe;
+}
+
+}  // namespace
+
+void TFormQuorl::quorlMouseMove(TObject* Sender, TShiftState, int X, int Y) {
+  if (!laeuft) return;
+  auto* c = static_cast<TControl*>(Sender);
+  X += c->Left();
+  Y += c->Top();
+  quorl->SetCursor(crDefault);
+  kreis->SetCursor(crDefault);
+  // A point inside the centre field's bounds counts for it alone.
+  if (PtInRect(braun->BoundsRect(), {X, Y})) {
+    if (Hits(braun, X, Y)) quorl->SetCursor(100);
+    return;
+  }
+  for (TImage* f : {blau, rot, gelb, gruen}) {
+    if (!PtInRect(f->BoundsRect(), {X, Y})) continue;
+    if (Hits(f, X, Y)) quorl->SetCursor(100);
+    kreis->SetCursor(100);
+    return;
+  }
+}
+
+void TFormQuorl::quorlMouseDown(TObject* Sender, TMouseButton, TShiftState, int X, int Y) {
+  // Any mouse button presses a field.
+  if (quorl->Cursor() != 100 || !laeuft || klingt) return;
+  auto* c = static_cast<TControl*>(Sender);
+  X += c->Left();
+  Y += c->Top();
+  for (TImage* f : {braun, rot, gelb, gruen, blau}) {
+    if (!Hits(f, X, Y)) continue;
+    const int field = f->Tag();
+    if (folge[zug] != field) {
+      // zeigeschild: the marker on the field that was pressed wrongly.
+      schild->SetLeft(schildpunkte[field].X);
+      schild->SetTop(schildpunkte[field].Y);
+      schild->Show();
+      Application->ProcessMessages();
+      fehler();
+      ende();
+      return;
+    }
+    ton(field);
+  }
+  zug = zug + 1;
+  punkte = punkte + 1;
+  pu->SetCaption(IntToStr(punkte));
+  if (punkte < ziel) {
+    if (zug == stufe) {
+      // The level is complete: the computer's next turn runs inside this press.
+      kursor();
+      makelc();
+      dunkel->Show();
+      Application->ProcessMessages();
+      Sleep(1000);
+      ablauf();
+    }
+    return;
+  }
+  // Won.
+  Sleep(50);
+  if (laut) PlaySound("gewo", SND_RESOURCE | SND_ASYNC);
+  dunkel->Show();
+  gew->Show();
+  gew2->Show();
+  pu->Font()->SetColor(clLime);
+  Label11->Font()->SetColor(clLime);
+  blinken(8);
+  Sleep(1333);
+  ende();
+  showliste(true);
+  gew->Hide();
+  gew2->Hide();
+  pu->Font()->SetColor(kScoreColour);
+  Label11->Font()->SetColor(kScoreCaptionColour);
+  pu->SetCaption("0");
+}
+
+void TFormQuorl::kreisMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (dunkel->Visible()) {
+    // X and Y count from the ring here, as they always did, so emulate this.
+    schieben(X, Y, Button);
+  } else if (kreis->Cursor() == 100) {
+    quorlMouseDown(Sender, Button, Shift, X, Y);
+  }
+}
+
+void TFormQuorl::fehler() {
+  if (laut) {
+    PlaySound("err", SND_RESOURCE);
+    PlaySound("endex", SND_RESOURCE | SND_ASYNC);
+  }
+  no->Hide();
+  finden(folge[zug]);  // the field that was due lights up
+  bild->Show();
+  dunkel->Show();
+  blinken(2);
+  leider->Show();
+  falsch->Show();
+  Application->ProcessMessages();
+  Sleep(2400);
+  leider->Hide();
+  falsch->Hide();
+  bild->Hide();
+  pu->SetCaption("0");
+  showliste(true);
+}
+
+void TFormQuorl::blinken(int wm) {
+  for (int k = 0; k <= wm; ++k) {
+    dunkel->Picture()->Assign(quorl->Picture());
+    Application->ProcessMessages();
+    Sleep(125);
+    dunkel->Picture()->LoadFromResourceName(ohne ? "sig" : "sid");
+    Application->ProcessMessages();
+    Sleep(125);
+  }
+}
+
+void TFormQuorl::ende() {
+  achtung->Hide();
+  schild->Hide();
+  acht2->SetVisible(achtung->Visible());
+  RuleEnd();
+  strt->SetEnabled(true);
+  level->Hide();
+  LabelC->Font()->SetColor(kIdleTurnColour);
+  LabelC->SetCaption("Am Zug?");
+  dunkel->Show();
+  dunkel->Picture()->LoadFromResourceName(ohne ? "sig" : "sid");
+  werk->SetEnabled(true);
+  no->Hide();
+}
+
+void TFormQuorl::noClick(TObject*) {
+  abbruch = true;
+  Application->ProcessMessages();
+  karte(SND_ASYNC);
+  pu->SetCaption("0");
+  ende();
+}
+
+}  // namespace Unit1

@@ -1,0 +1,134 @@
+// The start of a game and the computer's playback: the "ACHTUNG"
+// countdown, then the growing sequence shown field by field with its tones.
+//
+// Everything runs inside the handler that started it. Blocking sleeps hold
+// everything (input waits in the queue); message processing lets other
+// handlers run nested, which the flags abbruch, klingt and laeuft keep apart.
+#include <string>
+
+#include "app/Unit1.h"
+#include "game/Rules.h"
+#include "platform/Sound.h"
+#include "platform/SysUtils.h"
+#include "platform/System.h"
+
+namespace Unit1 {
+
+namespace {
+
+constexpr TColor kComputerColour = 7372031;
+constexpr TColor kPlayerColour = 3394611;
+constexpr TColor kScoreColour = 8454143;
+constexpr TColor kScoreCaptionColour = 6928593;
+
+// Waits ms while processing messages in every pass; false when a stop
+// request came. The deadline holds across the wrap of the tick counter,
+// where a plain comparison would end the wait at once.
+bool BusyWait(std::uint32_t ms) {
+  const std::uint32_t t = GetTickCount() + ms;
+  do {
+    Application->ProcessMessages();
+    if (abbruch) return false;
+    WaitForInput(t - GetTickCount());
+  } while (TickBefore(GetTickCount(), t));
+  return true;
+}
+
+}  // namespace
+
+void TFormQuorl::strtClick(TObject*) {
+  no->Show();
+  pu->Font()->SetColor(kScoreColour);
+  Label11->Font()->SetColor(kScoreCaptionColour);
+  karte(SND_ASYNC);
+  gew->Hide();
+  gew2->Hide();
+  laeuft = true;
+  stufe = 0;
+  gross = false;
+  Randomize();
+  werk->SetEnabled(false);
+  dunkel->Picture()->Assign(nullptr);  // the bright board shows through; the shield stays
+  tempo = 0;
+  makelc();
+  strt->SetEnabled(false);
+  abbruch = false;
+  punkte = 0;
+  pu->SetCaption("0");
+  Application->ProcessMessages();
+  Sleep(333);
+  achtung->Show();
+  acht2->SetVisible(achtung->Visible());
+  if (!BusyWait(1000)) return;
+  achtung->Hide();
+  acht2->SetVisible(achtung->Visible());
+  if (!BusyWait(620)) return;
+  ablauf();
+}
+
+void TFormQuorl::ablauf() {
+  RuleExtend();
+  for (int i = 0; i <= stufe; ++i) {
+    letzter = i == stufe;
+    ton(folge[i]);
+    Application->ProcessMessages();
+    if (abbruch) return;
+  }
+  Screen->SetCursor(crDefault);
+  kursor();
+  level->SetCaption("Stufe " + IntToStr(stufe + 1));
+  level->Show();
+  computer = false;
+  LabelC->SetCaption("  Spieler");
+  LabelC->Font()->SetColor(kPlayerColour);
+  stufe = stufe + 1;
+  zug = 0;
+  dunkel->Hide();
+  Application->ProcessMessages();
+}
+
+void TFormQuorl::ton(int img) {
+  klingt = true;
+  const char* letter = hund == 0 ? "n" : hund == 1 ? "h" : "k";
+  if (!computer) Screen->SetCursor(crNone);  // the pointer hides while the pressed field is lit
+  finden(img);
+  bild->Show();
+  Application->ProcessMessages();
+  if (laut) PlaySound(letter + IntToStr(img + 1), SND_RESOURCE | SND_ASYNC);
+  Sleep(175);
+  if (computer) Sleep(schnell == 1 ? 100 : schnell == 2 ? 50 : 150);
+  bild->Hide();
+  Application->ProcessMessages();
+  if (computer && !letzter) {
+    Sleep(static_cast<std::uint32_t>(pause - static_cast<int>(tempo)));
+  } else {
+    Screen->SetCursor(crDefault);
+  }
+  klingt = false;
+}
+
+void TFormQuorl::finden(int img) {
+  switch (img) {
+    case 0: bild = gruen; break;
+    case 1: bild = rot; break;
+    case 2: bild = gelb; break;
+    case 3: bild = blau; break;
+    default: bild = braun; break;
+  }
+}
+
+void TFormQuorl::makelc() {
+  LabelC->Font()->SetColor(kComputerColour);
+  LabelC->SetCaption("Computer");
+  RuleComputerTurn();
+}
+
+void TFormQuorl::kursor() {
+  // Setting the pointer to its own place makes the control under it hear
+  // a move at the next processing, so its shape is chosen anew.
+  TPoint p;
+  GetCursorPos(p);
+  SetCursorPos(p.X, p.Y);
+}
+
+}  // namespace Unit1

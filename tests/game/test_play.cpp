@@ -1,0 +1,212 @@
+// Whole games in the real window on the virtual clock: the countdown, the
+// computer's playback and its timing, the player's presses, the end
+// displays and the stop button.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "tests/support/QuorlFixture.h"
+
+using namespace Unit1;
+
+namespace {
+
+// A point on each field (field number order) that every skin's picture covers.
+const TPoint kFieldPoint[5] = {{128, 146}, {245, 149}, {128, 262}, {244, 260}, {186, 203}};
+
+class GameTest : public quorlx_test::QuorlTest {
+ protected:
+  void SetUp() override {
+    QuorlTest::SetUp();
+    Start();
+    Application->ProcessMessages();
+    b = backend_;
+  }
+
+  // Presses the start button and lets the countdown and the first
+  // playback run; returns the tick count of the click.
+  std::uint32_t StartGame() {
+    b->AdvanceClock(1000);
+    std::uint32_t t = b->Ticks();
+    b->Click(306, 36);
+    b->RunScript();
+    return t;
+  }
+
+  // A press on field f (moving there first, as a hand does).
+  void Press(int f, TMouseButton button = mbLeft) {
+    b->Wait(10).Move(kFieldPoint[f].X, kFieldPoint[f].Y).Wait(10).Press(button).Release(button);
+    b->RunScript();
+  }
+
+  // Repeats the whole sequence correctly.
+  void RepeatSequence() {
+    const std::vector<int> seq = folge;
+    for (int f : seq) Press(f);
+  }
+
+  // The tones played since the sounds were last cleared: name and time.
+  std::vector<std::pair<std::string, std::uint32_t>> Tones() const {
+    std::vector<std::pair<std::string, std::uint32_t>> out;
+    for (const auto& s : b->Sounds()) {
+      if (s.name != "KARTE" && s.name != "KLICK") out.push_back({s.name, s.time});
+    }
+    return out;
+  }
+
+  HeadlessBackend* b = nullptr;
+};
+
+TEST_F(GameTest, TheCountdownThenTheFirstToneAndThePlayersTurn) {
+  b->ClearSounds();
+  std::uint32_t t0 = StartGame();
+  auto tones = Tones();
+  ASSERT_EQ(tones.size(), 1u);
+  // 333 ms of rest, 1000 ms of "ACHTUNG", 620 ms of rest.
+  EXPECT_EQ(tones[0].second - t0, 1953u);
+  EXPECT_EQ(tones[0].first, "N" + std::to_string(folge[0] + 1));
+  EXPECT_EQ(b->Sounds()[0].name, "KARTE");
+  EXPECT_TRUE(b->Sounds()[0].async);
+  // The player's turn.
+  EXPECT_TRUE(laeuft);
+  EXPECT_FALSE(computer);
+  EXPECT_EQ(stufe, 1);
+  EXPECT_EQ(zug, 0);
+  EXPECT_FALSE(form_->dunkel->Visible());
+  EXPECT_EQ(form_->LabelC->Caption(), "  Spieler");
+  EXPECT_EQ(form_->level->Caption(), "Stufe 1");
+  EXPECT_TRUE(form_->level->Visible());
+  EXPECT_FALSE(form_->strt->Enabled());
+  EXPECT_FALSE(form_->werk->Enabled());
+  EXPECT_TRUE(form_->no->Visible());
+}
+
+TEST_F(GameTest, GapsBetweenTonesFollowTheSpeedMode) {
+  struct Case { std::uint8_t mode; std::vector<std::uint32_t> level3Steps; };
+  // Three tones in level 3: lit time plus gap between the tone starts.
+  const Case cases[] = {
+      {0, {325 + 466, 325 + 466}},
+      {1, {275 + 440 - 120, 275 + 440 - 120}},  // third computer turn: tempo 120
+      {2, {225 + 120, 225 + 120}},
+  };
+  for (const Case& c : cases) {
+    Stop();
+    Start();
+    b = backend_;
+    schnell = c.mode;
+    form_->opt();
+    StartGame();
+    RepeatSequence();  // level 1
+    RepeatSequence();  // level 2
+    b->ClearSounds();
+    RepeatSequence();  // level 3 done: level 4 plays four tones
+    auto tones = Tones();
+    ASSERT_EQ(tones.size(), 3u + 4u) << "mode " << int(c.mode);
+    std::uint32_t a = tones[3].second, bb = tones[4].second, cc = tones[5].second;
+    // Level 4 is the fourth computer turn.
+    std::uint32_t tempo4 = c.mode == 1 ? 160 : 0;
+    std::uint32_t lit = c.mode == 0 ? 325 : c.mode == 1 ? 275 : 225;
+    std::uint32_t gap = static_cast<std::uint32_t>(Unit1::pause) - tempo4;
+    EXPECT_EQ(bb - a, lit + gap) << "mode " << int(c.mode);
+    EXPECT_EQ(cc - bb, lit + gap) << "mode " << int(c.mode);
+    // The last press of a level hands over after 175 ms of light and 1000 ms of pause.
+    EXPECT_EQ(tones[3].second - tones[2].second, 175u + 1000u) << "mode " << int(c.mode);
+
+  }
+}
+
+TEST_F(GameTest, AWrongPressShowsTheMarkerTheDueFieldAndEndsTheGame) {
+  StartGame();
+  const int due = folge[0];
+  const int wrong = (due + 1) % 4;
+  b->ClearSounds();
+  Press(wrong);
+  auto& s = b->Sounds();
+  ASSERT_GE(s.size(), 2u);
+  EXPECT_EQ(s[0].name, "ERR");
+  EXPECT_FALSE(s[0].async);
+  EXPECT_EQ(s[1].name, "ENDEX");
+  EXPECT_TRUE(s[1].async);
+  EXPECT_EQ(s[1].time - s[0].time, s[0].durationMs);  // ERR is heard to its end first
+  EXPECT_EQ(punkte, 0);
+  // After the display: the idle window again.
+  EXPECT_FALSE(laeuft);
+  EXPECT_TRUE(abbruch);
+  EXPECT_TRUE(form_->strt->Enabled());
+  EXPECT_TRUE(form_->werk->Enabled());
+  EXPECT_FALSE(form_->no->Visible());
+  EXPECT_FALSE(form_->schild->Visible());
+  EXPECT_FALSE(form_->leider->Visible());
+  EXPECT_EQ(form_->LabelC->Caption(), "Am Zug?");
+  EXPECT_EQ(form_->pu->Caption(), "0");
+  EXPECT_TRUE(form_->dunkel->Visible());
+  EXPECT_EQ(form_->schild->Left(), schildpunkte[wrong].X);
+  EXPECT_EQ(form_->schild->Top(), schildpunkte[wrong].Y);
+}
+
+TEST_F(GameTest, TheWholeWayTo91PointsWins) {
+  StartGame();
+  for (int level = 1; level <= 13; ++level) RepeatSequence();
+  EXPECT_EQ(punkte, 91);
+  EXPECT_EQ(folge.size(), 13u);  // no 14th item was drawn
+  EXPECT_FALSE(laeuft);
+  EXPECT_FALSE(form_->gew->Visible());
+  EXPECT_EQ(form_->pu->Caption(), "0");
+  bool gewo = false;
+  for (const auto& s : b->Sounds()) gewo = gewo || s.name == "GEWO";
+  EXPECT_TRUE(gewo);
+}
+
+TEST_F(GameTest, PressesWhileAFieldIsLitAreDroppedAndOtherButtonsCount) {
+  StartGame();
+  RepeatSequence();  // level 1 complete; level 2 is being played back inside that press
+  ASSERT_EQ(stufe, 2);
+  // A right press counts like a left one; a second press 50 ms later,
+  // while the first field is lit, is dropped.
+  b->Wait(10).Move(kFieldPoint[folge[0]].X, kFieldPoint[folge[0]].Y).Wait(10).Press(mbRight).Release(mbRight);
+  b->Wait(50).Press().Release();
+  b->ClearSounds();
+  b->RunScript();
+  EXPECT_TRUE(laeuft);
+  EXPECT_EQ(zug, 1);
+  EXPECT_EQ(punkte, 2);
+  ASSERT_EQ(Tones().size(), 1u);  // one tone, and no error sound
+}
+
+TEST_F(GameTest, TheStopButtonEndsTheGameAtOnce) {
+  StartGame();
+  b->ClearSounds();
+  b->Click(463, 36);  // `no` lies over the close button
+  b->RunScript();
+  EXPECT_FALSE(laeuft);
+  EXPECT_TRUE(form_->strt->Enabled());
+  EXPECT_FALSE(form_->no->Visible());
+  EXPECT_EQ(form_->pu->Caption(), "0");
+  ASSERT_EQ(b->Sounds().size(), 1u);
+  EXPECT_EQ(b->Sounds()[0].name, "KARTE");
+}
+
+TEST_F(GameTest, AStopDuringTheCountdownPlaysNoTone) {
+  b->AdvanceClock(1000);
+  b->ClearSounds();
+  b->Click(306, 36).Wait(600).Click(463, 36);
+  b->RunScript();
+  EXPECT_TRUE(Tones().empty());
+  EXPECT_EQ(stufe, 0);
+  EXPECT_EQ(punkte, 0);
+  EXPECT_FALSE(laeuft);
+  EXPECT_FALSE(form_->achtung->Visible());
+}
+
+TEST_F(GameTest, WithoutSoundTheTimingStaysTheSame) {
+  laut = false;
+  b->ClearSounds();
+  std::uint32_t t0 = StartGame();
+  EXPECT_TRUE(b->Sounds().empty());
+  // The player's turn begins where it begins with sound.
+  EXPECT_EQ(b->Ticks() - t0, 1953u + 325u);
+}
+
+}  // namespace
