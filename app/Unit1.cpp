@@ -33,8 +33,7 @@ TBitmap* scratch = nullptr;
 // best list; until then their components raise nothing.
 const std::set<std::string>& LaterHandlers() {
   static const std::set<std::string> s = {
-      "strtClick",  "noClick",    "quorlMouseDown", "quorlMouseMove", "kreisMouseDown", "listeClick",
-      "ok2Click",   "loeschClick", "jaClick",       "neinClick",      "Edit1Change",    "Edit1KeyPress",
+      "strtClick", "noClick", "quorlMouseDown", "quorlMouseMove", "kreisMouseDown",
   };
   return s;
 }
@@ -56,7 +55,10 @@ TFormQuorl::TFormQuorl(TComponent* owner) : TForm(owner) {
       {"werkClick", &TFormQuorl::werkClick},       {"okClick", &TFormQuorl::okClick},
       {"schlautClick", &TFormQuorl::schlautClick}, {"schhundClick", &TFormQuorl::schhundClick},
       {"schfarbClick", &TFormQuorl::schfarbClick}, {"schschnClick", &TFormQuorl::schschnClick},
-      {"schneuClick", &TFormQuorl::schneuClick},
+      {"schneuClick", &TFormQuorl::schneuClick},   {"listeClick", &TFormQuorl::listeClick},
+      {"ok2Click", &TFormQuorl::ok2Click},         {"loeschClick", &TFormQuorl::loeschClick},
+      {"jaClick", &TFormQuorl::jaClick},           {"neinClick", &TFormQuorl::neinClick},
+      {"Edit1Change", &TFormQuorl::Edit1Change},
   };
   const std::map<std::string, Mouse> mouse = {
       {"FormMouseDown", &TFormQuorl::FormMouseDown},
@@ -76,7 +78,12 @@ TFormQuorl::TFormQuorl(TComponent* owner) : TForm(owner) {
       if (event == "OnCreate" && comp == this) OnCreate = h;
       else if (event == "OnDestroy" && comp == this) OnDestroy = h;
       else if (event == "OnClick") static_cast<TControl*>(comp)->OnClick = h;
+      else if (event == "OnChange") static_cast<TEdit*>(comp)->OnChange = h;
       else return false;
+      return true;
+    }
+    if (event == "OnKeyPress" && handler == "Edit1KeyPress") {
+      static_cast<TWinControl*>(comp)->OnKeyPress = [this](TObject* s, char32_t& k) { Edit1KeyPress(s, k); };
       return true;
     }
     if (auto it = mouse.find(handler); it != mouse.end() && event == "OnMouseDown") {
