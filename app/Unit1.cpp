@@ -3,7 +3,6 @@
 #include "app/Unit1.h"
 
 #include <map>
-#include <set>
 #include <type_traits>
 #include <utility>
 
@@ -29,15 +28,6 @@ namespace {
 // Scratch space of form creation for the textures and the rail dot.
 TBitmap* scratch = nullptr;
 
-// Handlers that the layout names and that arrive with the best list;
-// until then their components raise nothing.
-const std::set<std::string>& LaterHandlers() {
-  static const std::set<std::string> s = {
-      "listeClick", "ok2Click", "loeschClick", "jaClick", "neinClick", "Edit1Change", "Edit1KeyPress",
-  };
-  return s;
-}
-
 std::string LayoutText() {
   auto res = FindResource(RT_FORM, "TFORMQUORL");
   if (!res) throw Exception("The window's layout is missing");
@@ -56,7 +46,10 @@ TFormQuorl::TFormQuorl(TComponent* owner) : TForm(owner) {
       {"schlautClick", &TFormQuorl::schlautClick}, {"schhundClick", &TFormQuorl::schhundClick},
       {"schfarbClick", &TFormQuorl::schfarbClick}, {"schschnClick", &TFormQuorl::schschnClick},
       {"schneuClick", &TFormQuorl::schneuClick},   {"strtClick", &TFormQuorl::strtClick},
-      {"noClick", &TFormQuorl::noClick},
+      {"noClick", &TFormQuorl::noClick},           {"listeClick", &TFormQuorl::listeClick},
+      {"ok2Click", &TFormQuorl::ok2Click},         {"loeschClick", &TFormQuorl::loeschClick},
+      {"jaClick", &TFormQuorl::jaClick},           {"neinClick", &TFormQuorl::neinClick},
+      {"Edit1Change", &TFormQuorl::Edit1Change},
   };
   const std::map<std::string, Mouse> mouse = {
       {"FormMouseDown", &TFormQuorl::FormMouseDown},
@@ -67,7 +60,6 @@ TFormQuorl::TFormQuorl(TComponent* owner) : TForm(owner) {
   };
   LayoutEventBinder binder;
   binder.bind = [&](TComponent* comp, const std::string& event, const std::string& handler) -> bool {
-    if (LaterHandlers().count(handler)) return true;
     if (event == "OnClose" && handler == "FormClose") {
       OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
       return true;
@@ -78,6 +70,7 @@ TFormQuorl::TFormQuorl(TComponent* owner) : TForm(owner) {
       if (event == "OnCreate" && comp == this) OnCreate = h;
       else if (event == "OnDestroy" && comp == this) OnDestroy = h;
       else if (event == "OnClick") static_cast<TControl*>(comp)->OnClick = h;
+      else if (event == "OnChange") static_cast<TEdit*>(comp)->OnChange = h;
       else return false;
       return true;
     }
@@ -85,6 +78,10 @@ TFormQuorl::TFormQuorl(TComponent* owner) : TForm(owner) {
       static_cast<TControl*>(comp)->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) {
         quorlMouseMove(s, sh, x, y);
       };
+      return true;
+    }
+    if (event == "OnKeyPress" && handler == "Edit1KeyPress") {
+      static_cast<TWinControl*>(comp)->OnKeyPress = [this](TObject* s, char32_t& k) { Edit1KeyPress(s, k); };
       return true;
     }
     if (auto it = mouse.find(handler); it != mouse.end() && event == "OnMouseDown") {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Picture buttons in the real window: a press on the start button shows its
-# down picture, and a disabled options button shows its grey face.
+# down picture and a release away from it its up picture again, and a
+# disabled options button shows its grey face.
 #   test_buttons.sh QUORLX_BINARY SCRATCH_DIR
 source "$(dirname "$0")/lib.sh"
 start_program_test "$1" "$2"
@@ -25,6 +26,8 @@ xdotool mousemove --sync $(( x + 306 )) $(( y + 36 ))
 xdotool mousedown 1
 wait_for 10 region_is $(( x + 272 )) $(( y + 20 )) 68 33 "$dir/want-strt-down.png" "$dir/real-strt-down.png" ||
   fail "the pressed start button differs"
+# Released away from the button: it comes up and starts no game.
+xdotool mousemove --sync $(( x + 306 )) $(( y + 90 ))
 xdotool mouseup 1
 wait_for 10 region_is $(( x + 272 )) $(( y + 20 )) 68 33 "$dir/want-strt-up.png" "$dir/real-strt-up.png" ||
   fail "the released start button differs"

@@ -1,0 +1,203 @@
+// The best-list screen: Panel2 over the whole window with the ten ranks,
+// read afresh from the settings file at every opening. After a game the
+// score just reached is placed on its rank and a name field opens there;
+// the player on rank 1 may clear a full list after a question (Panel3).
+//
+// The list has no copy in memory besides the row labels b1 .. b10: their
+// captions are the entries ("%.3d" score, a blank, the name), their font
+// colours mark winners, the new entry and a full list.
+
+#include <string>
+
+#include "app/Unit1.h"
+#include "platform/Sound.h"
+#include "platform/SysUtils.h"
+
+namespace Unit1 {
+
+namespace {
+
+const char* const kFreeRank = "000 ***************";
+constexpr TColor kFullList = 39423;  // orange: a full list's ordinary rows
+
+// The first three characters of a row's text (a name may hold letters
+// beyond ASCII, so count characters, not bytes).
+std::string First3(const TLabel* row) {
+  std::u32string text = Utf8ToU32(row->Caption());
+  if (text.size() > 3) text.resize(3);
+  return U32ToUtf8(text);
+}
+
+}  // namespace
+
+void TFormQuorl::showliste(bool b) {
+  TLabel* const rows[10] = {b1, b2, b3, b4, b5, b6, b7, b8, b9, b10};
+  const int W = Width(), H = Height();
+
+  // Moves the texts of ranks n-1 .. 9 one place down; rank 10's is lost.
+  // The colours stay with the ranks.
+  auto nachunten = [&rows](int n) {
+    if (n > 10) return;
+    for (int a = 10; a >= n; --a) rows[a - 1]->SetCaption(rows[a - 2]->Caption());
+  };
+
+  int neuerang = 0;  // rank of the new entry; 0: none
+  bestlesen();
+  bester = false;
+  Edit1->SetText("");
+  Edit1->Hide();
+
+  for (TLabel* row : rows) {
+    zeile = row;
+    zeile->Font()->SetColor(First3(zeile) == zieltext ? clLime : clYellow);
+  }
+
+  if (b) {
+    for (int i = 1; i <= 10; ++i) {
+      zeile = rows[i - 1];
+      // A rank that is no number raises here and the screen stays closed,
+      // as the original does; ranks below the new score are never read.
+      if (StrToInt(First3(zeile)) < punkte) {  // equal scores stay above
+        if (i == 1) bester = true;
+        Edit1->SetTop(listtop + 20 * (i - 1));
+        nachunten(i + 1);
+        zeile->SetCaption(Format("%.3d", punkte));
+        Edit1->Show();
+        neuerang = i;
+        const TColor c = punkte >= ziel ? clAqua : clWhite;
+        zeile->Font()->SetColor(c);
+        Edit1->Font()->SetColor(c);
+        break;
+      }
+    }
+  }
+
+  const bool voll = First3(b10) != "000";
+  if (voll) {
+    for (int i = 1; i <= 10; ++i) {
+      if (i == neuerang) continue;
+      rows[i - 1]->Font()->SetColor(First3(rows[i - 1]) == zieltext ? clLime : kFullList);
+    }
+  }
+
+  Label1->SetParent(Panel2);
+  Label2->SetParent(Panel2);
+  Panel2->Show();
+
+  if (Edit1->Visible()) {
+    ok2->SetEnabled(false);
+    nam->SetCaption("Gib deinen Namen ein");
+    Edit1->SetFocus();
+  } else {
+    ok2->SetEnabled(true);
+    if (!b) nam->SetCaption("Übersicht");
+    else if (punkte == 1) nam->SetCaption("1 Punkt reicht nicht");
+    else nam->SetCaption(IntToStr(punkte) + " Punkte reichen nicht");
+  }
+  nam->SetLeft((W - nam->Width()) / 2);
+
+  loesch->SetEnabled(false);
+  loesch->Hide();
+  if ((benutzer == listuser || bester) && First3(b1) != "000" && voll) {
+    loesch->Show();
+    loesch->SetEnabled(true);
+    ok2->SetTop(H - 62);
+    Label15->Hide();
+  } else if (voll && !bester) {
+    loesch->Show();
+    ok2->SetTop(H - 52);
+    Label15->Show();
+  } else {
+    Label15->Hide();
+    ok2->SetTop(H - 62);
+  }
+
+  if (loesch->Visible()) {
+    const int t = (W - ok2->Width() - loesch->Width()) / 3;
+    ok2->SetLeft(t + 7);
+    loesch->SetLeft(ok2->Left() + ok2->Width() + t - 13);
+  } else {
+    ok2->SetLeft(ok->Left());
+  }
+  loesch->SetTop(ok2->Top());
+}
+
+void TFormQuorl::listeClick(TObject*) {
+  karte(SND_SYNC);
+  showliste(false);
+}
+
+void TFormQuorl::Edit1Change(TObject*) {
+  ok2->SetEnabled(!Edit1->Visible() || !Edit1->Text().empty());
+}
+
+void TFormQuorl::Edit1KeyPress(TObject*, char32_t& Key) {
+  if (Key == U'*' || Key == 27) {
+    Key = 0;
+    return;
+  }
+  if (Key == 13) {
+    Key = 0;
+    if (ok2->Enabled()) ok2Click(ok2);
+    return;
+  }
+  if (Edit1->Text().empty()) {
+    if (Key == U' ') {
+      Key = 0;
+      return;
+    }
+    // Once per game, and whatever key comes first uses it up, even a digit
+    // or Backspace; a first letter typed after erasing the field stays as
+    // typed. The original behaves so, so emulate this.
+    if (!gross) {
+      gross = true;
+      Key = UpperChar(Key);
+    }
+  }
+  if (Key != 8) klick(SND_ASYNC);
+}
+
+// A name that was typed is stored with the list; the screen closes either
+// way. Edit1 keeps its text until the next opening empties it.
+void TFormQuorl::ok2Click(TObject*) {
+  karte(SND_SYNC);
+  if (Edit1->Visible() && !Edit1->Text().empty()) {
+    zeile->SetCaption(zeile->Caption() + " " + Edit1->Text());
+    bestschreiben(false);
+  }
+  Label1->SetParent(this);
+  Label2->SetParent(this);
+  Panel2->Hide();
+}
+
+void TFormQuorl::loeschClick(TObject*) {
+  karte(SND_SYNC);
+  Panel3->Show();
+}
+
+// The list is cleared and stored; a pending new entry is dropped with it.
+// The screen stays open on the empty list.
+void TFormQuorl::jaClick(TObject*) {
+  karte(SND_SYNC);
+  loesch->Hide();
+  ok2->SetLeft(ok->Left());
+  Edit1->Hide();
+  nam->SetCaption("Übersicht");
+  nam->SetLeft((Width() - nam->Width()) / 2);
+  bester = false;
+  for (TLabel* row : {b1, b2, b3, b4, b5, b6, b7, b8, b9, b10}) {
+    row->SetCaption(kFreeRank);
+    row->Font()->SetColor(clYellow);
+  }
+  bestschreiben(true);
+  ok2->SetEnabled(true);
+  Panel3->Hide();
+}
+
+void TFormQuorl::neinClick(TObject*) {
+  karte(SND_SYNC);
+  if (Edit1->Visible()) Edit1->SetFocus();
+  Panel3->Hide();
+}
+
+}  // namespace Unit1

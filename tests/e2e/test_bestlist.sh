@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The best-list screen in the real window: viewing a full list as the user
+# on rank 1, clearing it after the question, closing it; then a name typed
+# into the name field after a game and confirmed with Enter. Each state is
+# compared pixel for pixel with the headless frame of the same state.
+#   test_bestlist.sh QUORLX_BINARY SCRATCH_DIR
+source "$(dirname "$0")/lib.sh"
+start_program_test "$1" "$2"
+list_scenario="$(dirname "$bin")/e2e_bestlist_scenario"
+file="$XDG_DATA_HOME/quorlx/QuorlX.mrk"
+user="$(id -un)"
+mkdir -p "$(dirname "$file")"
+
+{
+  echo "[Beste]"
+  i=1
+  for row in "091 Gewinner" "080 Anna" "070 Bo" "060 Cem" "050 Dora" "040 Eli" "030 Fee" "020 Gus" "010 Hal" "005 Ida"; do
+    echo "b$i=$row"; i=$(( i + 1 ))
+  done
+  echo "User=$user"
+} >"$file"
+
+"$list_scenario" --dump "$dir/full.ppm" view || fail "headless dump failed"
+"$scenario" --dump "$dir/idle.ppm" idle || fail "headless dump failed"
+
+"$bin" >"$dir/quorlx.log" 2>&1 &
+pid=$!
+E2E_PIDS+=($pid)
+id=$(wait_window "Lurben") || fail "no window"
+sleep 0.5
+read -r x y w h < <(window_geometry "$id")
+click() { xdotool mousemove --sync $(( x + $1 )) $(( y + $2 )); xdotool click 1; sleep 0.3; xdotool mousemove --sync 0 0; }
+same_as() {  # same_as PPM NAME: the whole window equals the headless frame
+  wait_for 10 region_is "$x" "$y" "$w" "$h" "$1" "$dir/$2.png" ||
+    fail "$2: $(pixel_difference "$dir/$2.png" "$1") pixels differ from the headless frame"
+}
+
+click 393 36                        # the list button
+same_as "$dir/full.ppm" real-full
+click 333 342                       # the clear button, then yes
+click 206 266
+cleared() { grep -q '^b1=000 \*\{15\}$' "$file" && ! grep -q '^User=' "$file"; }
+wait_for 10 cleared || fail "the list was not cleared: $(cat "$file")"
+"$list_scenario" --dump "$dir/empty.ppm" view || fail "headless dump failed"
+same_as "$dir/empty.ppm" real-cleared
+click 250 342                       # the confirm button closes the screen
+same_as "$dir/idle.ppm" real-closed
+close_window "$id" "$pid"
+[ "$CLOSE_STATUS" = 0 ] || fail "quorlx did not end cleanly (status $CLOSE_STATUS)"
+
+# After a game with 7 points on the empty list: rank 1 asks for the name.
+"$list_scenario" --dump "$dir/entry.ppm" after:7 || fail "headless dump failed"
+"$list_scenario" after:7 >"$dir/scenario.log" 2>&1 &
+pid=$!
+E2E_PIDS+=($pid)
+id=$(wait_window "Lurben") || fail "no scenario window"
+sleep 0.5
+read -r x y w h < <(window_geometry "$id")
+same_as "$dir/entry.ppm" real-entry
+xdotool type --delay 50 ' zoe*'     # no blank first, no star, a capital first letter
+xdotool key Return
+stored() { grep -q "^User=$user\$" "$file"; }
+wait_for 10 stored || fail "the entry was not stored: $(cat "$file")"
+grep -q '^b1=007 Zoe$' "$file" || fail "rank 1 is not '007 Zoe': $(cat "$file")"
+screenshot "$dir/stored.png"
+close_window "$id" "$pid"
+[ "$CLOSE_STATUS" = 0 ] || fail "the scenario window did not end cleanly (status $CLOSE_STATUS)"
+echo "PASS"
