@@ -6,7 +6,6 @@
 #   test_bestlist.sh QUORLX_BINARY SCRATCH_DIR
 source "$(dirname "$0")/lib.sh"
 start_program_test "$1" "$2"
-list_scenario="$(dirname "$bin")/e2e_bestlist_scenario"
 file="$XDG_DATA_HOME/quorlx/QuorlX.mrk"
 user="$(id -un)"
 mkdir -p "$(dirname "$file")"
@@ -20,7 +19,7 @@ mkdir -p "$(dirname "$file")"
   echo "User=$user"
 } >"$file"
 
-"$list_scenario" --dump "$dir/full.ppm" view || fail "headless dump failed"
+"$scenario" --dump "$dir/full.ppm" list-view || fail "headless dump failed"
 "$scenario" --dump "$dir/idle.ppm" idle || fail "headless dump failed"
 
 "$bin" >"$dir/quorlx.log" 2>&1 &
@@ -41,7 +40,7 @@ click 333 342                       # the clear button, then yes
 click 206 266
 cleared() { grep -q '^b1=000 \*\{15\}$' "$file" && ! grep -q '^User=' "$file"; }
 wait_for 10 cleared || fail "the list was not cleared: $(cat "$file")"
-"$list_scenario" --dump "$dir/empty.ppm" view || fail "headless dump failed"
+"$scenario" --dump "$dir/empty.ppm" list-view || fail "headless dump failed"
 same_as "$dir/empty.ppm" real-cleared
 click 250 342                       # the confirm button closes the screen
 same_as "$dir/idle.ppm" real-closed
@@ -49,8 +48,8 @@ close_window "$id" "$pid"
 [ "$CLOSE_STATUS" = 0 ] || fail "quorlx did not end cleanly (status $CLOSE_STATUS)"
 
 # After a game with 7 points on the empty list: rank 1 asks for the name.
-"$list_scenario" --dump "$dir/entry.ppm" after:7 || fail "headless dump failed"
-"$list_scenario" after:7 >"$dir/scenario.log" 2>&1 &
+"$scenario" --dump "$dir/entry.ppm" list-after:7 || fail "headless dump failed"
+"$scenario" list-after:7 >"$dir/scenario.log" 2>&1 &
 pid=$!
 E2E_PIDS+=($pid)
 id=$(wait_window "Lurben") || fail "no scenario window"

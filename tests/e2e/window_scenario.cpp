@@ -6,8 +6,11 @@
 // Scenarios: idle (as the program starts), werk-disabled (the options
 // button disabled, as during a game), strt-pressed (headless only: the
 // left button held down on the start button), stopped (headless only: a
-// game started and stopped with the stop button on the player's turn).
+// game started and stopped with the stop button on the player's turn),
+// list-view (the best list opened from the list button), list-after:N (the
+// best list opened at the end of a game with N points).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -45,6 +48,11 @@ int main(int argc, char** argv) {
     h->RunScript();
     h->Wait(500).Click(463, 36);
     h->RunScript();
+  } else if (scenario == "list-view") {
+    Unit1::FormQuorl->showliste(false);
+  } else if (scenario.rfind("list-after:", 0) == 0) {
+    Unit1::punkte = std::atoi(scenario.c_str() + 11);
+    Unit1::FormQuorl->showliste(true);
   } else if (scenario != "idle") {
     std::fprintf(stderr, "unknown scenario %s\n", scenario.c_str());
     return 2;
