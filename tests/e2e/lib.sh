@@ -43,6 +43,19 @@ start_program_test() {
   mkdir -p "$HOME"
 }
 
+# Starts a program (the game unless named) and waits for its window
+# "Lurben"; leaves pid, id and the window's x y w h.
+#   launch [PROGRAM ARG...]
+launch() {
+  if [ $# -eq 0 ]; then set -- "$bin"; fi
+  "$@" >>"$dir/quorlx.log" 2>&1 &
+  pid=$!
+  E2E_PIDS+=($pid)
+  id=$(wait_window "Lurben") || fail "no window named Lurben"
+  sleep 0.5
+  read -r x y w h < <(window_geometry "$id")
+}
+
 # Starts Xvfb on a free display (1024x768, 24-bit) and openbox on it.
 start_x() {
   local dir="$1"

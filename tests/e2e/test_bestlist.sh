@@ -22,12 +22,7 @@ mkdir -p "$(dirname "$file")"
 "$scenario" --dump "$dir/full.ppm" list-view || fail "headless dump failed"
 "$scenario" --dump "$dir/idle.ppm" idle || fail "headless dump failed"
 
-"$bin" >"$dir/quorlx.log" 2>&1 &
-pid=$!
-E2E_PIDS+=($pid)
-id=$(wait_window "Lurben") || fail "no window"
-sleep 0.5
-read -r x y w h < <(window_geometry "$id")
+launch
 click() { xdotool mousemove --sync $(( x + $1 )) $(( y + $2 )); xdotool click 1; sleep 0.3; xdotool mousemove --sync 0 0; }
 same_as() {  # same_as PPM NAME: the whole window equals the headless frame
   wait_for 10 region_is "$x" "$y" "$w" "$h" "$1" "$dir/$2.png" ||
@@ -49,12 +44,7 @@ close_window "$id" "$pid"
 
 # After a game with 7 points on the empty list: rank 1 asks for the name.
 "$scenario" --dump "$dir/entry.ppm" list-after:7 || fail "headless dump failed"
-"$scenario" list-after:7 >"$dir/scenario.log" 2>&1 &
-pid=$!
-E2E_PIDS+=($pid)
-id=$(wait_window "Lurben") || fail "no scenario window"
-sleep 0.5
-read -r x y w h < <(window_geometry "$id")
+launch "$scenario" list-after:7
 same_as "$dir/entry.ppm" real-entry
 xdotool type --delay 50 ' zoe*'     # no blank first, no star, a capital first letter
 xdotool key Return

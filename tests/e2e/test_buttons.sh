@@ -13,12 +13,7 @@ region() {  # region PICTURE X Y W H OUT
 # The start button held down.
 "$scenario" --dump "$dir/pressed.ppm" strt-pressed || fail "headless dump failed"
 "$scenario" --dump "$dir/idle.ppm" idle || fail "headless dump failed"
-"$bin" >"$dir/quorlx.log" 2>&1 &
-pid=$!
-E2E_PIDS+=($pid)
-id=$(wait_window "Lurben") || fail "no window"
-sleep 0.5
-read -r x y w h < <(window_geometry "$id")
+launch
 region "$dir/pressed.ppm" 272 20 68 33 "$dir/want-strt-down.png"
 region "$dir/idle.ppm" 272 20 68 33 "$dir/want-strt-up.png"
 [ "$(pixel_difference "$dir/want-strt-down.png" "$dir/want-strt-up.png")" != 0 ] || fail "the down picture looks like the up picture"
@@ -36,13 +31,7 @@ close_window "$id" "$pid"
 
 # The options button disabled, in a real window of the same form.
 "$scenario" --dump "$dir/disabled.ppm" werk-disabled || fail "headless dump failed"
-"$scenario" werk-disabled >"$dir/scenario.log" 2>&1 &
-pid=$!
-E2E_PIDS+=($pid)
-sleep 0.3
-id=$(wait_window "Lurben") || fail "no scenario window"
-sleep 0.5
-read -r x y w h < <(window_geometry "$id")
+launch "$scenario" werk-disabled
 wait_for 10 region_is "$x" "$y" "$w" "$h" "$dir/disabled.ppm" "$dir/real-disabled.png" ||
   fail "the window with werk disabled differs"
 region "$dir/disabled.ppm" 342 20 33 33 "$dir/werk-grey.png"

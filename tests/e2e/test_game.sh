@@ -9,11 +9,7 @@ start_program_test "$1" "$2"
 
 "$scenario" --dump "$dir/stopped.ppm" stopped || fail "headless dump failed"
 "$scenario" --dump "$dir/idle.ppm" idle || fail "headless dump failed"
-"$bin" >"$dir/quorlx.log" 2>&1 &
-pid=$!
-E2E_PIDS+=($pid)
-id=$(wait_window "Lurben") || fail "no window"
-read -r x y w h < <(window_geometry "$id")
+launch
 wait_for 10 region_is "$x" "$y" "$w" "$h" "$dir/idle.ppm" "$dir/window.png" || fail "the idle window differs"
 
 # The "ACHTUNG" countdown shows over the board.

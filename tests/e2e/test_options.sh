@@ -8,12 +8,7 @@ start_program_test "$1" "$2"
 file="$XDG_DATA_HOME/quorlx/QuorlX.mrk"
 user="$(id -un)"
 
-"$bin" >"$dir/quorlx.log" 2>&1 &
-pid=$!
-E2E_PIDS+=($pid)
-id=$(wait_window "Lurben") || fail "no window"
-sleep 0.5
-read -r x y w h < <(window_geometry "$id")
+launch
 click() { xdotool mousemove --sync $(( x + $1 )) $(( y + $2 )); xdotool click 1; sleep 0.3; }
 
 click 358 36                        # werk: the options panel opens

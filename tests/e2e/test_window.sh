@@ -6,13 +6,7 @@ source "$(dirname "$0")/lib.sh"
 start_program_test "$1" "$2"
 
 "$scenario" --dump "$dir/headless.ppm" idle || fail "headless dump failed"
-"$bin" >"$dir/quorlx.log" 2>&1 &
-pid=$!
-E2E_PIDS+=($pid)
-id=$(wait_window "Lurben") || fail "no window named Lurben"
-sleep 0.5
-
-read -r x y w h < <(window_geometry "$id")
+launch
 [ "$w" = 500 ] && [ "$h" = 388 ] || fail "window is ${w}x${h}, not 500x388"
 [ "$x" = 262 ] && [ "$y" = 190 ] || fail "window at $x,$y, not centred at 262,190"
 extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null || true)
