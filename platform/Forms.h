@@ -25,6 +25,8 @@ class TCustomForm : public TWinControl {
   int ClientHeight() const { return Height(); }
   void SetClientWidth(int w) { SetWidth(w); }
   void SetClientHeight(int h) { SetHeight(h); }
+  // Every frame is composed off screen and shown whole, so the window
+  // never flickers; the flag is kept for the layout's sake.
   bool DoubleBuffered() const { return double_buffered_; }
   void SetDoubleBuffered(bool on) { double_buffered_ = on; }
 
@@ -68,6 +70,8 @@ class TApplication : public TComponent {
   ~TApplication() override;
 
   void Initialize();
+  // The main form's window is the program's only one and carries its
+  // task-bar entry on every desktop here.
   bool MainFormOnTaskBar = false;
   const std::string& Title() const { return title_; }
   void SetTitle(const std::string& title) { title_ = title; }
@@ -129,7 +133,6 @@ class TApplication : public TComponent {
   TControl* capture_ = nullptr;
   TControl* mouse_control_ = nullptr;
   TControl* clicked_ = nullptr;
-  bool pending_move_ = false;
   // Double-click detection.
   std::uint32_t last_down_time_ = 0;
   TPoint last_down_pos_{-100, -100};
