@@ -175,6 +175,27 @@ TEST_F(GameTest, PressesWhileAFieldIsLitAreDroppedAndOtherButtonsCount) {
   ASSERT_EQ(Tones().size(), 1u);  // one tone, and no error sound
 }
 
+TEST_F(GameTest, APointerRestingOnAFieldPressesWithoutMoving) {
+  b->AdvanceClock(1000);
+  // The pointer comes to rest on the green field during the countdown,
+  // while the shield still covers the board.
+  b->Click(306, 36).Wait(500).Move(kFieldPoint[0].X, kFieldPoint[0].Y);
+  b->RunScript();
+  ASSERT_FALSE(computer);
+  EXPECT_EQ(form_->quorl->Cursor(), 100);  // the hand, without a move of the user's
+  EXPECT_EQ(b->ShownCursor(), Screen->Cursors(100));
+  b->ClearSounds();
+  b->Wait(10).Press().Release();
+  b->RunScript();
+  // The press was judged: right, or wrong with the error sound.
+  if (folge[0] == 0) {
+    EXPECT_EQ(punkte, 1);
+  } else {
+    ASSERT_FALSE(b->Sounds().empty());
+    EXPECT_EQ(b->Sounds()[0].name, "ERR");
+  }
+}
+
 TEST_F(GameTest, TheStopButtonEndsTheGameAtOnce) {
   StartGame();
   b->ClearSounds();
