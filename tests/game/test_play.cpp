@@ -221,6 +221,21 @@ TEST_F(GameTest, AStopDuringTheCountdownPlaysNoTone) {
   EXPECT_FALSE(form_->achtung->Visible());
 }
 
+TEST_F(GameTest, ClosingTheWindowStopsACountdownOrAPlaybackAndEndsTheProgram) {
+  for (std::uint32_t when : {600u, 2100u}) {  // during "ACHTUNG"; while the first field is lit
+    Stop();
+    Start();
+    b = backend_;
+    b->AdvanceClock(1000);
+    b->Click(306, 36).Wait(when).Close();
+    Application->Run();  // returns once the window has closed
+    EXPECT_TRUE(Application->Terminated()) << when;
+    EXPECT_TRUE(abbruch) << when;
+    EXPECT_EQ(stufe, 0) << when;  // the turn never handed over
+    EXPECT_EQ(b->PendingEvents(), 0u) << when;
+  }
+}
+
 TEST_F(GameTest, WithoutSoundTheTimingStaysTheSame) {
   laut = false;
   b->ClearSounds();
