@@ -16,6 +16,16 @@ float SdPolygon(V2 p, const std::vector<V2>& v) {
   return s * std::sqrt(d);
 }
 
+namespace {
+// Lays a colour of the given coverage over a pixel.
+void Over(Px& px, const V3& col, float cov) {
+  px.r = col.r * cov + px.r * (1 - cov);
+  px.g = col.g * cov + px.g * (1 - cov);
+  px.b = col.b * cov + px.b * (1 - cov);
+  px.a = cov + px.a * (1 - cov);
+}
+}  // namespace
+
 void Canvas::Fill(const Sdf& shape, const Paint& paint, float opacity, int ss) {
   for (int y = 0; y < h_; ++y) {
     for (int x = 0; x < w_; ++x) {
@@ -41,12 +51,7 @@ void Canvas::Fill(const Sdf& shape, const Paint& paint, float opacity, int ss) {
       }
       cov *= opacity;
       if (cov <= 0.f) continue;
-      V3 col = paint(c);
-      Px& px = At(x, y);
-      px.r = col.r * cov + px.r * (1 - cov);
-      px.g = col.g * cov + px.g * (1 - cov);
-      px.b = col.b * cov + px.b * (1 - cov);
-      px.a = cov + px.a * (1 - cov);
+      Over(At(x, y), paint(c), cov);
     }
   }
 }
@@ -57,12 +62,7 @@ void Canvas::FillCover(const std::function<float(V2)>& cover, const Paint& paint
       V2 c{x + 0.5f, y + 0.5f};
       float cov = Sat(cover(c)) * opacity;
       if (cov <= 0.f) continue;
-      V3 col = paint(c);
-      Px& px = At(x, y);
-      px.r = col.r * cov + px.r * (1 - cov);
-      px.g = col.g * cov + px.g * (1 - cov);
-      px.b = col.b * cov + px.b * (1 - cov);
-      px.a = cov + px.a * (1 - cov);
+      Over(At(x, y), paint(c), cov);
     }
   }
 }
