@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "app/Colours.h"
 #include "platform/FormReader.h"
 #include "platform/Resources.h"
 #include "platform/Sound.h"
@@ -130,9 +131,9 @@ void TFormQuorl::FormCreate(TObject*) {
   inidatei = ordner(CSIDL_COMMON_DOCUMENTS) + "QuorlX.mrk";       // 4
   benutzer = benutzername();                                      // 5
   Label1->SetTop(15);                                             // 6
-  randfarbe = 26367;                                              // 7
+  randfarbe = kFieldSurround;                                     // 7
   SetClientWidth(500);                                            // 8
-  SetColor(2650764);                                              // 9
+  SetColor(kWindowColour);                                        // 9
   brettx = 50;                                                    // 10
   bretty = 70;
   scratch = new TBitmap();  // 11
@@ -193,12 +194,12 @@ void TFormQuorl::FormCreate(TObject*) {
   Image3->Canvas()->CopyRect(Rect(0, 0, Panel3->Width(), Panel3->Height()), *Image2->Canvas(),
                              Panel3->BoundsRect());
 
-  border(hig->Canvas(), 4756140, 545386, true, 5);  // 24
-  border(Image1->Canvas(), 4756140, 545386, false, 6);
-  border(Image2->Canvas(), 4756140, 545386, false, 6);
+  border(hig->Canvas(), kBevelLight, kBevelShadow, true, 5);  // 24
+  border(Image1->Canvas(), kBevelLight, kBevelShadow, false, 6);
+  border(Image2->Canvas(), kBevelLight, kBevelShadow, false, 6);
 
   TCanvas* list = Image2->Canvas();  // 25
-  list->Pen.Color = 6861516;
+  list->Pen.Color = kListOutline;
   list->Brush.Color = clBlack;
   list->Brush.Style = bsSolid;
   list->Rectangle(118, 81, W - 118, 300);
@@ -301,7 +302,7 @@ void TFormQuorl::FormCreate(TObject*) {
   scratch->LoadFromResourceName("punkt");
   scratch->SetTransparent(true);
   TCanvas* rails = Image1->Canvas();
-  rails->Pen.Color = 64;
+  rails->Pen.Color = kDarkRed;
   struct Rail {
     int y1, y2;
     std::vector<int> dots;

@@ -6,6 +6,7 @@
 // handlers run nested, which the flags abbruch, klingt and laeuft keep apart.
 #include <string>
 
+#include "app/Colours.h"
 #include "app/Unit1.h"
 #include "game/Rules.h"
 #include "platform/Sound.h"
@@ -15,11 +16,6 @@
 namespace Unit1 {
 
 namespace {
-
-constexpr TColor kComputerColour = 7372031;
-constexpr TColor kPlayerColour = 3394611;
-constexpr TColor kScoreColour = 8454143;
-constexpr TColor kScoreCaptionColour = 6928593;
 
 // Waits ms while processing messages in every pass; false when a stop
 // request came. The deadline holds across the wrap of the tick counter,
@@ -38,8 +34,8 @@ bool BusyWait(std::uint32_t ms) {
 
 void TFormQuorl::strtClick(TObject*) {
   no->Show();
-  pu->Font()->SetColor(kScoreColour);
-  Label11->Font()->SetColor(kScoreCaptionColour);
+  pu->Font()->SetColor(kScore);
+  Label11->Font()->SetColor(kOptionText);
   karte(SND_ASYNC);
   gew->Hide();
   gew2->Hide();
@@ -74,7 +70,7 @@ void TFormQuorl::ablauf() {
   level->SetCaption(LevelText());
   level->Show();
   LabelC->SetCaption("  Spieler");
-  LabelC->Font()->SetColor(kPlayerColour);
+  LabelC->Font()->SetColor(kPlayerTurn);
   dunkel->Hide();
   Application->ProcessMessages();
 }
@@ -113,7 +109,7 @@ void TFormQuorl::finden(int img) {
 // speed-up and the flag) is marked by the rule that begins it: RuleStart at
 // the start, RuleCount when the player completes a level.
 void TFormQuorl::makelc() {
-  LabelC->Font()->SetColor(kComputerColour);
+  LabelC->Font()->SetColor(kComputerTurn);
   LabelC->SetCaption("Computer");
 }
 
