@@ -50,7 +50,7 @@ void TFormQuorl::quorlMouseDown(TObject* Sender, TMouseButton, TShiftState, int 
   for (TImage* f : {braun, rot, gelb, gruen, blau}) {
     if (!Hits(f, X, Y)) continue;
     const int field = f->Tag();
-    if (folge[zug] != field) {
+    if (!RuleJudge(field)) {
       // zeigeschild: the marker on the field that was pressed wrongly.
       schild->SetLeft(schildpunkte[field].X);
       schild->SetTop(schildpunkte[field].Y);
@@ -62,19 +62,18 @@ void TFormQuorl::quorlMouseDown(TObject* Sender, TMouseButton, TShiftState, int 
     }
     ton(field);
   }
-  zug = zug + 1;
-  punkte = punkte + 1;
+  // The press counts once, after the loop.
+  const PressResult result = RuleCount();
   pu->SetCaption(IntToStr(punkte));
-  if (punkte < ziel) {
-    if (zug == stufe) {
-      // The level is complete: the computer's next turn runs inside this press.
-      kursor();
-      makelc();
-      dunkel->Show();
-      Application->ProcessMessages();
-      Sleep(1000);
-      ablauf();
-    }
+  if (result == PressResult::Correct) return;
+  if (result == PressResult::LevelComplete) {
+    // The computer's next turn runs inside this press.
+    kursor();
+    makelc();
+    dunkel->Show();
+    Application->ProcessMessages();
+    Sleep(1000);
+    ablauf();
     return;
   }
   // Won.

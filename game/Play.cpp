@@ -39,17 +39,11 @@ void TFormQuorl::strtClick(TObject*) {
   karte(SND_ASYNC);
   gew->Hide();
   gew2->Hide();
-  laeuft = true;
-  stufe = 0;
-  gross = false;
-  Randomize();
+  RuleStart();  // also marks the computer's first turn
   werk->SetEnabled(false);
   dunkel->Picture()->Assign(nullptr);  // the bright board shows through; the shield stays
-  tempo = 0;
   makelc();
   strt->SetEnabled(false);
-  abbruch = false;
-  punkte = 0;
   pu->SetCaption("0");
   Application->ProcessMessages();
   Sleep(333);
@@ -72,13 +66,11 @@ void TFormQuorl::ablauf() {
   }
   Screen->SetCursor(crDefault);
   kursor();
-  level->SetCaption("Stufe " + IntToStr(stufe + 1));
+  RuleHandOver();
+  level->SetCaption(LevelText());
   level->Show();
-  computer = false;
   LabelC->SetCaption("  Spieler");
   LabelC->Font()->SetColor(kPlayerTurn);
-  stufe = stufe + 1;
-  zug = 0;
   dunkel->Hide();
   Application->ProcessMessages();
 }
@@ -113,10 +105,12 @@ void TFormQuorl::finden(int img) {
   }
 }
 
+// The "Computer" display of a computer's turn. The turn itself (the
+// speed-up and the flag) is marked by the rule that begins it: RuleStart at
+// the start, RuleCount when the player completes a level.
 void TFormQuorl::makelc() {
   LabelC->Font()->SetColor(kComputerTurn);
   LabelC->SetCaption("Computer");
-  RuleComputerTurn();
 }
 
 void TFormQuorl::kursor() {
