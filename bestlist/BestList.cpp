@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "app/Colours.h"
 #include "app/Unit1.h"
 #include "platform/Sound.h"
 #include "platform/SysUtils.h"
@@ -18,7 +19,6 @@ namespace Unit1 {
 namespace {
 
 const char* const kFreeRank = "000 ***************";
-constexpr TColor kFullList = 39423;  // orange: a full list's ordinary rows
 
 // The first three characters of a row's text (a name may hold letters
 // beyond ASCII, so count characters, not bytes).

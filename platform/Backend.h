@@ -34,18 +34,24 @@ struct InputEvent {
   TShiftState shift = 0;  // keys held (ssShift, ssCtrl, ssAlt)
   std::string text;
   std::uint32_t time = 0;  // tick count when it happened
+  bool repeat = false;     // Key: sent again by the keyboard while the key is held
 };
 
 // Key codes of InputEvent::Key.
 constexpr int VK_BACK = 8;
 constexpr int VK_RETURN = 13;
 constexpr int VK_ESCAPE = 27;
+constexpr int VK_SPACE = 32;
 constexpr int VK_END = 35;
 constexpr int VK_HOME = 36;
 constexpr int VK_LEFT = 37;
 constexpr int VK_RIGHT = 39;
 constexpr int VK_DELETE = 46;
 constexpr int VK_V = 'V';  // with ssCtrl: paste
+// The digits: VK_0 + n on the main row, VK_NUMPAD0 + n on the keypad. Return
+// and the keypad's Enter are both VK_RETURN.
+constexpr int VK_0 = '0';
+constexpr int VK_NUMPAD0 = 0x60;
 
 using CursorHandle = void*;
 

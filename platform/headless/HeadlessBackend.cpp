@@ -188,11 +188,12 @@ HeadlessBackend& HeadlessBackend::Click(int x, int y, TMouseButton b) {
   return Move(x, y).Press(b).Release(b);
 }
 
-HeadlessBackend& HeadlessBackend::Key(int vk, TShiftState shift) {
+HeadlessBackend& HeadlessBackend::Key(int vk, TShiftState shift, bool repeat) {
   InputEvent ev;
   ev.kind = InputEvent::Key;
   ev.key = vk;
   ev.shift = shift;
+  ev.repeat = repeat;
   Push(ev);
   return *this;
 }

@@ -352,6 +352,44 @@ TEST_F(LayerTest, KeysGoToTheFocusedEditAndTheRestIsOfferedAsAccelerators) {
   EXPECT_THROW(edit->SetFocus(), Exception);
 }
 
+TEST_F(LayerTest, TheFormSeesEveryKeyFirstAndWhatItLeavesReachesTheFocusedEdit) {
+  TEdit* edit = Make<TEdit>(form, 0, 0, 100, 20);
+  std::vector<char32_t> pressed;
+  edit->OnKeyPress = [&](TObject*, char32_t& k) { pressed.push_back(k); };
+  std::vector<std::string> seen;
+  form->OnKeyDown = [&](TObject* sender, int& key, TShiftState, bool repeat) {
+    EXPECT_EQ(sender, form);
+    seen.push_back(std::to_string(key) + (repeat ? " again" : ""));
+    if (key == VK_ESCAPE) key = 0;  // taken by the form
+  };
+
+  // Without the preview the form hears nothing.
+  edit->SetFocus();
+  backend->Key(VK_RETURN);
+  Run();
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(pressed, std::vector<char32_t>{13});
+
+  // With it, the form hears each key first, the focused edit or none;
+  // typed text still goes to the edit alone.
+  form->SetKeyPreview(true);
+  pressed.clear();
+  backend->Key(VK_0 + 3).Type("3").Key(VK_NUMPAD0 + 3).Key(VK_SPACE).Type(" ");
+  backend->Key(VK_RETURN).Key(VK_RETURN, 0, true).Key(VK_ESCAPE).Key(VK_BACK);
+  Run();
+  const std::vector<std::string> expected = {"51", "99", "32", "13", "13 again", "27", "8"};
+  EXPECT_EQ(seen, expected);
+  // The Escape the form took never reaches the edit; the rest do as before.
+  EXPECT_EQ(pressed, (std::vector<char32_t>{U'3', U' ', 13, 13, 8}));
+  EXPECT_EQ(edit->Text(), "3");  // the space, then the Backspace
+
+  edit->Hide();
+  seen.clear();
+  backend->Key(VK_0 + 1);
+  Run();
+  EXPECT_EQ(seen, std::vector<std::string>{"49"});
+}
+
 TEST_F(LayerTest, AnEscapingErrorIsReportedAndTheProgramGoesOn) {
   TImage* image = Make<TImage>(form, 0, 0, 50, 50);
   int handled = 0;
