@@ -97,7 +97,9 @@ void TFormQuorl::quorlMouseDown(TObject* Sender, TMouseButton, TShiftState, int 
 
 void TFormQuorl::kreisMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (dunkel->Visible()) {
-    // X and Y count from the ring here, as they always did, so emulate this.
+    // Deliberate: X and Y stay relative to the ring, so the rectangle of the
+    // options button is tested in ring coordinates and a drag from the
+    // ring always starts.
     schieben(X, Y, Button);
   } else if (kreis->Cursor() == 100) {
     quorlMouseDown(Sender, Button, Shift, X, Y);

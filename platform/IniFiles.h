@@ -24,9 +24,9 @@ class EIniFileException : public Exception {
 //   belong to none. Only the first section of a name and the first key of a
 //   name in it count.
 // - Blanks (spaces, tabs) around section names, key names and values are not
-//   part of them: "  b1 =  x  " reads as key "b1" with value "x". This is how
-//   the Windows profile routines read a file, so emulate this; a value is
-//   otherwise returned verbatim.
+//   part of them: "  b1 =  x  " reads as key "b1" with value "x", so files
+//   edited by hand with padding read as meant; a value is otherwise
+//   returned verbatim.
 // - A write changes only the line of its key (or inserts one after the
 //   section's last key line, or appends a new section at the end of the
 //   file); every other byte stays as found, line endings (LF or CRLF) and a

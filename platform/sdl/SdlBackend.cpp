@@ -134,8 +134,8 @@ class SdlBackend : public Backend {
 
   void WaitEvent(std::uint32_t ms) override {
     if (ms == 0) return;
-    if (ms == UINT32_MAX) SDL_WaitEvent(nullptr);
-    else SDL_WaitEventTimeout(nullptr, static_cast<int>(ms > 0x7FFFFFFF ? 0x7FFFFFFF : ms));
+    if (ms >= kUnlimitedWait) SDL_WaitEvent(nullptr);
+    else SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
   }
 
   TPoint PointerPosition() override { return pointer_; }
