@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlAudio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +32,24 @@ SDL_AudioDeviceID OpenDevice(SDL_AudioSpec& have, void* userdata) {
       nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
   if (dev != 0) SDL_PauseAudioDevice(dev, 0);
   return dev;
+}
+
+// The ALSA library prints its own errors on stderr (eight lines when there
+// is no sound card or server) before SDL can report one failure. SDL loads
+// the library at run time and offers no way to its error handler, so it is
+// reached here through the same shared library: the handler is global to
+// it. Our own one-line report stays.
+void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsa() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);  // kept open for SDL
+  if (!lib) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(QuietAlsaError);
 }
 
 }  // namespace
@@ -106,6 +125,10 @@ void SdlAudio::Open() {
   Impl& m = *impl_;
   if (m.open) return;
   m.open = true;
+  SilenceAlsa();
+  // How the desktop's sound settings name the game's stream.
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "QuorlX");
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "game");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     m.subsystem = true;
     m.dev = OpenDevice(m.have, &m);
