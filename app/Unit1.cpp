@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "app/Colours.h"
 #include "platform/FormReader.h"
 #include "platform/Resources.h"
 #include "platform/Sound.h"
@@ -33,6 +34,110 @@ std::string LayoutText() {
   if (!res) throw Exception("The window's layout is missing");
   return std::string(reinterpret_cast<const char*>(res->data), res->size);
 }
+
+// Points the field named after a component at the component the layout
+// created; false when there is none or it has another class.
+template <auto Field>
+bool Set(TFormQuorl& form, TComponent* c) {
+  using T = std::remove_pointer_t<std::remove_reference_t<decltype(form.*Field)>>;
+  form.*Field = dynamic_cast<T*>(c);
+  return form.*Field != nullptr;
+}
+
+struct ComponentField {
+  const char* name;
+  bool (*set)(TFormQuorl&, TComponent*);
+};
+
+// Every component the code names, in the layout's order: a new component
+// needs its field in Unit1.h and its line here.
+const ComponentField kComponentFields[] = {
+    {"hig", Set<&TFormQuorl::hig>},
+    {"quorl", Set<&TFormQuorl::quorl>},
+    {"Label1", Set<&TFormQuorl::Label1>},
+    {"Label2", Set<&TFormQuorl::Label2>},
+    {"dunkel", Set<&TFormQuorl::dunkel>},
+    {"lautsp", Set<&TFormQuorl::lautsp>},
+    {"Label3", Set<&TFormQuorl::Label3>},
+    {"hnd", Set<&TFormQuorl::hnd>},
+    {"Label4", Set<&TFormQuorl::Label4>},
+    {"Label5", Set<&TFormQuorl::Label5>},
+    {"fuenf", Set<&TFormQuorl::fuenf>},
+    {"uhr", Set<&TFormQuorl::uhr>},
+    {"Label6", Set<&TFormQuorl::Label6>},
+    {"LabelC", Set<&TFormQuorl::LabelC>},
+    {"Label10", Set<&TFormQuorl::Label10>},
+    {"Label11", Set<&TFormQuorl::Label11>},
+    {"pu", Set<&TFormQuorl::pu>},
+    {"blau", Set<&TFormQuorl::blau>},
+    {"rot", Set<&TFormQuorl::rot>},
+    {"gelb", Set<&TFormQuorl::gelb>},
+    {"gruen", Set<&TFormQuorl::gruen>},
+    {"braun", Set<&TFormQuorl::braun>},
+    {"kreis", Set<&TFormQuorl::kreis>},
+    {"achtung", Set<&TFormQuorl::achtung>},
+    {"gew", Set<&TFormQuorl::gew>},
+    {"acht2", Set<&TFormQuorl::acht2>},
+    {"schild", Set<&TFormQuorl::schild>},
+    {"falsch", Set<&TFormQuorl::falsch>},
+    {"leider", Set<&TFormQuorl::leider>},
+    {"neu", Set<&TFormQuorl::neu>},
+    {"Label16", Set<&TFormQuorl::Label16>},
+    {"level", Set<&TFormQuorl::level>},
+    {"gew2", Set<&TFormQuorl::gew2>},
+    {"aus", Set<&TFormQuorl::aus>},
+    {"mini", Set<&TFormQuorl::mini>},
+    {"strt", Set<&TFormQuorl::strt>},
+    {"werk", Set<&TFormQuorl::werk>},
+    {"liste", Set<&TFormQuorl::liste>},
+    {"no", Set<&TFormQuorl::no>},
+    {"Panel2", Set<&TFormQuorl::Panel2>},
+    {"Image2", Set<&TFormQuorl::Image2>},
+    {"b1", Set<&TFormQuorl::b1>},
+    {"b2", Set<&TFormQuorl::b2>},
+    {"b3", Set<&TFormQuorl::b3>},
+    {"b4", Set<&TFormQuorl::b4>},
+    {"b5", Set<&TFormQuorl::b5>},
+    {"b6", Set<&TFormQuorl::b6>},
+    {"b7", Set<&TFormQuorl::b7>},
+    {"b8", Set<&TFormQuorl::b8>},
+    {"b9", Set<&TFormQuorl::b9>},
+    {"b10", Set<&TFormQuorl::b10>},
+    {"Label14", Set<&TFormQuorl::Label14>},
+    {"Label13", Set<&TFormQuorl::Label13>},
+    {"c8", Set<&TFormQuorl::c8>},
+    {"c10", Set<&TFormQuorl::c10>},
+    {"c9", Set<&TFormQuorl::c9>},
+    {"c7", Set<&TFormQuorl::c7>},
+    {"c6", Set<&TFormQuorl::c6>},
+    {"c5", Set<&TFormQuorl::c5>},
+    {"c4", Set<&TFormQuorl::c4>},
+    {"c3", Set<&TFormQuorl::c3>},
+    {"c2", Set<&TFormQuorl::c2>},
+    {"c1", Set<&TFormQuorl::c1>},
+    {"nam", Set<&TFormQuorl::nam>},
+    {"Label15", Set<&TFormQuorl::Label15>},
+    {"ok2", Set<&TFormQuorl::ok2>},
+    {"Edit1", Set<&TFormQuorl::Edit1>},
+    {"loesch", Set<&TFormQuorl::loesch>},
+    {"Panel1", Set<&TFormQuorl::Panel1>},
+    {"Image1", Set<&TFormQuorl::Image1>},
+    {"Label8", Set<&TFormQuorl::Label8>},
+    {"schlaut", Set<&TFormQuorl::schlaut>},
+    {"schhund", Set<&TFormQuorl::schhund>},
+    {"schfarb", Set<&TFormQuorl::schfarb>},
+    {"schschn", Set<&TFormQuorl::schschn>},
+    {"Label7", Set<&TFormQuorl::Label7>},
+    {"Label9", Set<&TFormQuorl::Label9>},
+    {"pfl", Set<&TFormQuorl::pfl>},
+    {"schneu", Set<&TFormQuorl::schneu>},
+    {"ok", Set<&TFormQuorl::ok>},
+    {"Panel3", Set<&TFormQuorl::Panel3>},
+    {"Image3", Set<&TFormQuorl::Image3>},
+    {"Label12", Set<&TFormQuorl::Label12>},
+    {"ja", Set<&TFormQuorl::ja>},
+    {"nein", Set<&TFormQuorl::nein>},
+};
 
 }  // namespace
 
@@ -96,29 +201,9 @@ TFormQuorl::TFormQuorl(TComponent* owner) : TForm(owner) {
   ReadLayout(this, LayoutText(), binder);
 
   // The fields name the components the layout created.
-  auto find = [this](auto*& field, const char* name) {
-    field = dynamic_cast<std::remove_reference_t<decltype(field)>>(FindComponent(name));
-    if (!field) throw Exception(std::string("The window's layout has no ") + name);
-  };
-#define QUORL_BIND(n) find(n, #n)
-  QUORL_BIND(hig); QUORL_BIND(quorl); QUORL_BIND(Label1); QUORL_BIND(Label2); QUORL_BIND(dunkel);
-  QUORL_BIND(lautsp); QUORL_BIND(Label3); QUORL_BIND(hnd); QUORL_BIND(Label4); QUORL_BIND(Label5);
-  QUORL_BIND(fuenf); QUORL_BIND(uhr); QUORL_BIND(Label6); QUORL_BIND(LabelC); QUORL_BIND(Label10);
-  QUORL_BIND(Label11); QUORL_BIND(pu); QUORL_BIND(blau); QUORL_BIND(rot); QUORL_BIND(gelb);
-  QUORL_BIND(gruen); QUORL_BIND(braun); QUORL_BIND(kreis); QUORL_BIND(achtung); QUORL_BIND(gew);
-  QUORL_BIND(acht2); QUORL_BIND(schild); QUORL_BIND(falsch); QUORL_BIND(leider); QUORL_BIND(neu);
-  QUORL_BIND(Label16); QUORL_BIND(level); QUORL_BIND(gew2); QUORL_BIND(aus); QUORL_BIND(mini);
-  QUORL_BIND(strt); QUORL_BIND(werk); QUORL_BIND(liste); QUORL_BIND(no); QUORL_BIND(Panel2);
-  QUORL_BIND(Image2); QUORL_BIND(b1); QUORL_BIND(b2); QUORL_BIND(b3); QUORL_BIND(b4); QUORL_BIND(b5);
-  QUORL_BIND(b6); QUORL_BIND(b7); QUORL_BIND(b8); QUORL_BIND(b9); QUORL_BIND(b10); QUORL_BIND(Label14);
-  QUORL_BIND(Label13); QUORL_BIND(c8); QUORL_BIND(c10); QUORL_BIND(c9); QUORL_BIND(c7); QUORL_BIND(c6);
-  QUORL_BIND(c5); QUORL_BIND(c4); QUORL_BIND(c3); QUORL_BIND(c2); QUORL_BIND(c1); QUORL_BIND(nam);
-  QUORL_BIND(Label15); QUORL_BIND(ok2); QUORL_BIND(Edit1); QUORL_BIND(loesch); QUORL_BIND(Panel1);
-  QUORL_BIND(Image1); QUORL_BIND(Label8); QUORL_BIND(schlaut); QUORL_BIND(schhund); QUORL_BIND(schfarb);
-  QUORL_BIND(schschn); QUORL_BIND(Label7); QUORL_BIND(Label9); QUORL_BIND(pfl); QUORL_BIND(schneu);
-  QUORL_BIND(ok); QUORL_BIND(Panel3); QUORL_BIND(Image3); QUORL_BIND(Label12); QUORL_BIND(ja);
-  QUORL_BIND(nein);
-#undef QUORL_BIND
+  for (const ComponentField& f : kComponentFields)
+    if (!f.set(*this, FindComponent(f.name)))
+      throw Exception(std::string("The window's layout has no ") + f.name);
 }
 
 TFormQuorl::~TFormQuorl() = default;
@@ -130,9 +215,9 @@ void TFormQuorl::FormCreate(TObject*) {
   inidatei = ordner(CSIDL_COMMON_DOCUMENTS) + "QuorlX.mrk";       // 4
   benutzer = benutzername();                                      // 5
   Label1->SetTop(15);                                             // 6
-  randfarbe = 26367;                                              // 7
+  randfarbe = kFieldSurround;                                     // 7
   SetClientWidth(500);                                            // 8
-  SetColor(2650764);                                              // 9
+  SetColor(kWindowColour);                                        // 9
   brettx = 50;                                                    // 10
   bretty = 70;
   scratch = new TBitmap();  // 11
@@ -193,12 +278,12 @@ void TFormQuorl::FormCreate(TObject*) {
   Image3->Canvas()->CopyRect(Rect(0, 0, Panel3->Width(), Panel3->Height()), *Image2->Canvas(),
                              Panel3->BoundsRect());
 
-  border(hig->Canvas(), 4756140, 545386, true, 5);  // 24
-  border(Image1->Canvas(), 4756140, 545386, false, 6);
-  border(Image2->Canvas(), 4756140, 545386, false, 6);
+  border(hig->Canvas(), kBevelLight, kBevelShadow, true, 5);  // 24
+  border(Image1->Canvas(), kBevelLight, kBevelShadow, false, 6);
+  border(Image2->Canvas(), kBevelLight, kBevelShadow, false, 6);
 
   TCanvas* list = Image2->Canvas();  // 25
-  list->Pen.Color = 6861516;
+  list->Pen.Color = kListOutline;
   list->Brush.Color = clBlack;
   list->Brush.Style = bsSolid;
   list->Rectangle(118, 81, W - 118, 300);
@@ -301,7 +386,7 @@ void TFormQuorl::FormCreate(TObject*) {
   scratch->LoadFromResourceName("punkt");
   scratch->SetTransparent(true);
   TCanvas* rails = Image1->Canvas();
-  rails->Pen.Color = 64;
+  rails->Pen.Color = kDarkRed;
   struct Rail {
     int y1, y2;
     std::vector<int> dots;

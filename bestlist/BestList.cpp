@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "app/Colours.h"
 #include "app/Unit1.h"
 #include "platform/Sound.h"
 #include "platform/SysUtils.h"
@@ -18,7 +19,6 @@ namespace Unit1 {
 namespace {
 
 const char* const kFreeRank = "000 ***************";
-constexpr TColor kFullList = 39423;  // orange: a full list's ordinary rows
 
 // The first three characters of a row's text (a name may hold letters
 // beyond ASCII, so count characters, not bytes).
@@ -55,9 +55,12 @@ void TFormQuorl::showliste(bool b) {
   if (b) {
     for (int i = 1; i <= 10; ++i) {
       zeile = rows[i - 1];
-      // A rank that is no number raises here and the screen stays closed,
-      // as the original does; ranks below the new score are never read.
-      if (StrToInt(First3(zeile)) < punkte) {  // equal scores stay above
+      // A rank that is no number (an empty row, a text changed by hand)
+      // counts as 0, a free rank: the list always opens and the score is
+      // placed, and the broken text moves down like a free rank's.
+      int rang = 0;
+      if (!TryStrToInt(First3(zeile), rang)) rang = 0;
+      if (rang < punkte) {  // equal scores stay above
         if (i == 1) bester = true;
         Edit1->SetTop(listtop + 20 * (i - 1));
         nachunten(i + 1);
@@ -146,9 +149,9 @@ void TFormQuorl::Edit1KeyPress(TObject*, char32_t& Key) {
       Key = 0;
       return;
     }
-    // Once per game, and whatever key comes first uses it up, even a digit
-    // or Backspace; a first letter typed after erasing the field stays as
-    // typed. The original behaves so, so emulate this.
+    // Deliberate: once per game, and whatever key comes first uses it up,
+    // even a digit or Backspace; a first letter typed after erasing the
+    // field stays as typed, so a player can keep a lower-case name.
     if (!gross) {
       gross = true;
       Key = UpperChar(Key);
@@ -158,11 +161,13 @@ void TFormQuorl::Edit1KeyPress(TObject*, char32_t& Key) {
 }
 
 // A name that was typed is stored with the list; the screen closes either
-// way. Edit1 keeps its text until the next opening empties it.
+// way. Edit1 keeps its text until the next opening empties it. The entry
+// is built afresh from the score and the name, so confirming again after
+// a refused write stores the name once.
 void TFormQuorl::ok2Click(TObject*) {
   karte(SND_SYNC);
   if (Edit1->Visible() && !Edit1->Text().empty()) {
-    zeile->SetCaption(zeile->Caption() + " " + Edit1->Text());
+    zeile->SetCaption(Format("%.3d", punkte) + " " + Edit1->Text());
     bestschreiben(false);
   }
   Label1->SetParent(this);

@@ -1,6 +1,7 @@
 // The player's side of a game: the hand over the fields, judging each
 // press, handing the turn back to the computer, the failure and win
 // displays, the end of a game and the stop button.
+#include "app/Colours.h"
 #include "app/Unit1.h"
 #include "game/Rules.h"
 #include "platform/Sound.h"
@@ -10,10 +11,6 @@
 namespace Unit1 {
 
 namespace {
-
-constexpr TColor kScoreColour = 8454143;
-constexpr TColor kScoreCaptionColour = 6928593;
-constexpr TColor kIdleTurnColour = 64;
 
 // The field's picture covers the form point: inside the image's bounds and
 // not the colour around the field. Read even while the image is hidden.
@@ -53,7 +50,7 @@ void TFormQuorl::quorlMouseDown(TObject* Sender, TMouseButton, TShiftState, int 
   for (TImage* f : {braun, rot, gelb, gruen, blau}) {
     if (!Hits(f, X, Y)) continue;
     const int field = f->Tag();
-    if (folge[zug] != field) {
+    if (!RuleJudge(field)) {
       // zeigeschild: the marker on the field that was pressed wrongly.
       schild->SetLeft(schildpunkte[field].X);
       schild->SetTop(schildpunkte[field].Y);
@@ -65,19 +62,18 @@ void TFormQuorl::quorlMouseDown(TObject* Sender, TMouseButton, TShiftState, int 
     }
     ton(field);
   }
-  zug = zug + 1;
-  punkte = punkte + 1;
+  // The press counts once, after the loop.
+  const PressResult result = RuleCount();
   pu->SetCaption(IntToStr(punkte));
-  if (punkte < ziel) {
-    if (zug == stufe) {
-      // The level is complete: the computer's next turn runs inside this press.
-      kursor();
-      makelc();
-      dunkel->Show();
-      Application->ProcessMessages();
-      Sleep(1000);
-      ablauf();
-    }
+  if (result == PressResult::Correct) return;
+  if (result == PressResult::LevelComplete) {
+    // The computer's next turn runs inside this press.
+    kursor();
+    makelc();
+    dunkel->Show();
+    Application->ProcessMessages();
+    Sleep(1000);
+    ablauf();
     return;
   }
   // Won.
@@ -94,14 +90,16 @@ void TFormQuorl::quorlMouseDown(TObject* Sender, TMouseButton, TShiftState, int 
   showliste(true);
   gew->Hide();
   gew2->Hide();
-  pu->Font()->SetColor(kScoreColour);
-  Label11->Font()->SetColor(kScoreCaptionColour);
+  pu->Font()->SetColor(kScore);
+  Label11->Font()->SetColor(kOptionText);
   pu->SetCaption("0");
 }
 
 void TFormQuorl::kreisMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (dunkel->Visible()) {
-    // X and Y count from the ring here, as they always did, so emulate this.
+    // Deliberate: X and Y stay relative to the ring, so the rectangle of the
+    // options button is tested in ring coordinates and a drag from the
+    // ring always starts.
     schieben(X, Y, Button);
   } else if (kreis->Cursor() == 100) {
     quorlMouseDown(Sender, Button, Shift, X, Y);
@@ -147,7 +145,7 @@ void TFormQuorl::ende() {
   RuleEnd();
   strt->SetEnabled(true);
   level->Hide();
-  LabelC->Font()->SetColor(kIdleTurnColour);
+  LabelC->Font()->SetColor(kDarkRed);
   LabelC->SetCaption("Am Zug?");
   dunkel->Show();
   dunkel->Picture()->LoadFromResourceName(ohne ? "sig" : "sid");

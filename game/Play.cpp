@@ -6,6 +6,7 @@
 // handlers run nested, which the flags abbruch, klingt and laeuft keep apart.
 #include <string>
 
+#include "app/Colours.h"
 #include "app/Unit1.h"
 #include "game/Rules.h"
 #include "platform/Sound.h"
@@ -16,44 +17,37 @@ namespace Unit1 {
 
 namespace {
 
-constexpr TColor kComputerColour = 7372031;
-constexpr TColor kPlayerColour = 3394611;
-constexpr TColor kScoreColour = 8454143;
-constexpr TColor kScoreCaptionColour = 6928593;
-
 // Waits ms while processing messages in every pass; false when a stop
 // request came. The deadline holds across the wrap of the tick counter,
-// where a plain comparison would end the wait at once.
+// where a plain comparison would end the wait at once. The clock is read
+// once per pass: a pass whose messages ran past the deadline (a drag of
+// the window, a synchronous sound) ends the wait instead of asking for
+// the wrapped remainder.
 bool BusyWait(std::uint32_t ms) {
   const std::uint32_t t = GetTickCount() + ms;
-  do {
+  for (;;) {
     Application->ProcessMessages();
     if (abbruch) return false;
-    WaitForInput(t - GetTickCount());
-  } while (TickBefore(GetTickCount(), t));
-  return true;
+    const std::uint32_t now = GetTickCount();
+    if (!TickBefore(now, t)) return true;
+    WaitForInput(t - now);
+  }
 }
 
 }  // namespace
 
 void TFormQuorl::strtClick(TObject*) {
   no->Show();
-  pu->Font()->SetColor(kScoreColour);
-  Label11->Font()->SetColor(kScoreCaptionColour);
+  pu->Font()->SetColor(kScore);
+  Label11->Font()->SetColor(kOptionText);
   karte(SND_ASYNC);
   gew->Hide();
   gew2->Hide();
-  laeuft = true;
-  stufe = 0;
-  gross = false;
-  Randomize();
+  RuleStart();  // also marks the computer's first turn
   werk->SetEnabled(false);
   dunkel->Picture()->Assign(nullptr);  // the bright board shows through; the shield stays
-  tempo = 0;
   makelc();
   strt->SetEnabled(false);
-  abbruch = false;
-  punkte = 0;
   pu->SetCaption("0");
   Application->ProcessMessages();
   Sleep(333);
@@ -76,13 +70,11 @@ void TFormQuorl::ablauf() {
   }
   Screen->SetCursor(crDefault);
   kursor();
-  level->SetCaption("Stufe " + IntToStr(stufe + 1));
+  RuleHandOver();
+  level->SetCaption(LevelText());
   level->Show();
-  computer = false;
   LabelC->SetCaption("  Spieler");
-  LabelC->Font()->SetColor(kPlayerColour);
-  stufe = stufe + 1;
-  zug = 0;
+  LabelC->Font()->SetColor(kPlayerTurn);
   dunkel->Hide();
   Application->ProcessMessages();
 }
@@ -117,10 +109,12 @@ void TFormQuorl::finden(int img) {
   }
 }
 
+// The "Computer" display of a computer's turn. The turn itself (the
+// speed-up and the flag) is marked by the rule that begins it: RuleStart at
+// the start, RuleCount when the player completes a level.
 void TFormQuorl::makelc() {
-  LabelC->Font()->SetColor(kComputerColour);
+  LabelC->Font()->SetColor(kComputerTurn);
   LabelC->SetCaption("Computer");
-  RuleComputerTurn();
 }
 
 void TFormQuorl::kursor() {

@@ -61,8 +61,9 @@ void RuleHandOver() {
 
 std::string LevelText() { return "Stufe " + IntToStr(stufe); }
 
-PressResult RuleJudge(int f) {
-  if (f != folge[zug]) return PressResult::Wrong;
+bool RuleJudge(int f) { return f == folge[zug]; }
+
+PressResult RuleCount() {
   zug = zug + 1;
   punkte = punkte + 1;
   if (punkte >= ziel) return PressResult::Won;

@@ -22,10 +22,13 @@ void RuleHandOver();
 // The level text after a playback: "Stufe " and the level.
 std::string LevelText();
 
-enum class PressResult { Wrong, Correct, LevelComplete, Won };
-// Rule J for a press of field f while the player is on turn. Counts the
-// press when it is right; the caller shows the field and what follows.
-PressResult RuleJudge(int f);
+// Rule J, step 1, for a press of field f while the player is on turn:
+// whether f is the field due next. A wrong press changes nothing.
+bool RuleJudge(int f);
+enum class PressResult { Correct, LevelComplete, Won };
+// Rule J, steps 3 to 5, once the right field has been shown: counts the
+// press and tells what follows. A completed level applies rule T.
+PressResult RuleCount();
 // Rule X.
 void RuleEnd();
 

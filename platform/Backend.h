@@ -34,20 +34,30 @@ struct InputEvent {
   TShiftState shift = 0;  // keys held (ssShift, ssCtrl, ssAlt)
   std::string text;
   std::uint32_t time = 0;  // tick count when it happened
+  bool repeat = false;     // Key: sent again by the keyboard while the key is held
 };
 
 // Key codes of InputEvent::Key.
 constexpr int VK_BACK = 8;
 constexpr int VK_RETURN = 13;
 constexpr int VK_ESCAPE = 27;
+constexpr int VK_SPACE = 32;
 constexpr int VK_END = 35;
 constexpr int VK_HOME = 36;
 constexpr int VK_LEFT = 37;
 constexpr int VK_RIGHT = 39;
 constexpr int VK_DELETE = 46;
 constexpr int VK_V = 'V';  // with ssCtrl: paste
+// The digits: VK_0 + n on the main row, VK_NUMPAD0 + n on the keypad. Return
+// and the keypad's Enter are both VK_RETURN.
+constexpr int VK_0 = '0';
+constexpr int VK_NUMPAD0 = 0x60;
 
 using CursorHandle = void*;
+
+// Waits of this length or longer have no limit: the tick counter cannot
+// tell a deadline that far ahead from one that has passed.
+constexpr std::uint32_t kUnlimitedWait = 0x80000000u;
 
 class Backend {
  public:
@@ -77,7 +87,7 @@ class Backend {
   // available once the clock has reached its time.
   virtual bool PollEvent(InputEvent& ev) = 0;
   // Waits until an event is available or ms have passed (0: no wait;
-  // UINT32_MAX: no limit).
+  // kUnlimitedWait or more, UINT32_MAX among them: no limit).
   virtual void WaitEvent(std::uint32_t ms) = 0;
   // The pointer's position in window coordinates.
   virtual TPoint PointerPosition() = 0;

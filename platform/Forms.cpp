@@ -10,8 +10,8 @@ TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
 
 namespace {
-// The old platform's double-click rule: a second left press within this
-// time and this distance of the first.
+// A double click: a second left press within this time and this
+// distance of the first.
 constexpr std::uint32_t kDoubleClickMs = 500;
 constexpr int kDoubleClickDistance = 2;
 
@@ -415,6 +415,12 @@ void TApplication::MouseEvent(const InputEvent& ev) {
 }
 
 void TApplication::KeyEvent(const InputEvent& ev) {
+  if (!main_form_) return;
+  if (main_form_->KeyPreview() && main_form_->OnKeyDown) {
+    int key = ev.key;
+    main_form_->OnKeyDown(main_form_, key, ev.shift, ev.repeat);
+    if (key == 0 || !main_form_) return;
+  }
   char32_t c = 0;
   if (ev.key == VK_RETURN) c = 13;
   else if (ev.key == VK_ESCAPE) c = 27;
@@ -423,7 +429,6 @@ void TApplication::KeyEvent(const InputEvent& ev) {
     TextEvent(InputEvent{InputEvent::Text, 0, 0, mbLeft, 0, 0, U32ToUtf8(c), ev.time});
     return;
   }
-  if (!main_form_) return;
   auto* focused = dynamic_cast<TWinControl*>(main_form_->ActiveControl());
   if (focused && focused->CanFocus()) focused->KeyDown(ev.key, ev.shift);
 }

@@ -14,6 +14,9 @@
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+// A key pressed (VK_ codes); Repeat when the keyboard sends it again while
+// the key is held. Setting Key to 0 keeps it from the focused control.
+using TFormKeyEvent = std::function<void(TObject* Sender, int& Key, TShiftState Shift, bool Repeat)>;
 
 // A top-level window. The main form owns the window of the program.
 class TCustomForm : public TWinControl {
@@ -36,6 +39,11 @@ class TCustomForm : public TWinControl {
   TNotifyEvent OnCreate;
   TNotifyEvent OnDestroy;
   TCloseEvent OnClose;
+  // With KeyPreview set, every key press reaches OnKeyDown first, whatever
+  // control has the focus; typed text is not affected.
+  bool KeyPreview() const { return key_preview_; }
+  void SetKeyPreview(bool on) { key_preview_ = on; }
+  TFormKeyEvent OnKeyDown;
 
   // Asks the form to close: raises OnClose; caHide or caFree close it (the
   // main form: the message loop ends).
@@ -57,6 +65,7 @@ class TCustomForm : public TWinControl {
   friend class TApplication;
   TWinControl* active_ = nullptr;
   bool double_buffered_ = false;
+  bool key_preview_ = false;
 };
 
 class TForm : public TCustomForm {

@@ -46,13 +46,14 @@ class TFont {
 };
 
 // Metrics of a font as laid out by the platform.
-// The line height is the one the old platform gave the font (a table of
-// the sizes the game uses, a close estimate for the others); the widths
+// The line height is fixed per font of the layout (a table of the sizes
+// the game uses, a close estimate for the others), so labels keep the
+// sizes the layout was drawn for; the widths
 // come from the real font, glyph by glyph, without kerning.
 int FontLineHeight(const TFont& font);
 int FontTextWidth(const TFont& font, const std::string& utf8);
 
-// Checks at start that fontconfig gives the metric-compatible fonts for
+// Checks at start that the faces carried inside the program open for
 // "Arial" and "Courier New"; returns a message naming the problem, or an
 // empty text when all is well.
 std::string CheckFonts();

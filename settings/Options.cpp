@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/Colours.h"
 #include "app/Unit1.h"
 #include "platform/Forms.h"
 #include "platform/IniFiles.h"
@@ -22,11 +23,6 @@ int versatzx = 0;
 int versatzy = 0;
 
 namespace {
-
-constexpr TColor kCaptionOn = 0x59A8CE;
-constexpr TColor kCaptionOff = 0xA5A5A5;  // grey: sound is off
-constexpr TColor kFailureNumbers = 0x00AAFF;  // orange
-constexpr TColor kFailureColours = 0xAAFFFF;  // pale yellow
 
 int Right(const TControl* c) { return c->Left() + c->Width(); }
 int Bottom(const TControl* c) { return c->Top() + c->Height(); }
@@ -147,19 +143,19 @@ void TFormQuorl::opt() {
   // Sound.
   if (laut) {
     Picture(schlaut, "scho");
-    Label3->Font()->SetColor(kCaptionOn);
+    Label3->Font()->SetColor(kTitle);
     Label3->SetCaption("Ein");
     Picture(lautsp, "ls2");
   } else {
     Picture(schlaut, "schu");
-    Label3->Font()->SetColor(kCaptionOff);
+    Label3->Font()->SetColor(kSoundOff);
     Label3->SetCaption("Aus");
     Picture(lautsp, "lsp");
   }
 
   // Tone set, grey while sound is off; a stored value outside 0..2 counts
   // as tones.
-  const TColor toneColour = laut ? kCaptionOn : kCaptionOff;
+  const TColor toneColour = laut ? kTitle : kSoundOff;
   switch (hund) {
     case 1:
       Picture(schhund, "schu");

@@ -57,7 +57,8 @@ class HeadlessBackend : public Backend {
   HeadlessBackend& Release(TMouseButton b = mbLeft);
   // Press and release at (x, y) after moving there.
   HeadlessBackend& Click(int x, int y, TMouseButton b = mbLeft);
-  HeadlessBackend& Key(int vk, TShiftState shift = 0);
+  // A key pressed; repeat as the keyboard sends it again while it is held.
+  HeadlessBackend& Key(int vk, TShiftState shift = 0, bool repeat = false);
   HeadlessBackend& Type(const std::string& utf8);
   HeadlessBackend& Close();
   HeadlessBackend& Restore();

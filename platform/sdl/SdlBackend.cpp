@@ -135,8 +135,8 @@ class SdlBackend : public Backend {
 
   void WaitEvent(std::uint32_t ms) override {
     if (ms == 0) return;
-    if (ms == UINT32_MAX) SDL_WaitEvent(nullptr);
-    else SDL_WaitEventTimeout(nullptr, static_cast<int>(ms > 0x7FFFFFFF ? 0x7FFFFFFF : ms));
+    if (ms >= kUnlimitedWait) SDL_WaitEvent(nullptr);
+    else SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
   }
 
   TPoint PointerPosition() override { return pointer_; }
@@ -190,6 +190,16 @@ class SdlBackend : public Backend {
     return s;
   }
 
+  // The digit keys by their place, so that the row above the letters
+  // gives its digits on every keyboard layout; -1 for any other key.
+  static int Digit(SDL_Scancode sc) {
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return VK_0 + 1 + (sc - SDL_SCANCODE_1);
+    if (sc == SDL_SCANCODE_0) return VK_0;
+    if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return VK_NUMPAD0 + 1 + (sc - SDL_SCANCODE_KP_1);
+    if (sc == SDL_SCANCODE_KP_0) return VK_NUMPAD0;
+    return -1;
+  }
+
   bool Translate(const SDL_Event& e, InputEvent& out) {
     out = InputEvent{};
     out.time = e.common.timestamp;
@@ -220,6 +230,11 @@ class SdlBackend : public Backend {
       case SDL_KEYDOWN: {
         out.kind = InputEvent::Key;
         out.shift = Mods();
+        out.repeat = e.key.repeat != 0;
+        if (int digit = Digit(e.key.keysym.scancode); digit >= 0) {
+          out.key = digit;
+          return true;
+        }
         switch (e.key.keysym.sym) {
           case SDLK_RETURN: case SDLK_KP_ENTER: out.key = VK_RETURN; break;
           case SDLK_ESCAPE: out.key = VK_ESCAPE; break;
@@ -229,6 +244,7 @@ class SdlBackend : public Backend {
           case SDLK_HOME: out.key = VK_HOME; break;
           case SDLK_END: out.key = VK_END; break;
           case SDLK_DELETE: out.key = VK_DELETE; break;
+          case SDLK_SPACE: out.key = VK_SPACE; break;
           case SDLK_v:
             if (!(out.shift & ssCtrl)) return false;
             out.key = VK_V;

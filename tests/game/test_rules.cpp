@@ -61,7 +61,8 @@ TEST_F(RulesTest, AWholeGameOfCorrectPressesIsWonByThe91stPress) {
     int presses = 0;
     while (r != PressResult::Won) {
       CheckInvariants();
-      r = RuleJudge(folge[zug]);
+      ASSERT_TRUE(RuleJudge(folge[zug]));
+      r = RuleCount();
       ++presses;
       if (r == PressResult::LevelComplete) {
         EXPECT_EQ(punkte, stufe * (stufe + 1) / 2) << "after level " << stufe;
@@ -84,7 +85,7 @@ TEST_F(RulesTest, AWrongPressKeepsTheScore) {
   RuleStart();
   ComputerTurn();
   int wrong = (folge[0] + 1) % 4;
-  EXPECT_EQ(RuleJudge(wrong), PressResult::Wrong);
+  EXPECT_FALSE(RuleJudge(wrong));
   EXPECT_EQ(punkte, 0);
   EXPECT_EQ(zug, 0);
   // A new game starts from nothing, whatever folge still holds.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/IniFiles.h"
+#include "tests/support/WriteBarrier.h"
 
 namespace fs = std::filesystem;
 
@@ -524,26 +525,31 @@ TEST_F(IniFileTest, RefusedWriteRaisesTheErrorAndChangesNothing) {
 }
 
 TEST_F(IniFileTest, RefusedWriteWithoutPermission) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   const std::string file = Path("ro.ini");
   WriteRaw(file, "[S]\nk=1\n");
-  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
-  TIniFile ro(file);
-  ExpectRefused([&] { ro.WriteString("S", "k", "2"); }, file);
+  {
+    quorlx_test::WriteBarrier barrier(file, 0444);
+    if (!barrier.Holds()) GTEST_SKIP() << "nothing here stops this user from writing";
+    TIniFile ro(file);
+    ExpectRefused([&] { ro.WriteString("S", "k", "2"); }, file);
+  }
   EXPECT_EQ(ReadRaw(file), "[S]\nk=1\n");
 
   // A writable file in a folder without the right to write.
   ASSERT_EQ(::mkdir(Path("locked").c_str(), 0755), 0);
   const std::string inner = Path("locked/a.ini");
   WriteRaw(inner, "[S]\nk=1\n");
-  ASSERT_EQ(::chmod(Path("locked").c_str(), 0555), 0);
   TIniFile locked(inner);
-  ExpectRefused([&] { locked.WriteString("S", "k", "2"); }, inner);
+  {
+    quorlx_test::WriteBarrier barrier(Path("locked"), 0555);
+    ExpectRefused([&] { locked.WriteString("S", "k", "2"); }, inner);
+  }
   // The keys written before a refusal stay written.
-  ASSERT_EQ(::chmod(Path("locked").c_str(), 0755), 0);
   locked.WriteString("S", "a", "1");
-  ASSERT_EQ(::chmod(Path("locked").c_str(), 0555), 0);
-  ExpectRefused([&] { locked.WriteString("S", "b", "1"); }, inner);
+  {
+    quorlx_test::WriteBarrier barrier(Path("locked"), 0555);
+    ExpectRefused([&] { locked.WriteString("S", "b", "1"); }, inner);
+  }
   EXPECT_EQ(ReadRaw(inner), "[S]\nk=1\na=1\n");
   EXPECT_EQ(ListDir(Path("locked")), std::vector<std::string>{"a.ini"});
 }

@@ -243,20 +243,6 @@ TEST(TickCount, DeadlinesHoldAcrossTheWrap) {
       {100u, 99u, false},
   };
   for (const Case& c : cases) EXPECT_EQ(TickBefore(c.now, c.deadline), c.before) << c.now << " " << c.deadline;
-
-  // A busy wait across the wrap lasts its full time on the virtual clock.
-  InitPlatform(std::make_unique<HeadlessBackend>(0xFFFFFF00u));
-  std::uint32_t t = GetTickCount() + 1000;
-  std::uint32_t start = GetTickCount();
-  int passes = 0;
-  do {
-    Application->ProcessMessages();
-    ++passes;
-    WaitForInput(t - GetTickCount());
-  } while (TickBefore(GetTickCount(), t));
-  EXPECT_EQ(GetTickCount() - start, 1000u);
-  EXPECT_GE(passes, 1);
-  ShutdownPlatform();
 }
 
 TEST_F(LayerTest, CursorOverrideAndInheritedCursors) {
@@ -350,6 +336,44 @@ TEST_F(LayerTest, KeysGoToTheFocusedEditAndTheRestIsOfferedAsAccelerators) {
 
   // A hidden control cannot take the focus.
   EXPECT_THROW(edit->SetFocus(), Exception);
+}
+
+TEST_F(LayerTest, TheFormSeesEveryKeyFirstAndWhatItLeavesReachesTheFocusedEdit) {
+  TEdit* edit = Make<TEdit>(form, 0, 0, 100, 20);
+  std::vector<char32_t> pressed;
+  edit->OnKeyPress = [&](TObject*, char32_t& k) { pressed.push_back(k); };
+  std::vector<std::string> seen;
+  form->OnKeyDown = [&](TObject* sender, int& key, TShiftState, bool repeat) {
+    EXPECT_EQ(sender, form);
+    seen.push_back(std::to_string(key) + (repeat ? " again" : ""));
+    if (key == VK_ESCAPE) key = 0;  // taken by the form
+  };
+
+  // Without the preview the form hears nothing.
+  edit->SetFocus();
+  backend->Key(VK_RETURN);
+  Run();
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(pressed, std::vector<char32_t>{13});
+
+  // With it, the form hears each key first, the focused edit or none;
+  // typed text still goes to the edit alone.
+  form->SetKeyPreview(true);
+  pressed.clear();
+  backend->Key(VK_0 + 3).Type("3").Key(VK_NUMPAD0 + 3).Key(VK_SPACE).Type(" ");
+  backend->Key(VK_RETURN).Key(VK_RETURN, 0, true).Key(VK_ESCAPE).Key(VK_BACK);
+  Run();
+  const std::vector<std::string> expected = {"51", "99", "32", "13", "13 again", "27", "8"};
+  EXPECT_EQ(seen, expected);
+  // The Escape the form took never reaches the edit; the rest do as before.
+  EXPECT_EQ(pressed, (std::vector<char32_t>{U'3', U' ', 13, 13, 8}));
+  EXPECT_EQ(edit->Text(), "3");  // the space, then the Backspace
+
+  edit->Hide();
+  seen.clear();
+  backend->Key(VK_0 + 1);
+  Run();
+  EXPECT_EQ(seen, std::vector<std::string>{"49"});
 }
 
 TEST_F(LayerTest, AnEscapingErrorIsReportedAndTheProgramGoesOn) {

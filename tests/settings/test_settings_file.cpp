@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/IniFiles.h"
 #include "tests/support/QuorlFixture.h"
+#include "tests/support/WriteBarrier.h"
 
 namespace quorlx_test {
 namespace {
@@ -229,29 +231,36 @@ TEST_F(SettingsFile, LeavesEveryOtherLineByteForByte) {
 TEST_F(SettingsFile, ARefusedWriteRaisesWithThePath) {
   struct Case {
     const char* name;
-    bool needsPermissions;  // root writes regardless of permission bits
     void (*prepare)(const fs::path& dir);
+    const char* locked;  // below dir: made to refuse writes, for root too
+    mode_t mode;         // the permission bits that stop another user
   };
   const Case cases[] = {
-      {"the path is a folder", false,
-       [](const fs::path& d) { fs::create_directories(d / "QuorlX.mrk"); }},
-      {"the path lies below a regular file", false,
-       [](const fs::path& d) { fs::create_directories(d.parent_path()); WriteText(d, "plain"); }},
-      {"the file is read-only", true,
+      {"the path is a folder", [](const fs::path& d) { fs::create_directories(d / "QuorlX.mrk"); }, nullptr, 0},
+      {"the path lies below a regular file",
+       [](const fs::path& d) { fs::create_directories(d.parent_path()); WriteText(d, "plain"); }, nullptr, 0},
+      {"the file is read-only",
        [](const fs::path& d) {
          fs::create_directories(d);
          WriteText(d / "QuorlX.mrk", "[carla]\nlaut=1\n");
-         chmod((d / "QuorlX.mrk").c_str(), 0444);
-       }},
-      {"the folder is read-only", true,
-       [](const fs::path& d) { fs::create_directories(d); chmod(d.c_str(), 0555); }},
+       },
+       "QuorlX.mrk", 0444},
+      {"the folder is read-only", [](const fs::path& d) { fs::create_directories(d); }, "", 0555},
   };
   int n = 0;
+  std::string notRun;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.needsPermissions && geteuid() == 0) continue;
     const fs::path dir = tmp_.path() / ("refused" + std::to_string(++n)) / "sub";
     c.prepare(dir);
+    std::optional<WriteBarrier> barrier;
+    if (c.locked) {
+      barrier.emplace((dir / c.locked).string(), c.mode);
+      if (!barrier->Holds()) {
+        notRun += std::string(" ") + c.name + ";";
+        continue;
+      }
+    }
     inidatei = (dir / "QuorlX.mrk").string();
     const std::string before = fs::is_regular_file(inidatei) ? ReadText(inidatei) : "";
     try {
@@ -265,6 +274,7 @@ TEST_F(SettingsFile, ARefusedWriteRaisesWithThePath) {
       EXPECT_EQ(ReadText(inidatei), before);
     }
   }
+  if (!notRun.empty()) GTEST_SKIP() << "nothing here stops this user from writing:" << notRun;
 }
 
 // Lets writes of files grow to `bytes` and no further, for root too.
