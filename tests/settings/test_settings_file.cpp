@@ -359,32 +359,31 @@ TEST_F(SettingsFile, TheLoginNameComesFromThePasswordDatabase) {
   EXPECT_EQ(benutzername(), pw->pw_name);
 }
 
-// Where the file lies: in the shared folder when this user may create and
-// replace files there, else by its bare name in the user's data folder.
+// Where the file lies: in the shared folder whenever it exists, whatever
+// this user may do there; by its bare name in the user's data folder only
+// when there is no such folder.
 class SharedFolderChoice : public QuorlTest {};
 
-TEST_F(SharedFolderChoice, TakesTheFolderOnlyWhenItIsAWritableFolder) {
+TEST_F(SharedFolderChoice, TakesTheFolderWheneverItExists) {
   struct Case {
     const char* name;
-    bool needsPermissions;
     void (*prepare)(const fs::path& p);
     const char* given;     // what the look-up is pointed at, below p
     bool found;
   };
   const Case cases[] = {
-      {"present and writable", false, [](const fs::path& p) { fs::create_directory(p); }, "", true},
-      {"named with its slash", false, [](const fs::path& p) { fs::create_directory(p); }, "/", true},
-      {"absent", false, [](const fs::path&) {}, "", false},
-      {"a regular file", false, [](const fs::path& p) { WriteText(p, "x"); }, "", false},
-      {"present, not writable", true,
-       [](const fs::path& p) { fs::create_directory(p); chmod(p.c_str(), 0555); }, "", false},
-      {"present, not searchable", true,
-       [](const fs::path& p) { fs::create_directory(p); chmod(p.c_str(), 0666); }, "", false},
+      {"present and writable", [](const fs::path& p) { fs::create_directory(p); }, "", true},
+      {"named with its slash", [](const fs::path& p) { fs::create_directory(p); }, "/", true},
+      {"absent", [](const fs::path&) {}, "", false},
+      {"a regular file", [](const fs::path& p) { WriteText(p, "x"); }, "", false},
+      {"present, not writable",
+       [](const fs::path& p) { fs::create_directory(p); chmod(p.c_str(), 0555); }, "", true},
+      {"present, not searchable",
+       [](const fs::path& p) { fs::create_directory(p); chmod(p.c_str(), 0666); }, "", true},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.needsPermissions && geteuid() == 0) continue;
     const fs::path p = tmp_.path() / ("games" + std::to_string(++n));
     c.prepare(p);
     SetSharedFolderForTests(p.string() + c.given);
@@ -397,6 +396,52 @@ TEST_F(SharedFolderChoice, TakesTheFolderOnlyWhenItIsAWritableFolder) {
   // No other special folder is known.
   SetSharedFolderForTests((tmp_.path() / "games1").string());
   EXPECT_EQ(ordner(5), "");
+}
+
+// A shared folder that refuses the write reports it with the shared path
+// and leaves the list as it was; no private file takes its place.
+TEST_F(SharedFolderChoice, ARefusedWriteThereIsReportedNotDiverted) {
+  struct Case {
+    const char* name;
+    bool needsPermissions;  // root writes regardless of permission bits
+    void (*prepare)(const fs::path& p);
+  };
+  const Case cases[] = {
+      {"the folder is not writable", true,
+       [](const fs::path& p) {
+         WriteText(p / "QuorlX.mrk", "[Beste]\nb1=012 Anna\n");
+         chmod(p.c_str(), 0555);
+       }},
+      {"the file's name is taken by a folder", false,
+       [](const fs::path& p) { fs::create_directory(p / "QuorlX.mrk"); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsPermissions && geteuid() == 0) continue;
+    const fs::path p = tmp_.path() / ("refusing" + std::to_string(++n));
+    fs::create_directory(p);
+    c.prepare(p);
+    SetSharedFolderForTests(p.string());
+    Start();
+    ASSERT_EQ(inidatei, (p / "QuorlX.mrk").string());
+    const std::string before = fs::is_regular_file(inidatei) ? ReadText(inidatei) : "";
+    form_->bestlesen();
+    form_->b1->SetCaption("033 Bert");
+    try {
+      form_->bestschreiben(false);
+      ADD_FAILURE() << "the write was not refused";
+    } catch (const EIniFileException& e) {
+      EXPECT_EQ(e.Message(), "In " + inidatei + " kann nicht geschrieben werden");
+    }
+    EXPECT_THROW(form_->schreiben(), EIniFileException);
+    if (fs::is_regular_file(inidatei)) {
+      EXPECT_EQ(ReadText(inidatei), before);
+    }
+    EXPECT_FALSE(fs::exists(tmp_.path() / "data" / "quorlx" / "QuorlX.mrk"));
+    Stop();
+    chmod(p.c_str(), 0755);
+  }
 }
 
 TEST_F(SharedFolderChoice, WithoutItTheFileLiesInTheUsersDataFolder) {
