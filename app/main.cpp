@@ -13,7 +13,7 @@ int main() {
   if (!backend) return 1;
   std::string fonts = CheckFonts();
   if (!fonts.empty()) {
-    std::fprintf(stderr, "quorlx: %s\n", fonts.c_str());
+    ReportStartFailure(fonts);
     return 1;
   }
   InitPlatform(std::move(backend));

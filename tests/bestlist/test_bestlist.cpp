@@ -444,6 +444,47 @@ TEST_F(BestList, NoKeepsTheListAndGivesTheNameFieldItsFocusBack) {
   EXPECT_TRUE(backend_->Messages().empty());
 }
 
+// While the question before clearing is shown, no key reaches the name
+// field under it: typing and Enter change nothing, and either answer
+// leaves the screen in a state it can be left from.
+TEST_F(BestList, TheClearQuestionKeepsKeysFromTheNameField) {
+  struct Case { const char* what; bool yes; std::vector<std::string> stored; };
+  const auto full = Full(50, 5);
+  std::vector<std::string> withJoe = {"060 Joe"};
+  withJoe.insert(withJoe.end(), full.begin(), full.end() - 1);
+  const Case cases[] = {
+      {"no: back to the name", false, withJoe},
+      {"yes: the list is cleared", true, Ten({})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteList(full, "carla");
+    gross = false;
+    AfterGame(60);
+    backend_->Type("jo");
+    Run();
+    ClickOn(form_->loesch);
+    ASSERT_TRUE(form_->Panel3->Visible());
+    backend_->Type("xy").Key(VK_BACK).Key(VK_RETURN);
+    Run();
+    EXPECT_EQ(form_->Edit1->Text(), "Jo");
+    EXPECT_TRUE(form_->Panel3->Visible());
+    EXPECT_TRUE(form_->Panel2->Visible());
+    EXPECT_EQ(StoredBeste(), BesteLines(full, "carla"));
+    ClickOn(c.yes ? form_->ja : form_->nein);
+    EXPECT_FALSE(form_->Panel3->Visible());
+    EXPECT_TRUE(form_->Panel2->Visible());
+    if (!c.yes) {
+      backend_->Type("e").Key(VK_RETURN);
+      Run();
+      EXPECT_FALSE(form_->Panel2->Visible());
+    }
+    EXPECT_EQ(StoredBeste(), BesteLines(c.stored, c.yes ? "" : "carla"));
+    EXPECT_TRUE(backend_->Messages().empty());
+    CloseScreen();
+  }
+}
+
 // A rank whose first three characters are no number counts as a free
 // rank: the screen opens, the score is placed, and the broken text is
 // shown as it stands and moves down like a free rank.
