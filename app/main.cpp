@@ -20,6 +20,7 @@ int main() {
   RegisterEmbeddedResources();
   Application->Initialize();
   Application->MainFormOnTaskBar = true;
+  // On purpose: the window's caption, from its layout, stays "Lurben".
   Application->SetTitle("QuorlX");
   Application->CreateForm(Unit1::FormQuorl);
   Application->Run();
