@@ -584,6 +584,7 @@ int main(int argc, char** argv) {
     if (level == 1) Out("first_lit_late_ms", firstLit - clicked - 1953);  // input latency included
     Until([](const Sample& s) { return s.lit < 0 && s.board == kBright; });
     if (level == 2) {
+      usleep(300000);  // past the start of the turn's own work
       Cpu a = ReadCpu(g_pid);
       double t0 = Now();
       usleep(static_cast<useconds_t>(waitMs) * 1000);

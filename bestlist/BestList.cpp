@@ -175,9 +175,12 @@ void TFormQuorl::ok2Click(TObject*) {
   Panel2->Hide();
 }
 
+// The question is modal over the list: it takes the focus, so no key
+// reaches the name field below it while it is shown.
 void TFormQuorl::loeschClick(TObject*) {
   karte(SND_SYNC);
   Panel3->Show();
+  Panel3->SetFocus();
 }
 
 // The list is cleared and stored; a pending new entry is dropped with it.
@@ -201,7 +204,7 @@ void TFormQuorl::jaClick(TObject*) {
 
 void TFormQuorl::neinClick(TObject*) {
   karte(SND_SYNC);
-  if (Edit1->Visible()) Edit1->SetFocus();
+  if (Edit1->CanFocus()) Edit1->SetFocus();
   Panel3->Hide();
 }
 

@@ -61,6 +61,9 @@ void TFormQuorl::quorlMouseDown(TObject* Sender, TMouseButton, TShiftState, int 
       return;
     }
     ton(field);
+    // A stop or a close during the lit field has ended the game: this
+    // press neither counts nor hands the turn over.
+    if (abbruch) return;
   }
   // The press counts once, after the loop.
   const PressResult result = RuleCount();

@@ -11,9 +11,13 @@ cd "$(dirname "$0")/.."
 runs="${1:-5}"
 scripts/setup.sh --bench
 root="$PWD"
-build="$root/build-bench"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLX_BENCH=ON -DQUORLX_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target quorlx quorlx_bench quorlx_bench_window bench_unbuffered >/dev/null
+# QUORLX_BENCH_BUILD: a folder with the programs built already (to compare
+# two versions); otherwise build-bench/ is built.
+build="${QUORLX_BENCH_BUILD:-$root/build-bench}"
+if [ -z "${QUORLX_BENCH_BUILD:-}" ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLX_BENCH=ON -DQUORLX_TESTS=OFF >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target quorlx quorlx_bench quorlx_bench_window bench_unbuffered >/dev/null
+fi
 
 scratch="$(mktemp -d /tmp/quorlx-bench.XXXXXX)"
 source tests/e2e/lib.sh

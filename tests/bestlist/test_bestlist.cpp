@@ -302,6 +302,41 @@ TEST_F(BestList, KeyRulesOfTheNameField) {
   }
 }
 
+// C0 and C1 control characters (and DEL) never reach a name, whether
+// pasted or typed; a pasted text ends at its first line break.
+TEST_F(BestList, ControlCharactersNeverReachTheName) {
+  struct Case {
+    const char* what;
+    bool paste;
+    std::string text;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"pasted C0 and an escape sequence", true, "St\x01" "a\tr\x1b[31m", "Star[31m"},
+      {"pasted DEL and C1 (NEL, CSI)", true, "Ab\x7F" "c\xC2\x85" "d\xC2\x9B" "1m", "Abcd1m"},
+      {"pasted up to the line break", true, "Eva\r\nRest", "Eva"},
+      {"pasted letters beyond ASCII stay", true, "J\xC3\xBCrgen \xE2\x82\xAC", "Jürgen €"},
+      {"typed DEL and C1", false, "Bo\x7F" "b\xC2\x9F", "Bob"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(File());
+    AfterGame(7);
+    ASSERT_TRUE(form_->Edit1->Visible());
+    if (c.paste) {
+      backend_->SetClipboard(c.text);
+      backend_->Key(VK_V, ssCtrl);
+    } else {
+      backend_->Type(c.text);
+    }
+    Run();
+    EXPECT_EQ(form_->Edit1->Text(), c.name);
+    CloseScreen();
+    EXPECT_EQ(ReadText(File()).find(std::string("b1=007 ") + c.name + "\n") != std::string::npos, true)
+        << ReadText(File());
+  }
+}
+
 TEST_F(BestList, AnEmptyNameCannotBeConfirmed) {
   AfterGame(7);
   backend_->Type("x").Key(VK_BACK).Key(VK_RETURN);
@@ -407,6 +442,47 @@ TEST_F(BestList, NoKeepsTheListAndGivesTheNameFieldItsFocusBack) {
   ClickOn(form_->nein);
   EXPECT_FALSE(form_->Panel3->Visible());
   EXPECT_TRUE(backend_->Messages().empty());
+}
+
+// While the question before clearing is shown, no key reaches the name
+// field under it: typing and Enter change nothing, and either answer
+// leaves the screen in a state it can be left from.
+TEST_F(BestList, TheClearQuestionKeepsKeysFromTheNameField) {
+  struct Case { const char* what; bool yes; std::vector<std::string> stored; };
+  const auto full = Full(50, 5);
+  std::vector<std::string> withJoe = {"060 Joe"};
+  withJoe.insert(withJoe.end(), full.begin(), full.end() - 1);
+  const Case cases[] = {
+      {"no: back to the name", false, withJoe},
+      {"yes: the list is cleared", true, Ten({})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteList(full, "carla");
+    gross = false;
+    AfterGame(60);
+    backend_->Type("jo");
+    Run();
+    ClickOn(form_->loesch);
+    ASSERT_TRUE(form_->Panel3->Visible());
+    backend_->Type("xy").Key(VK_BACK).Key(VK_RETURN);
+    Run();
+    EXPECT_EQ(form_->Edit1->Text(), "Jo");
+    EXPECT_TRUE(form_->Panel3->Visible());
+    EXPECT_TRUE(form_->Panel2->Visible());
+    EXPECT_EQ(StoredBeste(), BesteLines(full, "carla"));
+    ClickOn(c.yes ? form_->ja : form_->nein);
+    EXPECT_FALSE(form_->Panel3->Visible());
+    EXPECT_TRUE(form_->Panel2->Visible());
+    if (!c.yes) {
+      backend_->Type("e").Key(VK_RETURN);
+      Run();
+      EXPECT_FALSE(form_->Panel2->Visible());
+    }
+    EXPECT_EQ(StoredBeste(), BesteLines(c.stored, c.yes ? "" : "carla"));
+    EXPECT_TRUE(backend_->Messages().empty());
+    CloseScreen();
+  }
 }
 
 // A rank whose first three characters are no number counts as a free

@@ -407,6 +407,47 @@ TEST_F(GameTest, TheStopButtonEndsTheGameAtOnce) {
   EXPECT_EQ(b->Sounds()[0].name, "KARTE");
 }
 
+// A stop or a close while the player's pressed field is lit ends the game
+// there: the press does not count, no turn is handed over, no tone follows,
+// and the idle display stays.
+TEST_F(GameTest, AStopOrCloseDuringThePlayersLitFieldEndsThePressThere) {
+  struct Case { const char* what; bool lastPressOfLevel; bool close; int points; };
+  const Case cases[] = {
+      {"stop, the level's last press", true, false, 0},
+      {"stop, a press within the level", false, false, 1},
+      {"close, the level's last press", true, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stop();
+    Start();
+    b = backend_;
+    StartGame();
+    if (!c.lastPressOfLevel) RepeatSequence();  // level 2: two presses, the first is judged
+    const std::size_t items = folge.size();
+    const TPoint at = kFieldPoint[folge[0]];
+    b->ClearSounds();
+    b->Wait(10).Move(at.X, at.Y).Wait(10).Press().Release().Wait(50);
+    if (c.close) b->Close();
+    else b->Click(463, 36);
+    b->RunScript();
+    EXPECT_EQ(Tones().size(), 1u);  // the press's own tone only
+    EXPECT_EQ(folge.size(), items);
+    EXPECT_EQ(punkte, c.points);
+    EXPECT_FALSE(computer);
+    EXPECT_EQ(Application->Terminated(), c.close);
+    if (c.close) {
+      // A close ends the program without the idle display.
+      EXPECT_EQ(form_->LabelC->Caption(), "  Spieler");
+      continue;
+    }
+    EXPECT_FALSE(laeuft);
+    EXPECT_EQ(form_->pu->Caption(), "0");
+    EXPECT_EQ(form_->LabelC->Caption(), "Am Zug?");
+    EXPECT_EQ(form_->LabelC->Font()->Color(), TColor(64));
+  }
+}
+
 TEST_F(GameTest, AStopDuringTheCountdownPlaysNoTone) {
   b->AdvanceClock(1000);
   b->ClearSounds();
