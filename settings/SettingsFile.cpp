@@ -75,6 +75,7 @@ void TFormQuorl::lesen() {
   {
     GroupPrivilege group(InSharedFolder());
     auto ini = std::make_unique<TIniFile>(inidatei);
+    // Booleans are written 1 and 0 and read from any integer form; no number gives the default.
     laut = ini->ReadBool(benutzer, "laut", true);
     // Not clamped: a stored 7 stays 7 until the options panel changes it.
     hund = static_cast<std::uint8_t>(ini->ReadInteger(benutzer, "hund", 0));
@@ -85,16 +86,18 @@ void TFormQuorl::lesen() {
   opt();
 }
 
-// A refused write raises out of here at that key: the keys before it are
-// in the file, the ones after it are not.
+// The five keys go into the file in one replacement, in this order: a
+// refused write raises out of here and leaves the file as it was.
 void TFormQuorl::schreiben() {
   GroupPrivilege group(InSharedFolder());
   auto ini = std::make_unique<TIniFile>(inidatei);
-  ini->WriteBool(benutzer, "laut", laut);
-  ini->WriteInteger(benutzer, "hund", hund);
-  ini->WriteBool(benutzer, "viel", viel);
-  ini->WriteBool(benutzer, "ohne", ohne);
-  ini->WriteInteger(benutzer, "schnell", schnell);
+  TIniChanges c;
+  c.WriteBool(benutzer, "laut", laut);
+  c.WriteInteger(benutzer, "hund", hund);
+  c.WriteBool(benutzer, "viel", viel);
+  c.WriteBool(benutzer, "ohne", ohne);
+  c.WriteInteger(benutzer, "schnell", schnell);
+  ini->UpdateFile(c);
 }
 
 void TFormQuorl::bestlesen() {
@@ -107,15 +110,19 @@ void TFormQuorl::bestlesen() {
 }
 
 // b: the list has just been cleared, which also forgets who holds rank 1.
+// The ten rows and "User" go into the file in one replacement, so another
+// running copy never reads a list that is half written.
 void TFormQuorl::bestschreiben(bool b) {
   GroupPrivilege group(InSharedFolder());
   auto ini = std::make_unique<TIniFile>(inidatei);
   TLabel* const rows[10] = {b1, b2, b3, b4, b5, b6, b7, b8, b9, b10};
-  for (int i = 0; i < 10; ++i) ini->WriteString(kBeste, "b" + IntToStr(i + 1), rows[i]->Caption());
+  TIniChanges c;
+  for (int i = 0; i < 10; ++i) c.WriteString(kBeste, "b" + IntToStr(i + 1), rows[i]->Caption());
   if (b)
-    ini->DeleteKey(kBeste, "User");
+    c.DeleteKey(kBeste, "User");
   else if (bester)
-    ini->WriteString(kBeste, "User", benutzer);
+    c.WriteString(kBeste, "User", benutzer);
+  ini->UpdateFile(c);
 }
 
 }  // namespace Unit1

@@ -302,6 +302,41 @@ TEST_F(BestList, KeyRulesOfTheNameField) {
   }
 }
 
+// C0 and C1 control characters (and DEL) never reach a name, whether
+// pasted or typed; a pasted text ends at its first line break.
+TEST_F(BestList, ControlCharactersNeverReachTheName) {
+  struct Case {
+    const char* what;
+    bool paste;
+    std::string text;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"pasted C0 and an escape sequence", true, "St\x01" "a\tr\x1b[31m", "Star[31m"},
+      {"pasted DEL and C1 (NEL, CSI)", true, "Ab\x7F" "c\xC2\x85" "d\xC2\x9B" "1m", "Abcd1m"},
+      {"pasted up to the line break", true, "Eva\r\nRest", "Eva"},
+      {"pasted letters beyond ASCII stay", true, "J\xC3\xBCrgen \xE2\x82\xAC", "Jürgen €"},
+      {"typed DEL and C1", false, "Bo\x7F" "b\xC2\x9F", "Bob"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(File());
+    AfterGame(7);
+    ASSERT_TRUE(form_->Edit1->Visible());
+    if (c.paste) {
+      backend_->SetClipboard(c.text);
+      backend_->Key(VK_V, ssCtrl);
+    } else {
+      backend_->Type(c.text);
+    }
+    Run();
+    EXPECT_EQ(form_->Edit1->Text(), c.name);
+    CloseScreen();
+    EXPECT_EQ(ReadText(File()).find(std::string("b1=007 ") + c.name + "\n") != std::string::npos, true)
+        << ReadText(File());
+  }
+}
+
 TEST_F(BestList, AnEmptyNameCannotBeConfirmed) {
   AfterGame(7);
   backend_->Type("x").Key(VK_BACK).Key(VK_RETURN);

@@ -297,25 +297,38 @@ class FileSizeLimit {
   sighandler_t old_handler_;
 };
 
-TEST_F(SettingsFile, AWriteRefusedHalfWayKeepsTheKeysBeforeIt) {
-  const std::string before = "[Beste]\n" + BesteLines({"091 Anna"});
-  // How large the file is once "laut" and "hund" are in it.
-  WriteText(File(), before);
-  {
-    TIniFile probe(File().string());
-    probe.WriteBool("carla", "laut", false);
-    probe.WriteInteger("carla", "hund", 2);
+// A save is all or nothing: a write that the system refuses part of the way
+// (here: the file may grow by only a few bytes) leaves the file as it was,
+// not with the first keys of the save in it.
+TEST_F(SettingsFile, ARefusedSaveLeavesTheFileAsItWas) {
+  const std::string before = "[Beste]\n" + BesteLines({"091 Anna", "050 Bert"}) + "User=anna\n";
+  struct Case {
+    const char* what;
+    std::size_t room;  // the first keys of the save fit into it, not all
+    void (*save)(TFormQuorl* f);
+  };
+  const Case cases[] = {
+      {"options", 24,
+       [](TFormQuorl* f) {
+         laut = false, hund = 2, viel = true, ohne = true, schnell = 1;
+         f->schreiben();
+       }},
+      {"best list", 12,
+       [](TFormQuorl* f) {
+         for (int i = 1; i <= 10; ++i) Row(f, i)->SetCaption(Format("%.3d", 91 - i) + " Carla Langername");
+         bester = true;
+         f->bestschreiben(false);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteText(File(), before);
+    {
+      FileSizeLimit limit(before.size() + c.room);
+      EXPECT_THROW(c.save(form_), EIniFileException);
+    }
+    EXPECT_EQ(ReadText(File()), before);
   }
-  const auto twoKeys = fs::file_size(File());
-  WriteText(File(), before);
-
-  laut = false, hund = 2, viel = true, ohne = true, schnell = 1;
-  {
-    FileSizeLimit limit(twoKeys);
-    EXPECT_THROW(form_->schreiben(), EIniFileException);
-  }
-  EXPECT_EQ(SectionLines(ReadText(File()), "carla"),
-            (std::vector<std::string>{"laut=0", "hund=2"}));
 }
 
 // Sets an environment variable for the length of a test.
