@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <X11/Xlib.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +29,19 @@ class SdlBackend : public Backend {
   }
 
   std::uint32_t Ticks() override { return static_cast<std::uint32_t>(SDL_GetTicks64()); }
-  void Sleep(std::uint32_t ms) override { SDL_Delay(ms); }
+  // The steps of a sequence keep their times exactly: a sleep that begins
+  // within a few milliseconds of the end of the one before counts from
+  // that end, so the painting and sound between two steps is not added
+  // to every step and a whole display takes the sum of its steps.
+  void Sleep(std::uint32_t ms) override {
+    const std::int64_t now = MonotonicNs();
+    const bool follows = last_wake_ns_ != 0 && now - last_wake_ns_ < kFollowNs;
+    const std::int64_t deadline = (follows ? last_wake_ns_ : now) + static_cast<std::int64_t>(ms) * 1000000;
+    timespec ts{static_cast<time_t>(deadline / 1000000000), static_cast<long>(deadline % 1000000000)};
+    while (deadline > now && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+    last_wake_ns_ = std::max(deadline, now);
+  }
   std::uint64_t Seed() override {
     return SDL_GetPerformanceCounter() ^
            static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
@@ -303,6 +318,15 @@ class SdlBackend : public Backend {
     ReportStartFailure(text);
     std::exit(1);
   }
+
+  static std::int64_t MonotonicNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+  }
+  // How long after a sleep the next one still continues its timeline.
+  static constexpr std::int64_t kFollowNs = 10 * 1000000;
+  std::int64_t last_wake_ns_ = 0;
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
