@@ -212,8 +212,10 @@ TEST_F(GameTest, AWrongPressShowsTheMarkerTheDueFieldAndEndsTheGame) {
   EXPECT_EQ(form_->LabelC->Caption(), "Am Zug?");
   EXPECT_EQ(form_->pu->Caption(), "0");
   EXPECT_TRUE(form_->dunkel->Visible());
-  EXPECT_EQ(form_->schild->Left(), schildpunkte[wrong].X);
-  EXPECT_EQ(form_->schild->Top(), schildpunkte[wrong].Y);
+  // The marker stood on the pressed field.
+  const TPoint marker[4] = {{107, 125}, {224, 128}, {107, 241}, {223, 239}};
+  EXPECT_EQ(form_->schild->Left(), marker[wrong].X);
+  EXPECT_EQ(form_->schild->Top(), marker[wrong].Y);
 
   // The display as it was shown: after the error sound the board flashes
   // three times, "LEIDER" and "FALSCH" stand for 2400 ms, then the best list.
