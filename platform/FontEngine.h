@@ -3,6 +3,7 @@
 // (family, pixel height, bold), glyphs per face. Only the canvas uses this.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,10 +32,21 @@ class FontFace {
 };
 
 // The face for a family ("Arial", "Courier New", ...) at a character height
-// in pixels; nullptr when no font file can be found or opened. Faces live
-// until the process ends.
+// in pixels; nullptr when the face cannot be opened. Faces live until the
+// process ends.
 FontFace* GetFontFace(const std::string& family, int pixelHeight, bool bold);
 
-// The family name that the system's font matching gives for a pattern such
-// as "Arial" or "Courier New:bold"; empty when nothing matches.
-std::string MatchedFontFamily(const std::string& pattern);
+// The family name of the face that stands in for a family ("Arial" ->
+// "Liberation Sans"), as the font file itself names it; empty when the
+// face cannot be opened.
+std::string FaceFamilyName(const std::string& family, bool bold);
+
+// The font files carried inside the program, taken from the build
+// machine's fonts-liberation2 (a table the build generates).
+struct EmbeddedFont {
+  const char* file;  // "LiberationSans-Bold.ttf"
+  const std::uint8_t* data;
+  std::size_t size;
+};
+extern const EmbeddedFont kEmbeddedFonts[];
+extern const std::size_t kEmbeddedFontCount;

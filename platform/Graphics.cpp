@@ -142,23 +142,17 @@ int FontTextWidth(const TFont& font, const std::string& utf8) {
 std::string CheckFonts() {
   struct Need {
     const char* family;
+    bool bold;
     const char* twin;
   };
-  static const Need needs[] = {{"Arial", "Liberation Sans"}, {"Courier New", "Liberation Mono"}};
-  std::string message;
-  for (const Need& n : needs) {
-    for (const char* style : {"", ":bold"}) {
-      std::string pattern = std::string(n.family) + style;
-      std::string got = MatchedFontFamily(pattern);
-      if (got == n.twin) continue;
-      if (!message.empty()) message += "\n";
-      message += "The font \"" + pattern + "\" is " + (got.empty() ? "not found" : "\"" + got + "\"") +
-                 " instead of \"" + n.twin +
-                 "\"; the texts would not fit the window. Install the fonts of the package "
-                 "fonts-liberation2.";
-    }
-  }
-  return message;
+  static const Need needs[] = {{"Arial", false, "Liberation Sans"},
+                               {"Arial", true, "Liberation Sans"},
+                               {"Courier New", true, "Liberation Mono"}};
+  for (const Need& n : needs)
+    if (FaceFamilyName(n.family, n.bold) != n.twin)
+      return std::string("cannot open the font carried inside for \"") + n.family + "\"" +
+             (n.bold ? " bold" : "");
+  return {};
 }
 
 // ---------------------------------------------------------------------------

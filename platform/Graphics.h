@@ -52,7 +52,7 @@ class TFont {
 int FontLineHeight(const TFont& font);
 int FontTextWidth(const TFont& font, const std::string& utf8);
 
-// Checks at start that fontconfig gives the metric-compatible fonts for
+// Checks at start that the faces carried inside the program open for
 // "Arial" and "Courier New"; returns a message naming the problem, or an
 // empty text when all is well.
 std::string CheckFonts();

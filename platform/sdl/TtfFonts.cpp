@@ -1,13 +1,16 @@
-// The font engine on fontconfig and SDL2_ttf. Fontconfig turns a family
-// name into a font file; SDL2_ttf opens it at the pixel height and renders
-// single glyphs with monochrome hinting, so every glyph is a 1-bit mask
-// whose advance is a whole number of pixels. Needs no video: TTF_Init
-// stands on its own.
+// The font engine on SDL2_ttf and the faces carried inside the program.
+// A family name picks one of the embedded Liberation faces, which have the
+// metrics of the families the window's layout names; SDL2_ttf opens it from
+// memory at the pixel height and renders single glyphs with monochrome
+// hinting, so every advance is a whole number of pixels. Nothing depends on
+// the fonts installed on the machine. Needs no video: TTF_Init stands on
+// its own.
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -17,28 +20,24 @@
 
 namespace {
 
-// The file of the best match for a fontconfig pattern such as "Arial:bold";
-// also reports the matched family.
-std::string MatchFont(const std::string& pattern, std::string* family) {
-  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
-  if (!pat) return {};
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pat, &result);
-  FcPatternDestroy(pat);
-  if (!match) return {};
-  std::string file;
-  FcChar8* value = nullptr;
-  if (FcPatternGetString(match, FC_FILE, 0, &value) == FcResultMatch && value)
-    file = reinterpret_cast<const char*>(value);
-  if (family) {
-    family->clear();
-    if (FcPatternGetString(match, FC_FAMILY, 0, &value) == FcResultMatch && value)
-      *family = reinterpret_cast<const char*>(value);
-  }
-  FcPatternDestroy(match);
-  return file;
+bool SameText(const std::string& a, const char* b) {
+  if (a.size() != std::strlen(b)) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// The embedded file for a family: "Courier New" is Liberation Mono (only
+// its bold face is carried: the window uses no other), every other family
+// Liberation Sans.
+const EmbeddedFont* FontFile(const std::string& family, bool bold) {
+  const char* file = SameText(family, "Courier New") ? "LiberationMono-Bold.ttf"
+                     : bold                          ? "LiberationSans-Bold.ttf"
+                                                     : "LiberationSans-Regular.ttf";
+  for (std::size_t i = 0; i < kEmbeddedFontCount; ++i)
+    if (std::strcmp(kEmbeddedFonts[i].file, file) == 0) return &kEmbeddedFonts[i];
+  return nullptr;
 }
 
 class TtfFace : public FontFace {
@@ -48,6 +47,7 @@ class TtfFace : public FontFace {
   TtfFace(const TtfFace&) = delete;
   TtfFace& operator=(const TtfFace&) = delete;
 
+  TTF_Font* Font() const { return font_; }
   int Ascent() const override { return TTF_FontAscent(font_); }
   int Height() const override { return TTF_FontHeight(font_); }
 
@@ -110,7 +110,6 @@ class FaceCache {
   ~FaceCache() {
     faces_.clear();
     if (initialised_) TTF_Quit();
-    FcFini();  // fontconfig's caches, so that leak checkers see a clean exit
   }
 
   FontFace* Get(const std::string& family, int height, bool bold) {
@@ -133,11 +132,13 @@ class FaceCache {
       }
       initialised_ = true;
     }
-    std::string file = MatchFont(family + (bold ? ":bold" : ""), nullptr);
-    if (file.empty()) return nullptr;
-    TTF_Font* font = TTF_OpenFont(file.c_str(), height);
+    const EmbeddedFont* file = FontFile(family, bold);
+    if (!file) return nullptr;
+    // The data is static: SDL2_ttf reads it in place for as long as the face is open.
+    SDL_RWops* rw = SDL_RWFromConstMem(file->data, static_cast<int>(file->size));
+    TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, height) : nullptr;
     if (!font) {
-      std::fprintf(stderr, "quorlx: cannot open font %s: %s\n", file.c_str(), TTF_GetError());
+      std::fprintf(stderr, "quorlx: cannot open the font %s: %s\n", file->file, TTF_GetError());
       return nullptr;
     }
     // Monochrome hinting gives whole-pixel advances that match the widths
@@ -162,9 +163,9 @@ FontFace* GetFontFace(const std::string& family, int pixelHeight, bool bold) {
   return Cache().Get(family, pixelHeight, bold);
 }
 
-std::string MatchedFontFamily(const std::string& pattern) {
-  Cache();  // fontconfig is shut down with the cache
-  std::string family;
-  MatchFont(pattern, &family);
-  return family;
+std::string FaceFamilyName(const std::string& family, bool bold) {
+  auto* face = static_cast<TtfFace*>(Cache().Get(family, 16, bold));
+  if (!face) return {};
+  const char* name = TTF_FontFaceFamilyName(face->Font());
+  return name ? name : "";
 }

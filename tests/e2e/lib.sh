@@ -20,12 +20,16 @@ trap cleanup_x EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# A skipped test ends with this status, which the test runner reports as
+# skipped rather than passed.
+E2E_SKIP=77
+skip() { echo "SKIP: $*"; exit "$E2E_SKIP"; }
+
 # The real program keeps its file in the shared games folder when there is
 # one; a test must not touch the players' best list there.
 skip_if_shared_folder() {
   if [ -d /var/games/quorlx ]; then
-    echo "SKIP: /var/games/quorlx exists; this test would change the players' file"
-    exit 0
+    skip "/var/games/quorlx exists; this test would change the players' file"
   fi
 }
 

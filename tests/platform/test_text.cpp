@@ -40,7 +40,7 @@ TRect InkBox(const TBitmap& b, TColor background, const TRect& within) {
 
 }  // namespace
 
-TEST(Fonts, ArialAndCourierNewResolveToTheirLiberationTwins) { EXPECT_EQ(CheckFonts(), ""); }
+TEST(Fonts, TheCarriedFacesStandInForArialAndCourierNew) { EXPECT_EQ(CheckFonts(), ""); }
 
 TEST(Fonts, LabelWidthsMatchTheLayout) {
   struct Case {

@@ -2,8 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <stdexcept>
@@ -12,21 +13,21 @@ namespace art {
 
 namespace {
 
+// "Liberation Sans:bold" -> the file of that face in fonts-liberation2.
 std::string FindFontFile(const std::string& family) {
-  FcInit();
-  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult res;
-  FcPattern* match = FcFontMatch(nullptr, pat, &res);
-  std::string path;
-  FcChar8* file = nullptr;
-  if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) path = reinterpret_cast<char*>(file);
-  if (match) FcPatternDestroy(match);
-  FcPatternDestroy(pat);
-  if (path.find("Liberation") == std::string::npos)
-    throw std::runtime_error("fontconfig gives no Liberation font for " + family + " (install fonts-liberation2)");
-  return path;
+  std::string name = family;
+  std::string style = "Regular";
+  if (auto colon = name.find(':'); colon != std::string::npos) {
+    if (name.substr(colon + 1) == "bold") style = "Bold";
+    name.erase(colon);
+  }
+  name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+  std::string path = "/usr/share/fonts/truetype/liberation2/" + name + "-" + style + ".ttf";
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::fclose(f);
+    return path;
+  }
+  throw std::runtime_error("no font file " + path + " (install fonts-liberation2)");
 }
 
 std::map<std::pair<std::string, int>, TTF_Font*>& Fonts() {

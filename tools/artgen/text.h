@@ -22,7 +22,7 @@ struct TextMask {
   float Sample(float x, float y) const;
 };
 
-// Family as fontconfig understands it ("Liberation Sans:bold").
+// Family and style ("Liberation Sans:bold").
 TextMask RenderText(const std::string& family, int pixels, const std::string& utf8);
 
 // A mask grown by `radius` pixels (for outlines), with soft edges.

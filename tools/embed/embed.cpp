@@ -3,6 +3,11 @@
 // without its extension; both are stored in upper case.
 //
 //   quorlx_embed RESOURCE_ROOT OUTPUT.cpp FILE...
+//
+// With --fonts it turns font files into the table of faces the font engine
+// opens from memory, each named by its file name:
+//
+//   quorlx_embed --fonts OUTPUT.cpp FILE...
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -16,7 +21,54 @@ static std::string Upper(std::string s) {
   return s;
 }
 
+static bool WriteAtomically(const std::string& path, const std::string& text) {
+  std::string tmp = path + ".tmp";
+  {
+    std::ofstream o(tmp, std::ios::binary);
+    o << text;
+    if (!o) return false;
+  }
+  return std::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+static bool AppendArray(std::string& out, const std::string& symbol, const std::string& path,
+                        std::size_t* size) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "cannot read %s\n", path.c_str());
+    return false;
+  }
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+  out += "const unsigned char " + symbol + "[] = {";
+  for (std::size_t k = 0; k < bytes.size(); ++k) {
+    if (k % 24 == 0) out += "\n";
+    out += std::to_string(bytes[k]);
+    out += ',';
+  }
+  if (bytes.empty()) out += "0";
+  out += "};\n";
+  *size = bytes.size();
+  return true;
+}
+
+static int WriteFonts(const std::string& output, const std::vector<std::string>& files) {
+  std::string out = "// Generated from the font files of the build: do not edit.\n";
+  out += "#include \"platform/FontEngine.h\"\n\nnamespace {\n";
+  std::string table = "}  // namespace\n\nconst EmbeddedFont kEmbeddedFonts[] = {\n";
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::size_t size = 0;
+    std::string symbol = "f" + std::to_string(i);
+    if (!AppendArray(out, symbol, files[i], &size)) return 1;
+    std::string file = files[i].substr(files[i].find_last_of('/') + 1);
+    table += "  {\"" + file + "\", " + symbol + ", " + std::to_string(size) + "},\n";
+  }
+  out += table + "};\nconst std::size_t kEmbeddedFontCount = " + std::to_string(files.size()) + ";\n";
+  return WriteAtomically(output, out) ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "--fonts")
+    return WriteFonts(argv[2], std::vector<std::string>(argv + 3, argv + argc));
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s RESOURCE_ROOT OUTPUT.cpp FILE...\n", argv[0]);
     return 2;
