@@ -324,3 +324,21 @@ TEST_F(KeyTest, TheNameFieldKeepsItsKeysAndEnterStartsOnlyAfterTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+// The press path both ways share needs a field: a mouse press where the
+// hand shows but no field's picture lies (the board's rim) counts nothing.
+TEST_F(KeyTest, AMousePressOnNoFieldCountsNothing) {
+  StartByKey();
+  ASSERT_FALSE(computer);
+  form_->quorl->SetCursor(100);  // the hand, left from a move over a field
+  b->ClearSounds();
+  form_->quorlMouseDown(form_->quorl, mbLeft, 0, 5, 134);  // form point (55, 204)
+  EXPECT_EQ(punkte, 0);
+  EXPECT_EQ(zug, 0);
+  EXPECT_TRUE(b->Sounds().empty());
+  EXPECT_TRUE(laeuft);
+}
+
+}  // namespace
