@@ -212,28 +212,54 @@ TFormQuorl::TFormQuorl(TComponent* owner) : TForm(owner) {
 
 TFormQuorl::~TFormQuorl() = default;
 
+// Creates the window: each step places or paints a part of it, in this
+// order, since later steps read the places and sizes earlier ones set.
 void TFormQuorl::FormCreate(TObject*) {
-  SetDoubleBuffered(true);                                        // 1
-  zieltext = Format("%.3d", ziel);                                // 2
-  Application->OnRestore = [this](TObject* s) { AppRestore(s); };  // 3
-  inidatei = ordner(CSIDL_COMMON_DOCUMENTS) + "QuorlX.mrk";       // 4
-  benutzer = benutzername();                                      // 5
-  Label1->SetTop(15);                                             // 6
-  randfarbe = kFieldSurround;                                     // 7
-  SetClientWidth(500);                                            // 8
-  SetColor(kWindowColour);                                        // 9
-  brettx = 50;                                                    // 10
-  bretty = 70;
-  scratch = new TBitmap();  // 11
+  SetUpWindow();             // buffering, width and colour; the settings file and the user
+  scratch = new TBitmap();   // scratch space for textures and the rail dot
+  PlaceCloseButtons();       // close and minimise at the top right; the background fills the window
+  PlaceBoard();              // the board and its five fields at the board's origin
+  ReadOptionsAndSkin();      // the options and the skin's pictures; the height follows the board
+  PlacePanels();             // the three panels, the options' ok button, the panels' backgrounds
+  PaintBackgrounds();        // textures, the question's cut-out, bevelled frames, the list field
+  PlaceTitleAndButtons();    // title, centre disc, cursors, start/options/list buttons, dark board
+  PlaceListRows();           // the best list's rows, their rank numbers, the name field
+  PlaceOptionColumn();       // the option icons beside the board, whose turn, the score
+  PlaceOptionsPanel();       // switches, options title, instruction, rule text, version, arrow
+  PlaceMessages();           // list title, board messages, stop over close, marker points
+  PlaceQuestion();           // the question before clearing the list and its two buttons
+  PaintRails();              // the rails beside the switches on the options panel
+  PlaceLevel();              // the level label under the title
+  TBitmap* done = scratch;   // cleared before it is freed
+  scratch = nullptr;
+  delete done;
+}
 
-  aus->SetTop(Label1->Top() + 5);  // 12
+void TFormQuorl::SetUpWindow() {
+  SetDoubleBuffered(true);
+  zieltext = Format("%.3d", ziel);
+  Application->OnRestore = [this](TObject* s) { AppRestore(s); };
+  inidatei = ordner(CSIDL_COMMON_DOCUMENTS) + "QuorlX.mrk";
+  benutzer = benutzername();
+  Label1->SetTop(15);
+  randfarbe = kFieldSurround;
+  SetClientWidth(500);
+  SetColor(kWindowColour);
+  brettx = 50;
+  bretty = 70;
+}
+
+void TFormQuorl::PlaceCloseButtons() {
+  aus->SetTop(Label1->Top() + 5);
   mini->SetTop(aus->Top());
   aus->SetLeft(ClientWidth() - aus->Top() - aus->Width());
   mini->SetLeft(aus->Left() - 2 - mini->Width());
 
-  hig->SetAlign(alClient);  // 13
+  hig->SetAlign(alClient);
+}
 
-  quorl->SetBounds(brettx, bretty, quorl->Width(), quorl->Height());  // 14
+void TFormQuorl::PlaceBoard() {
+  quorl->SetBounds(brettx, bretty, quorl->Width(), quorl->Height());
   gruen->SetBounds(brettx + 19, bretty + 16, gruen->Width(), gruen->Height());
   rot->SetTop(gruen->Top() + 1);
   rot->SetLeft(brettx + 140);
@@ -242,14 +268,19 @@ void TFormQuorl::FormCreate(TObject*) {
   blau->SetLeft(rot->Left());
   blau->SetTop(gelb->Top());
   braun->SetBounds(brettx + 99, bretty + 95, braun->Width(), braun->Height());
+}
 
-  lesen();      // 15
-  einsetzen();  // 16
+void TFormQuorl::ReadOptionsAndSkin() {
+  lesen();
+  einsetzen();
 
-  SetClientHeight(quorl->Top() + quorl->Height() + 50);  // 17
-  nam->SetTop(50);                                       // 18
+  SetClientHeight(quorl->Top() + quorl->Height() + 50);
+}
 
-  const int W = Width(), H = Height();  // 19
+void TFormQuorl::PlacePanels() {
+  nam->SetTop(50);
+
+  const int W = Width(), H = Height();
   Panel1->SetBounds(0, 0, W, H);
   Panel2->SetBounds(0, 0, W, H);
   Panel3->SetWidth(W - 150);
@@ -260,14 +291,17 @@ void TFormQuorl::FormCreate(TObject*) {
   Panel2->SetColor(Color());
   Panel3->SetColor(Color());
 
-  ok->SetLeft((ClientWidth() - ok->Width()) / 2);  // 20
+  ok->SetLeft((ClientWidth() - ok->Width()) / 2);
   ok->SetTop(H - 75);
 
-  Image1->SetBounds(0, 0, Panel1->Width(), Panel1->Height());  // 21
+  Image1->SetBounds(0, 0, Panel1->Width(), Panel1->Height());
   Image3->SetBounds(0, 0, Panel3->Width(), Panel3->Height());
   Image2->SetBounds(0, 0, Panel2->Width(), Panel2->Height());
+}
 
-  // 22: the textures, one row and one column more than fit whole.
+void TFormQuorl::PaintBackgrounds() {
+  const int W = Width();
+  // The textures, one row and one column more than fit whole.
   const std::pair<const char*, TImage*> tiles[] = {{"zll", hig}, {"ltp", Image1}, {"hig", Image2}};
   for (const auto& [name, target] : tiles) {
     scratch->LoadFromResourceName(name);
@@ -278,40 +312,44 @@ void TFormQuorl::FormCreate(TObject*) {
       for (int i = 0; i <= ClientWidth() / tw; ++i) target->Canvas()->Draw(tw * i, th * j, scratch);
   }
 
-  // 23: the question panel shows the plain texture under it.
+  // The question panel shows the plain texture under it.
   Image3->Canvas()->CopyRect(Rect(0, 0, Panel3->Width(), Panel3->Height()), *Image2->Canvas(),
                              Panel3->BoundsRect());
 
-  border(hig->Canvas(), kBevelLight, kBevelShadow, true, 5);  // 24
+  border(hig->Canvas(), kBevelLight, kBevelShadow, true, 5);
   border(Image1->Canvas(), kBevelLight, kBevelShadow, false, 6);
   border(Image2->Canvas(), kBevelLight, kBevelShadow, false, 6);
 
-  TCanvas* list = Image2->Canvas();  // 25
+  TCanvas* list = Image2->Canvas();
   list->Pen.Color = kListOutline;
   list->Brush.Color = clBlack;
   list->Brush.Style = bsSolid;
   list->Rectangle(118, 81, W - 118, 300);
+}
 
-  Label15->SetTop(307);  // 26
+void TFormQuorl::PlaceTitleAndButtons() {
+  Label15->SetTop(307);
 
-  Label1->SetLeft(aus->Top());  // 27
+  Label1->SetLeft(aus->Top());
   Label2->SetBounds(Label1->Left() + 2, Label1->Top() + 2, Label2->Width(), Label2->Height());
 
-  kreis->SetBounds(braun->Left() - 1, braun->Top() - 1, kreis->Width(), kreis->Height());  // 28
+  kreis->SetBounds(braun->Left() - 1, braun->Top() - 1, kreis->Width(), kreis->Height());
 
-  Screen->SetCursors(100, LoadCursor("hnd"));  // 29
+  Screen->SetCursors(100, LoadCursor("hnd"));
   Screen->SetCursors(99, LoadCursor("org"));
 
-  liste->SetLeft(mini->Left() - 2 - werk->Width());  // 30
+  liste->SetLeft(mini->Left() - 2 - werk->Width());
   liste->SetTop(aus->Top());
   werk->SetLeft(liste->Left() - 2 - werk->Width());
   werk->SetTop(aus->Top());
   strt->SetLeft(werk->Left() - 2 - strt->Width());
   strt->SetTop(aus->Top());
 
-  dunkel->SetBounds(quorl->Left(), quorl->Top(), quorl->Width(), quorl->Height());  // 31
+  dunkel->SetBounds(quorl->Left(), quorl->Top(), quorl->Width(), quorl->Height());
+}
 
-  listtop = 92;  // 32
+void TFormQuorl::PlaceListRows() {
+  listtop = 92;
   for (int i = 1; i <= 10; ++i) {
     auto* b = static_cast<TControl*>(FindComponent("b" + IntToStr(i)));
     auto* c = static_cast<TControl*>(FindComponent("c" + IntToStr(i)));
@@ -322,18 +360,24 @@ void TFormQuorl::FormCreate(TObject*) {
     c->SetLeft(i == 10 ? 137 : 142);
   }
 
-  Edit1->SetLeft(207);  // 33
-  stelle();             // 34
+  Edit1->SetLeft(207);
+}
 
-  LabelC->SetLeft(quorl->Left() + quorl->Width() + 20);  // 35
+void TFormQuorl::PlaceOptionColumn() {
+  stelle();
+
+  LabelC->SetLeft(quorl->Left() + quorl->Width() + 20);
   LabelC->SetTop(lautsp->Top() - 75);
 
-  Label11->SetLeft(lautsp->Left() + 4);  // 36
+  Label11->SetLeft(lautsp->Left() + 4);
   Label11->SetTop(LabelC->Top() + LabelC->Height() + 11);
   pu->SetTop(Label11->Top());
   pu->SetLeft(Label11->Left() + Label11->Width() + 5);
+}
 
-  schlaut->SetTop(95);  // 37
+void TFormQuorl::PlaceOptionsPanel() {
+  const int W = Width(), H = Height();
+  schlaut->SetTop(95);
   schlaut->SetLeft(180);
   TImage* previous = schlaut;
   for (TImage* s : {schhund, schfarb, schschn, schneu}) {
@@ -342,27 +386,30 @@ void TFormQuorl::FormCreate(TObject*) {
     previous = s;
   }
 
-  Label7->SetTop(Label2->Top() + 3);  // 38
+  Label7->SetTop(Label2->Top() + 3);
   Label8->SetTop(Label7->Top() - 2);
   Label7->SetLeft(W - Label7->Width() - Label2->Left());
   Label8->SetLeft(Label7->Left() - 2);
 
-  Label15->SetLeft((W - Label15->Width()) / 2);  // 39
+  Label15->SetLeft((W - Label15->Width()) / 2);
   Label9->SetLeft((W - Label9->Width()) / 2);
   Label9->SetTop(Label7->Top() + Label7->Height() + 1);
 
-  Label10->SetLeft(Label1->Left());  // 40
+  Label10->SetLeft(Label1->Left());
   Label10->SetTop(H - 35);
 
-  pfl->SetLeft(Label9->Left() + 20);  // 41
+  pfl->SetLeft(Label9->Left() + 20);
   pfl->SetTop(Label9->Top() + Label9->Height() + 4);
+}
 
-  Label13->SetTop(Label2->Top() + 3);  // 42
+void TFormQuorl::PlaceMessages() {
+  const int W = Width();
+  Label13->SetTop(Label2->Top() + 3);
   Label14->SetTop(Label13->Top() - 2);
   Label13->SetLeft(W - Label13->Width() - Label2->Left());
   Label14->SetLeft(Label13->Left() - 2);
 
-  leider->SetLeft(brettx + 65);  // 43
+  leider->SetLeft(brettx + 65);
   leider->SetTop(bretty + 48);
   falsch->SetLeft(leider->Left() - 8);
   falsch->SetTop(bretty + 175);
@@ -375,18 +422,22 @@ void TFormQuorl::FormCreate(TObject*) {
   gew2->SetLeft(gew->Left() + 28);
   gew2->SetTop(gew->Top() + gew->Height() + 3);
 
-  no->SetBounds(aus->Left(), aus->Top(), aus->Width(), aus->Height());  // 44
+  no->SetBounds(aus->Left(), aus->Top(), aus->Width(), aus->Height());
 
-  const TPoint marks[5] = {{107, 125}, {224, 128}, {107, 241}, {223, 239}, {165, 182}};  // 45
+  const TPoint marks[5] = {{107, 125}, {224, 128}, {107, 241}, {223, 239}, {165, 182}};
   for (int i = 0; i < 5; ++i) schildpunkte[i] = marks[i];
+}
 
-  Label12->SetLeft((Panel3->Width() - Label12->Width()) / 2);  // 46
+void TFormQuorl::PlaceQuestion() {
+  Label12->SetLeft((Panel3->Width() - Label12->Width()) / 2);
   ja->SetTop(200);
   nein->SetTop(ja->Top());
   ja->SetLeft((Panel3->Width() - ja->Width() - nein->Width()) / 2 - 10);
   nein->SetLeft(ja->Left() + ja->Width() + 20);
+}
 
-  // 47: the rails beside the switches, each its line and then its dots.
+void TFormQuorl::PaintRails() {
+  // Each rail its line, then its dots.
   scratch->LoadFromResourceName("punkt");
   scratch->SetTransparent(true);
   TCanvas* rails = Image1->Canvas();
@@ -402,34 +453,32 @@ void TFormQuorl::FormCreate(TObject*) {
     rails->LineTo(163, r.y2);
     for (int y : r.dots) rails->Draw(160, y, scratch);
   }
-
-  level->SetLeft(Label2->Left());  // 48
-  level->SetTop(Label1->Top() + Label1->Height() + 3);
-
-  TBitmap* done = scratch;  // 49
-  scratch = nullptr;
-  delete done;
 }
 
-void TFormQuorl::border(TCanvas* cnv, TColor Licht, TColor Schatten, bool Innenrand, std::uint8_t Breite) {
+void TFormQuorl::PlaceLevel() {
+  level->SetLeft(Label2->Left());
+  level->SetTop(Label1->Top() + Label1->Height() + 3);
+}
+
+void TFormQuorl::border(TCanvas* cnv, TColor light, TColor shadow, bool inner, std::uint8_t bevelWidth) {
   // Sizes come from the window, whatever the canvas.
   const int w = ClientWidth() - 1, h = ClientHeight() - 1;
-  auto linien = [&](bool light, int a) {
-    cnv->Pen.Color = light ? Licht : Schatten;
-    for (int k = a; k <= a + Breite - 1; ++k) {
+  auto linien = [&](bool lightFirst, int a) {
+    cnv->Pen.Color = lightFirst ? light : shadow;
+    for (int k = a; k <= a + bevelWidth - 1; ++k) {
       cnv->MoveTo(w - k, k);
       cnv->LineTo(k, k);
       cnv->LineTo(k, h - k);
     }
-    cnv->Pen.Color = light ? Schatten : Licht;
-    for (int k = a; k <= a + Breite - 1; ++k) {
+    cnv->Pen.Color = lightFirst ? shadow : light;
+    for (int k = a; k <= a + bevelWidth - 1; ++k) {
       cnv->MoveTo(w - k, k);
       cnv->LineTo(w - k, h - k);
       cnv->LineTo(k - 1, h - k);
     }
   };
   linien(true, 0);
-  if (Innenrand) linien(false, Breite);
+  if (inner) linien(false, bevelWidth);
 }
 
 void TFormQuorl::schieben(int X, int Y, TMouseButton Button) {

@@ -161,7 +161,22 @@ class TFormQuorl : public TForm {
 
   // --- Program start and main window (app/).
   void FormCreate(TObject* Sender);
-  void border(TCanvas* cnv, TColor Licht, TColor Schatten, bool Innenrand, std::uint8_t Breite);
+  // The steps of FormCreate, in their order.
+  void SetUpWindow();
+  void PlaceCloseButtons();
+  void PlaceBoard();
+  void ReadOptionsAndSkin();
+  void PlacePanels();
+  void PaintBackgrounds();
+  void PlaceTitleAndButtons();
+  void PlaceListRows();
+  void PlaceOptionColumn();
+  void PlaceOptionsPanel();
+  void PlaceMessages();
+  void PlaceQuestion();
+  void PaintRails();
+  void PlaceLevel();
+  void border(TCanvas* cnv, TColor light, TColor shadow, bool inner, std::uint8_t bevelWidth);
   void schieben(int X, int Y, TMouseButton Button);
   void FormMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void dunkelMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);

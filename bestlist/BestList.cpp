@@ -55,9 +55,12 @@ void TFormQuorl::showliste(bool b) {
   if (b) {
     for (int i = 1; i <= 10; ++i) {
       zeile = rows[i - 1];
-      // A rank that is no number raises here and the screen stays closed,
-      // as the original does; ranks below the new score are never read.
-      if (StrToInt(First3(zeile)) < punkte) {  // equal scores stay above
+      // A rank that is no number (an empty row, a text changed by hand)
+      // counts as 0, a free rank: the list always opens and the score is
+      // placed, and the broken text moves down like a free rank's.
+      int rang = 0;
+      if (!TryStrToInt(First3(zeile), rang)) rang = 0;
+      if (rang < punkte) {  // equal scores stay above
         if (i == 1) bester = true;
         Edit1->SetTop(listtop + 20 * (i - 1));
         nachunten(i + 1);
@@ -146,9 +149,9 @@ void TFormQuorl::Edit1KeyPress(TObject*, char32_t& Key) {
       Key = 0;
       return;
     }
-    // Once per game, and whatever key comes first uses it up, even a digit
-    // or Backspace; a first letter typed after erasing the field stays as
-    // typed. The original behaves so, so emulate this.
+    // Deliberate: once per game, and whatever key comes first uses it up,
+    // even a digit or Backspace; a first letter typed after erasing the
+    // field stays as typed, so a player can keep a lower-case name.
     if (!gross) {
       gross = true;
       Key = UpperChar(Key);
@@ -158,11 +161,13 @@ void TFormQuorl::Edit1KeyPress(TObject*, char32_t& Key) {
 }
 
 // A name that was typed is stored with the list; the screen closes either
-// way. Edit1 keeps its text until the next opening empties it.
+// way. Edit1 keeps its text until the next opening empties it. The entry
+// is built afresh from the score and the name, so confirming again after
+// a refused write stores the name once.
 void TFormQuorl::ok2Click(TObject*) {
   karte(SND_SYNC);
   if (Edit1->Visible() && !Edit1->Text().empty()) {
-    zeile->SetCaption(zeile->Caption() + " " + Edit1->Text());
+    zeile->SetCaption(Format("%.3d", punkte) + " " + Edit1->Text());
     bestschreiben(false);
   }
   Label1->SetParent(this);
@@ -170,9 +175,12 @@ void TFormQuorl::ok2Click(TObject*) {
   Panel2->Hide();
 }
 
+// The question is modal over the list: it takes the focus, so no key
+// reaches the name field below it while it is shown.
 void TFormQuorl::loeschClick(TObject*) {
   karte(SND_SYNC);
   Panel3->Show();
+  Panel3->SetFocus();
 }
 
 // The list is cleared and stored; a pending new entry is dropped with it.
@@ -196,7 +204,7 @@ void TFormQuorl::jaClick(TObject*) {
 
 void TFormQuorl::neinClick(TObject*) {
   karte(SND_SYNC);
-  if (Edit1->Visible()) Edit1->SetFocus();
+  if (Edit1->CanFocus()) Edit1->SetFocus();
   Panel3->Hide();
 }
 

@@ -333,7 +333,8 @@ void TPictBtn::SetHover(bool value) {
 void TPictBtn::MouseMove(TShiftState shift, int x, int y) {
   if (!Enabled()) return;
   // Both upper bounds belong to the control here, so a pointer one pixel
-  // below or right of it still hovers; emulate this.
+  // below or right of it still hovers (deliberate: a pointer resting on
+  // the button's edge keeps its hover picture).
   const bool inside = 0 <= x && x <= Width() && 0 <= y && y <= Height();
   if (!inside) {
     if (FDrin) SetHover(false);

@@ -71,6 +71,9 @@ void TFormQuorl::druecken(int field) {
     return;
   }
   ton(field);
+  // A stop or a close during the lit field has ended the game: this
+  // press neither counts nor hands the turn over.
+  if (abbruch) return;
   const PressResult result = RuleCount();
   pu->SetCaption(IntToStr(punkte));
   if (result == PressResult::Correct) return;
@@ -105,7 +108,9 @@ void TFormQuorl::druecken(int field) {
 
 void TFormQuorl::kreisMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (dunkel->Visible()) {
-    // X and Y count from the ring here, as they always did, so emulate this.
+    // Deliberate: X and Y stay relative to the ring, so the rectangle of the
+    // options button is tested in ring coordinates and a drag from the
+    // ring always starts.
     schieben(X, Y, Button);
   } else if (kreis->Cursor() == 100) {
     quorlMouseDown(Sender, Button, Shift, X, Y);

@@ -19,15 +19,19 @@ namespace {
 
 // Waits ms while processing messages in every pass; false when a stop
 // request came. The deadline holds across the wrap of the tick counter,
-// where a plain comparison would end the wait at once.
+// where a plain comparison would end the wait at once. The clock is read
+// once per pass: a pass whose messages ran past the deadline (a drag of
+// the window, a synchronous sound) ends the wait instead of asking for
+// the wrapped remainder.
 bool BusyWait(std::uint32_t ms) {
   const std::uint32_t t = GetTickCount() + ms;
-  do {
+  for (;;) {
     Application->ProcessMessages();
     if (abbruch) return false;
-    WaitForInput(t - GetTickCount());
-  } while (TickBefore(GetTickCount(), t));
-  return true;
+    const std::uint32_t now = GetTickCount();
+    if (!TickBefore(now, t)) return true;
+    WaitForInput(t - now);
+  }
 }
 
 }  // namespace

@@ -55,6 +55,10 @@ constexpr int VK_NUMPAD0 = 0x60;
 
 using CursorHandle = void*;
 
+// Waits of this length or longer have no limit: the tick counter cannot
+// tell a deadline that far ahead from one that has passed.
+constexpr std::uint32_t kUnlimitedWait = 0x80000000u;
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -83,7 +87,7 @@ class Backend {
   // available once the clock has reached its time.
   virtual bool PollEvent(InputEvent& ev) = 0;
   // Waits until an event is available or ms have passed (0: no wait;
-  // UINT32_MAX: no limit).
+  // kUnlimitedWait or more, UINT32_MAX among them: no limit).
   virtual void WaitEvent(std::uint32_t ms) = 0;
   // The pointer's position in window coordinates.
   virtual TPoint PointerPosition() = 0;

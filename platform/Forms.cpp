@@ -10,8 +10,8 @@ TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
 
 namespace {
-// The old platform's double-click rule: a second left press within this
-// time and this distance of the first.
+// A double click: a second left press within this time and this
+// distance of the first.
 constexpr std::uint32_t kDoubleClickMs = 500;
 constexpr int kDoubleClickDistance = 2;
 

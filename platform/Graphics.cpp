@@ -114,7 +114,8 @@ int WidthOf(FontFace* face, const TextLine& text, std::size_t begin, std::size_t
 }  // namespace
 
 int FontLineHeight(const TFont& font) {
-  // The line heights the old platform gave the fonts of the game's layout.
+  // The line heights of the fonts of the game's layout, which its places
+  // were drawn for.
   struct Known {
     const char* name;
     int height;

@@ -46,8 +46,9 @@ class TFont {
 };
 
 // Metrics of a font as laid out by the platform.
-// The line height is the one the old platform gave the font (a table of
-// the sizes the game uses, a close estimate for the others); the widths
+// The line height is fixed per font of the layout (a table of the sizes
+// the game uses, a close estimate for the others), so labels keep the
+// sizes the layout was drawn for; the widths
 // come from the real font, glyph by glyph, without kerning.
 int FontLineHeight(const TFont& font);
 int FontTextWidth(const TFont& font, const std::string& utf8);

@@ -58,6 +58,90 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no
+// surrogates, nothing beyond U+10FFFF).
+bool IsUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t n;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) n = 1;
+    else if (c >= 0xE0 && c <= 0xEF) {
+      n = 2;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 3;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + n >= s.size()) return false;
+    for (std::size_t k = 1; k <= n; ++k) {
+      const unsigned char b = static_cast<unsigned char>(s[i + k]);
+      if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) return false;
+    }
+    i += n + 1;
+  }
+  return true;
+}
+
+// Windows-1252 as UTF-8; the five bytes it leaves undefined become U+FFFD.
+std::string Cp1252ToUtf8(std::string_view s) {
+  static const char16_t kHigh[32] = {
+      0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+  std::u32string out;
+  out.reserve(s.size());
+  for (char ch : s) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    out.push_back(c >= 0x80 && c < 0xA0 ? kHigh[c - 0x80] : c);
+  }
+  return U32ToUtf8(out);
+}
+
+// A name or value of the file as UTF-8 text.
+std::string AsText(std::string_view s) {
+  return IsUtf8(s) ? std::string(s) : Cp1252ToUtf8(s);
+}
+
+// A name of the file (in whatever encoding it came) against a name asked for.
+bool NameMatches(std::string_view inFile, std::string_view name) {
+  if (SameName(inFile, name)) return true;
+  return !IsUtf8(inFile) && SameName(Cp1252ToUtf8(inFile), name);
+}
+
+// A file that starts with a UTF-16 byte-order mark, as UTF-8 text; a lone
+// surrogate becomes U+FFFD and an odd last byte is dropped.
+std::string Utf16ToUtf8(std::string_view s, bool bigEndian) {
+  std::u32string out;
+  out.reserve(s.size() / 2);
+  auto unit = [&](std::size_t i) -> char32_t {
+    const unsigned char a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(s[i + 1]);
+    return bigEndian ? (a << 8 | b) : (b << 8 | a);
+  };
+  for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+    char32_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < s.size()) {
+      const char32_t v = unit(i + 2);
+      if (v >= 0xDC00 && v <= 0xDFFF) {
+        out.push_back(0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
+  }
+  return U32ToUtf8(out);
+}
+
 // The safe form of a text written into the file: no line break or NUL can
 // start a line of its own.
 std::string SafeValue(std::string_view s) {
@@ -68,13 +152,15 @@ std::string SafeValue(std::string_view s) {
 }
 
 // A key name can neither carry a value of its own ("=") nor look like a
-// section header or a comment line.
+// section header or a comment line, and has no blanks around it, so that
+// the line written is found again by the same name. Every leading blank,
+// ";" and "[" goes: ";;a", "[[a" and "; ;a" are all the key "a".
 std::string SafeKey(std::string_view s) {
   std::string out = SafeValue(s);
   for (char& c : out)
     if (c == '=') c = ' ';
-  std::string t(Trim(out));
-  if (!t.empty() && (t.front() == '[' || t.front() == ';')) t.front() = ' ';
+  std::string_view t = out;
+  while (!t.empty() && (IsBlank(t.front()) || t.front() == ';' || t.front() == '[')) t.remove_prefix(1);
   return std::string(Trim(t));
 }
 
@@ -103,9 +189,14 @@ struct Document {
 
 Document Parse(std::string_view content) {
   Document doc;
+  std::string decoded;
   if (content.substr(0, kBom.size()) == kBom) {
     doc.bom = kBom;
     content.remove_prefix(kBom.size());
+  } else if (content.size() >= 2 && (content.substr(0, 2) == "\xFF\xFE" || content.substr(0, 2) == "\xFE\xFF")) {
+    // UTF-16 from an older version: read as text, written back as UTF-8.
+    decoded = Utf16ToUtf8(content.substr(2), content[0] == '\xFE');
+    content = decoded;
   }
   while (!content.empty()) {
     std::size_t nl = content.find('\n');
@@ -164,7 +255,7 @@ Parsed Classify(std::string_view text) {
 std::size_t FindSection(const Document& doc, std::string_view name) {
   for (std::size_t i = 0; i < doc.lines.size(); ++i) {
     Parsed p = Classify(doc.lines[i].text);
-    if (p.kind == Kind::Section && SameName(p.name, name)) return i;
+    if (p.kind == Kind::Section && NameMatches(p.name, name)) return i;
   }
   return npos;
 }
@@ -182,7 +273,7 @@ std::vector<std::size_t> KeyLines(const Document& doc, std::size_t header) {
 
 std::size_t FindKey(const Document& doc, std::size_t header, std::string_view key) {
   for (std::size_t i : KeyLines(doc, header))
-    if (SameName(Classify(doc.lines[i].text).name, key)) return i;
+    if (NameMatches(Classify(doc.lines[i].text).name, key)) return i;
   return npos;
 }
 
@@ -193,7 +284,9 @@ std::string FileLineEnd(const Document& doc) {
   return "\n";
 }
 
-void SetValue(Document& doc, const std::string& section, const std::string& key,
+// Sets the key's value; false when the key already had it, byte for byte,
+// so that its line stays as found.
+bool SetValue(Document& doc, const std::string& section, const std::string& key,
               const std::string& value) {
   const std::string text = key + "=" + value;
   const std::string nl = FileLineEnd(doc);
@@ -202,18 +295,20 @@ void SetValue(Document& doc, const std::string& section, const std::string& key,
     if (!doc.lines.empty() && doc.lines.back().end.empty()) doc.lines.back().end = nl;
     doc.lines.push_back({"[" + section + "]", nl});
     doc.lines.push_back({text, nl});
-    return;
+    return true;
   }
   std::size_t at = FindKey(doc, header, key);
   if (at != npos) {
+    if (Classify(doc.lines[at].text).value == value) return false;
     doc.lines[at].text = text;
-    return;
+    return true;
   }
   std::vector<std::size_t> keys = KeyLines(doc, header);
   std::size_t after = keys.empty() ? header : keys.back();
   if (doc.lines[after].end.empty()) doc.lines[after].end = nl;
   const std::string end = doc.lines[after].end;
   doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(after) + 1, Line{text, end});
+  return true;
 }
 
 // Removes every line of the key in the section; false when there was none.
@@ -223,7 +318,7 @@ bool RemoveKey(Document& doc, const std::string& section, const std::string& key
   std::vector<std::size_t> keys = KeyLines(doc, header);
   bool removed = false;
   for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
-    if (SameName(Classify(doc.lines[*it].text).name, key)) {
+    if (NameMatches(Classify(doc.lines[*it].text).name, key)) {
       doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(*it));
       removed = true;
     }
@@ -278,11 +373,34 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-// Reading follows a symbolic link. Anything but a readable regular file
-// reads as a missing one.
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// Whether users other than the owner may create or replace files in the
+// folder (a shared games folder, /tmp).
+bool OthersMayWrite(const std::string& folder) {
+  struct stat st;
+  return ::stat(folder.c_str(), &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH));
+}
+
+// Reading follows a symbolic link, except in a folder that others may
+// write in: there a link may have been planted by another user to show
+// the text of a file of theirs, so it reads as a missing file. Anything
+// but a readable regular file reads as a missing one.
 std::optional<std::string> ReadFile(const std::string& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd.ok()) return std::nullopt;
+  const bool shared = OthersMayWrite(FolderOf(path));
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (shared ? O_NOFOLLOW : 0)));
+  if (!fd.ok()) {
+    if (shared && errno == ELOOP) {
+      static std::atomic<bool> told{false};
+      if (!told.exchange(true))
+        std::fprintf(stderr, "quorlx: %s is a symbolic link in a folder that others may write in; not read\n",
+                     path.c_str());
+    }
+    return std::nullopt;
+  }
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return ReadAll(fd.get());
@@ -440,7 +558,7 @@ bool ReplaceViaNamed(int dirFd, const std::string& base, std::string_view data, 
 // `mustExist`: a missing file is left alone (nothing to delete) and counts as done.
 bool Update(const std::string& path, const std::function<bool(Document&)>& edit, bool mustExist) {
   std::size_t slash = path.rfind('/');
-  std::string dir = slash == npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  std::string dir = FolderOf(path);
   std::string base = slash == npos ? path : path.substr(slash + 1);
   if (base.empty() || base == "." || base == "..") return false;
 
@@ -505,7 +623,7 @@ std::optional<std::string> Lookup(const std::string& path, const std::string& se
   if (header == npos) return std::nullopt;
   std::size_t at = FindKey(doc, header, SafeKey(key));
   if (at == npos) return std::nullopt;
-  return std::string(Classify(doc.lines[at].text).value);
+  return AsText(Classify(doc.lines[at].text).value);
 }
 
 }  // namespace
@@ -538,16 +656,9 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
 
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
-  const std::string s = SafeSection(section), k = SafeKey(key), v = SafeValue(value);
-  if (!folder_.empty()) MakeFolders(folder_);
-  bool written = Update(
-      path_,
-      [&](Document& doc) {
-        SetValue(doc, s, k, v);
-        return true;
-      },
-      false);
-  if (!written) throw EIniFileException("In " + path_ + " kann nicht geschrieben werden");
+  TIniChanges one;
+  one.WriteString(section, key, value);
+  UpdateFile(one);
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value) {
@@ -559,8 +670,52 @@ void TIniFile::WriteBool(const std::string& section, const std::string& key, boo
 }
 
 void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
-  const std::string s = SafeSection(section), k = SafeKey(key);
   // Cheap check first: most deletes find nothing to do and need no lock.
   if (!Lookup(path_, section, key)) return;
-  (void)Update(path_, [&](Document& doc) { return RemoveKey(doc, s, k); }, true);
+  TIniChanges one;
+  one.DeleteKey(section, key);
+  UpdateFile(one);
+}
+
+void TIniFile::UpdateFile(const TIniChanges& changes) {
+  struct Safe {
+    std::string section, key, value;
+    bool remove;
+  };
+  std::vector<Safe> safe;
+  bool writes = false;
+  for (const TIniChanges::Change& c : changes.changes_) {
+    safe.push_back({SafeSection(c.section), SafeKey(c.key), c.remove ? "" : SafeValue(c.value), c.remove});
+    writes = writes || !c.remove;
+  }
+  if (safe.empty()) return;
+  if (writes && !folder_.empty()) MakeFolders(folder_);
+  bool written = Update(
+      path_,
+      [&](Document& doc) {
+        bool changed = false;
+        for (const Safe& c : safe)
+          changed = (c.remove ? RemoveKey(doc, c.section, c.key) : SetValue(doc, c.section, c.key, c.value)) ||
+                    changed;
+        return changed;
+      },
+      !writes);
+  if (!written && writes) throw EIniFileException("In " + path_ + " kann nicht geschrieben werden");
+}
+
+void TIniChanges::WriteString(const std::string& section, const std::string& key,
+                              const std::string& value) {
+  changes_.push_back({section, key, value, false});
+}
+
+void TIniChanges::WriteInteger(const std::string& section, const std::string& key, int value) {
+  WriteString(section, key, IntToStr(value));
+}
+
+void TIniChanges::WriteBool(const std::string& section, const std::string& key, bool value) {
+  WriteString(section, key, value ? "1" : "0");
+}
+
+void TIniChanges::DeleteKey(const std::string& section, const std::string& key) {
+  changes_.push_back({section, key, "", true});
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/SysUtils.h"
 
@@ -24,23 +25,52 @@ class EIniFileException : public Exception {
 //   belong to none. Only the first section of a name and the first key of a
 //   name in it count.
 // - Blanks (spaces, tabs) around section names, key names and values are not
-//   part of them: "  b1 =  x  " reads as key "b1" with value "x". This is how
-//   the Windows profile routines read a file, so emulate this; a value is
-//   otherwise returned verbatim.
-// - A write changes only the line of its key (or inserts one after the
+//   part of them: "  b1 =  x  " reads as key "b1" with value "x"; files
+//   edited by hand rely on it. A value is otherwise returned verbatim.
+// - Text is UTF-8. A name or value that is not valid UTF-8 is read as
+//   Windows-1252 (files of older versions of the game); a file that starts
+//   with a UTF-16 byte-order mark (LE or BE) is read as UTF-16, and the next
+//   write that changes it writes the whole file as UTF-8 without a mark.
+// - A write changes only the line of its key, and that line only when its
+//   value differs (or inserts one after the
 //   section's last key line, or appends a new section at the end of the
 //   file); every other byte stays as found, line endings (LF or CRLF) and a
 //   leading byte-order mark included. A new file uses LF and gets no mark.
 // - Names and values are written in their safe form: a line break (CR, LF)
 //   or a NUL becomes a blank, as do "=" in a key name and "]" in a section
-//   name, so that a text from outside can never create or change another
-//   key or section. Reads look names up in the same safe form.
+//   name, and a key name loses the blanks, ";" and "[" it starts with, so
+//   that a text from outside can never create or change another key or
+//   section and a key that is written is the key that is read back. Reads
+//   look names up in the same safe form.
 //
 // A write replaces the file by a complete new one (created in the same
 // folder, then renamed over the old one), keeps the old file's permission
 // bits and group, and refuses a file that is a symbolic link. Writers of one
 // folder take turns through a lock on the folder; reads take no lock and
-// read the file afresh every time.
+// read the file afresh every time. In a folder that other users may write
+// in, a symbolic link is not read either (it reads as a missing file, and
+// stderr says so once).
+class TIniFile;
+
+// Several changes of one file, collected to be applied together by
+// TIniFile::UpdateFile.
+class TIniChanges {
+ public:
+  void WriteString(const std::string& section, const std::string& key, const std::string& value);
+  void WriteInteger(const std::string& section, const std::string& key, int value);
+  void WriteBool(const std::string& section, const std::string& key, bool value);
+  void DeleteKey(const std::string& section, const std::string& key);
+  bool Empty() const { return changes_.empty(); }
+
+ private:
+  friend class TIniFile;
+  struct Change {
+    std::string section, key, value;
+    bool remove = false;
+  };
+  std::vector<Change> changes_;
+};
+
 class TIniFile {
  public:
   explicit TIniFile(const std::string& fileName);
@@ -65,6 +95,14 @@ class TIniFile {
   void WriteBool(const std::string& section, const std::string& key, bool value);
   // Reports no failure.
   void DeleteKey(const std::string& section, const std::string& key);
+
+  // Applies the changes in their order as one replacement of the file,
+  // under the folder's lock: the file is read, changed and written once, so
+  // every reader and writer sees all of the changes or none. The lines come
+  // out as the same writes one by one would leave them. When the system
+  // refuses, raises EIniFileException and the file stays as it was (changes
+  // that only delete report no failure, as DeleteKey).
+  void UpdateFile(const TIniChanges& changes);
 
  private:
   std::string path_;

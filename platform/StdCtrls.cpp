@@ -158,6 +158,9 @@ void TEdit::InsertText(const std::string& utf8) {
   std::u32string add;
   for (char32_t c : Utf8ToU32(utf8)) {
     if (c == U'\r' || c == U'\n' || c == 0) break;  // one line only
+    // Control characters (C0, DEL, C1) are never part of a line of text:
+    // a pasted tab or terminal escape would end up in a stored name.
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) continue;
     add.push_back(c);
   }
   if (max_length_ > 0) {
@@ -183,7 +186,6 @@ void TEdit::KeyPress(char32_t& key) {
     }
     return;
   }
-  if (key < 32) return;
   InsertText(U32ToUtf8(key));
 }
 

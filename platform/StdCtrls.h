@@ -89,7 +89,8 @@ class TEdit : public TWinControl {
   void TextChanged() override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void PaintControl(TCanvas& canvas) override;
-  // Inserts text at the caret as far as the maximum length allows (paste).
+  // Inserts text at the caret as far as the maximum length allows (paste):
+  // up to its first line break, without control characters.
   void InsertText(const std::string& utf8);
   int CaretPosition() const { return caret_; }
 

@@ -8,8 +8,11 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libx11-dev fonts-liberation2
   libgtest-dev googletest
 )
-if [ "${1:-}" = "--test" ]; then
+if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--bench" ]; then
   packages+=(xvfb openbox xdotool x11-utils x11-apps imagemagick sox python3)
+fi
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(libbenchmark-dev libxtst-dev libxext-dev)
 fi
 
 missing=()

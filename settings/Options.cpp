@@ -11,6 +11,8 @@
 
 #include "app/Colours.h"
 #include "app/Unit1.h"
+#include "platform/Forms.h"
+#include "platform/IniFiles.h"
 #include "platform/Sound.h"
 
 namespace Unit1 {
@@ -39,14 +41,20 @@ void TFormQuorl::werkClick(TObject*) {
 }
 
 // Stores all five options whether or not one changed. A refused write
-// raises out of schreiben, so the panel then stays open.
+// (read-only file, unwritable folder, full disk) is shown once and the
+// panel closes all the same: the chosen options stay in force for this
+// run, and the player is never kept from the board.
 void TFormQuorl::okClick(TObject*) {
   karte(SND_SYNC);
   versatzx = 0;
   versatzy = 0;
   eltern(this);
   stelle();
-  schreiben();
+  try {
+    schreiben();
+  } catch (const EIniFileException& e) {
+    Application->ShowException(e);
+  }
   Panel1->Hide();
 }
 

@@ -7,13 +7,12 @@
 // other running copies wrote in the meantime is seen.
 
 #include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "app/Unit1.h"
+#include "platform/GroupPrivilege.h"
 #include "platform/IniFiles.h"
 #include "platform/SysUtils.h"
 #include "platform/System.h"
@@ -35,22 +34,33 @@ std::string& SharedFolder() {
 const char* const kBeste = "Beste";
 const char* const kFreeRank = "000 ***************";
 
+// The group of a setgid installation is taken back only for the file in
+// the built-in shared folder, whose path nothing from outside can change;
+// a file in the user's own data folder is worked on with the user's group.
+bool InSharedFolder() { return inidatei.rfind(kSharedFolder, 0) == 0; }
+
 }  // namespace
 
 void SetSharedFolderForTests(const std::string& folder) {
   SharedFolder() = folder.empty() ? std::string(kSharedFolder) : folder;
 }
 
-// Only the shared documents folder is known here. It counts only when it
-// is a folder in which this user may create and replace files; otherwise
-// the settings file goes by its bare name into the user's own data folder.
+// Only the shared documents folder is known here. When it exists it is
+// the folder for everybody, whatever this user may do in it: a write that
+// is refused there is reported, never diverted to a private file. Only
+// without it does the file go by its bare name into the user's own data
+// folder.
 std::string ordner(int csidl) {
   std::string result;
   if (csidl != CSIDL_COMMON_DOCUMENTS) return result;
-  std::string path = SharedFolder();
+  const std::string path = SharedFolder();
   struct stat st {};
-  if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return result;
-  if (access(path.c_str(), W_OK | X_OK) != 0) return result;
+  bool folder = false;
+  {
+    GroupPrivilege group(path == kSharedFolder);
+    folder = !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+  if (!folder) return result;
   result = path;
   if (result.back() != '/') result += '/';
   return result;
@@ -63,6 +73,7 @@ std::string benutzername() {
 
 void TFormQuorl::lesen() {
   {
+    GroupPrivilege group(InSharedFolder());
     auto ini = std::make_unique<TIniFile>(inidatei);
     laut = ini->ReadBool(benutzer, "laut", true);
     // Not clamped: a stored 7 stays 7 until the options panel changes it.
@@ -74,18 +85,22 @@ void TFormQuorl::lesen() {
   opt();
 }
 
-// A refused write raises out of here at that key: the keys before it are
-// in the file, the ones after it are not.
+// The five keys go into the file in one replacement, in this order: a
+// refused write raises out of here and leaves the file as it was.
 void TFormQuorl::schreiben() {
+  GroupPrivilege group(InSharedFolder());
   auto ini = std::make_unique<TIniFile>(inidatei);
-  ini->WriteBool(benutzer, "laut", laut);
-  ini->WriteInteger(benutzer, "hund", hund);
-  ini->WriteBool(benutzer, "viel", viel);
-  ini->WriteBool(benutzer, "ohne", ohne);
-  ini->WriteInteger(benutzer, "schnell", schnell);
+  TIniChanges c;
+  c.WriteBool(benutzer, "laut", laut);
+  c.WriteInteger(benutzer, "hund", hund);
+  c.WriteBool(benutzer, "viel", viel);
+  c.WriteBool(benutzer, "ohne", ohne);
+  c.WriteInteger(benutzer, "schnell", schnell);
+  ini->UpdateFile(c);
 }
 
 void TFormQuorl::bestlesen() {
+  GroupPrivilege group(InSharedFolder());
   auto ini = std::make_unique<TIniFile>(inidatei);
   TLabel* const rows[10] = {b1, b2, b3, b4, b5, b6, b7, b8, b9, b10};
   for (int i = 0; i < 10; ++i)
@@ -94,14 +109,19 @@ void TFormQuorl::bestlesen() {
 }
 
 // b: the list has just been cleared, which also forgets who holds rank 1.
+// The ten rows and "User" go into the file in one replacement, so another
+// running copy never reads a list that is half written.
 void TFormQuorl::bestschreiben(bool b) {
+  GroupPrivilege group(InSharedFolder());
   auto ini = std::make_unique<TIniFile>(inidatei);
   TLabel* const rows[10] = {b1, b2, b3, b4, b5, b6, b7, b8, b9, b10};
-  for (int i = 0; i < 10; ++i) ini->WriteString(kBeste, "b" + IntToStr(i + 1), rows[i]->Caption());
+  TIniChanges c;
+  for (int i = 0; i < 10; ++i) c.WriteString(kBeste, "b" + IntToStr(i + 1), rows[i]->Caption());
   if (b)
-    ini->DeleteKey(kBeste, "User");
+    c.DeleteKey(kBeste, "User");
   else if (bester)
-    ini->WriteString(kBeste, "User", benutzer);
+    c.WriteString(kBeste, "User", benutzer);
+  ini->UpdateFile(c);
 }
 
 }  // namespace Unit1

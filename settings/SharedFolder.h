@@ -6,9 +6,10 @@
 namespace Unit1 {
 
 // The folder that stands for the shared documents folder: the players of
-// this machine share one settings file there. Tests point it at a folder
-// of their own (an empty text brings back the built-in one); the program
-// itself always uses the built-in one.
+// this machine share one settings file there (the package creates it,
+// root:games 0775, and installs the program setgid games). Tests point it
+// at a folder of their own (an empty text brings back the built-in one);
+// the program itself always uses the built-in one.
 inline constexpr const char* kSharedFolder = "/var/games/quorlx/";
 void SetSharedFolderForTests(const std::string& folder);
 

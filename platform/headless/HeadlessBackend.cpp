@@ -75,14 +75,17 @@ bool HeadlessBackend::PollEvent(InputEvent& ev) {
 }
 
 void HeadlessBackend::WaitEvent(std::uint32_t ms) {
+  // A wait of half the counter's range or more is a wait without limit:
+  // adding it to the clock would wrap the counter to a time before now.
+  const bool unlimited = ms >= kUnlimitedWait;
   if (queue_.empty()) {
-    if (ms == UINT32_MAX) throw HeadlessStarved{};
+    if (unlimited) throw HeadlessStarved{};
     now_ += ms;
     return;
   }
   std::int32_t until = static_cast<std::int32_t>(queue_.front().time - now_);
   if (until <= 0) return;
-  if (ms != UINT32_MAX && static_cast<std::uint32_t>(until) > ms) now_ += ms;
+  if (!unlimited && static_cast<std::uint32_t>(until) > ms) now_ += ms;
   else now_ = queue_.front().time;
 }
 

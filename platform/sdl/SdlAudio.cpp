@@ -1,34 +1,65 @@
 #include "platform/sdl/SdlAudio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/Codecs.h"
 
 namespace {
 
-// 512 frames at 44100 Hz: about 12 ms from a queued sound to the device.
+// 256 frames at 44100 Hz: about 6 ms from a started sound to the device
+// while it runs; a device that sleeps wakes and takes the sound at once.
 constexpr int kWantRate = 44100;
 constexpr int kWantChannels = 1;
-constexpr int kWantFrames = 512;
+constexpr int kWantFrames = 256;
 
-SDL_AudioDeviceID OpenDevice(SDL_AudioSpec& have) {
+void Feed(void* userdata, Uint8* stream, int len);
+
+SDL_AudioDeviceID OpenDevice(SDL_AudioSpec& have, void* userdata) {
   SDL_AudioSpec want{};
   want.freq = kWantRate;
   want.format = AUDIO_S16SYS;
   want.channels = kWantChannels;
   want.samples = kWantFrames;
-  want.callback = nullptr;  // fed through SDL_QueueAudio
+  want.callback = Feed;
+  want.userdata = userdata;
   SDL_AudioDeviceID dev = SDL_OpenAudioDevice(
       nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
   if (dev != 0) SDL_PauseAudioDevice(dev, 0);
   return dev;
 }
 
+// The ALSA library prints its own errors on stderr (eight lines when there
+// is no sound card or server) before SDL can report one failure. SDL loads
+// the library at run time and offers no way to its error handler, so it is
+// reached here through the same shared library: the handler is global to
+// it. Our own one-line report stays.
+void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsa() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);  // kept open for SDL
+  if (!lib) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(QuietAlsaError);
+}
+
 }  // namespace
 
+// The device's thread takes the sound playing from here, under `lock`.
+// While nothing plays it sleeps inside Feed until Play wakes it: a device
+// fed silence would wake about 170 times a second for nothing, and one
+// paused by SDL still does. SDL's own lock of the device is held by its
+// thread meanwhile, so nothing here may call SDL_LockAudioDevice or
+// SDL_PauseAudioDevice once the device runs.
 struct SdlAudio::Impl {
   bool open = false;
   bool silent = true;
@@ -38,23 +69,69 @@ struct SdlAudio::Impl {
   SDL_AudioSpec have{};
   std::unordered_map<std::string, std::vector<std::int16_t>> cache;
 
-  std::uint32_t BufferMs() const {
-    if (have.freq <= 0) return 0;
-    return static_cast<std::uint32_t>((have.samples * 1000 + have.freq - 1) / have.freq);
-  }
+  SDL_mutex* lock = nullptr;
+  SDL_cond* wake = nullptr;   // Play or Close for the sleeping device
+  SDL_cond* heard = nullptr;  // a wave was heard to its end
+  const std::vector<std::int16_t>* wave = nullptr;  // playing, or nullptr
+  std::size_t pos = 0;
+  bool tail = false;          // a wave ended in the buffer handed out last
+  std::uint64_t started = 0;  // number of the wave playing (or played last)
+  std::uint64_t ended = 0;    // number of the last wave heard to its end
+  bool closing = false;
 };
 
-SdlAudio::SdlAudio() : impl_(std::make_unique<Impl>()) {}
+namespace {
 
-SdlAudio::~SdlAudio() { Close(); }
+void Feed(void* userdata, Uint8* stream, int len) {
+  auto& m = *static_cast<SdlAudio::Impl*>(userdata);
+  auto* out = reinterpret_cast<std::int16_t*>(stream);
+  std::size_t n = static_cast<std::size_t>(len) / sizeof(std::int16_t), k = 0;
+  SDL_LockMutex(m.lock);
+  while (!m.closing && !m.wave && !m.tail) SDL_CondWait(m.wake, m.lock);
+  if (m.wave) {
+    k = std::min(n, m.wave->size() - m.pos);
+    std::memcpy(out, m.wave->data() + m.pos, k * sizeof(std::int16_t));
+    m.pos += k;
+    if (m.pos >= m.wave->size()) {
+      m.wave = nullptr;
+      m.tail = true;
+    }
+  } else if (m.tail) {
+    // The device asks for more: it has the wave's last buffer playing.
+    m.tail = false;
+    m.ended = m.started;
+    SDL_CondBroadcast(m.heard);
+  }
+  SDL_UnlockMutex(m.lock);
+  std::memset(out + k, 0, (n - k) * sizeof(std::int16_t));
+}
+
+}  // namespace
+
+SdlAudio::SdlAudio() : impl_(std::make_unique<Impl>()) {
+  impl_->lock = SDL_CreateMutex();
+  impl_->wake = SDL_CreateCond();
+  impl_->heard = SDL_CreateCond();
+}
+
+SdlAudio::~SdlAudio() {
+  Close();
+  SDL_DestroyCond(impl_->heard);
+  SDL_DestroyCond(impl_->wake);
+  SDL_DestroyMutex(impl_->lock);
+}
 
 void SdlAudio::Open() {
   Impl& m = *impl_;
   if (m.open) return;
   m.open = true;
+  SilenceAlsa();
+  // How the desktop's sound settings name the game's stream.
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "QuorlX");
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "game");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     m.subsystem = true;
-    m.dev = OpenDevice(m.have);
+    m.dev = OpenDevice(m.have, &m);
   }
   if (m.dev != 0) {
     m.silent = false;
@@ -67,20 +144,35 @@ void SdlAudio::Open() {
   SDL_AudioQuit();
   if (SDL_AudioInit("dummy") == 0) {
     m.ownDriver = !m.subsystem;
-    m.dev = OpenDevice(m.have);
+    m.dev = OpenDevice(m.have, &m);
   }
 }
 
 void SdlAudio::Close() {
   Impl& m = *impl_;
   if (!m.open) return;
+  // The device's thread may sleep in Feed: wake it for good first.
+  SDL_LockMutex(m.lock);
+  m.closing = true;
+  m.wave = nullptr;
+  SDL_CondBroadcast(m.wake);
+  SDL_UnlockMutex(m.lock);
   if (m.dev != 0) SDL_CloseAudioDevice(m.dev);
   if (m.subsystem) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   } else if (m.ownDriver) {
     SDL_AudioQuit();
   }
-  m = Impl{};
+  m.open = false;
+  m.silent = true;
+  m.subsystem = m.ownDriver = false;
+  m.dev = 0;
+  m.have = SDL_AudioSpec{};
+  m.cache.clear();
+  m.pos = 0;
+  m.tail = false;
+  m.started = m.ended = 0;
+  m.closing = false;
 }
 
 bool SdlAudio::Silent() const { return impl_->silent; }
@@ -139,23 +231,26 @@ void SdlAudio::Play(const std::string& name, const std::uint8_t* wav, std::size_
     it = m.cache.emplace(name, std::move(samples)).first;
   }
   const std::vector<std::int16_t>& samples = it->second;
-  SDL_LockAudioDevice(m.dev);
-  SDL_ClearQueuedAudio(m.dev);
-  SDL_QueueAudio(m.dev, samples.data(), static_cast<Uint32>(samples.size() * sizeof(std::int16_t)));
-  SDL_UnlockAudioDevice(m.dev);
-  if (async) return;
-
-  // Wait until the device has taken the last sample, then for one buffer
-  // more, which it needs to play it. A device that stops meanwhile (it was
-  // unplugged) ends the wait, and so does a deadline well past the end.
-  std::uint32_t frames = static_cast<std::uint32_t>(samples.size() / m.have.channels);
-  std::uint32_t lengthMs = static_cast<std::uint32_t>(
-      (static_cast<std::uint64_t>(frames) * 1000 + m.have.freq - 1) / m.have.freq);
-  std::uint32_t start = SDL_GetTicks();
-  while (SDL_GetQueuedAudioSize(m.dev) > 0) {
-    if (SDL_GetAudioDeviceStatus(m.dev) != SDL_AUDIO_PLAYING) return;
-    if (SDL_GetTicks() - start > lengthMs + 1000) return;
-    SDL_Delay(1);
+  SDL_LockMutex(m.lock);
+  m.wave = samples.empty() ? nullptr : &samples;
+  m.pos = 0;
+  m.tail = samples.empty();  // nothing to play: heard at the next buffer
+  const std::uint64_t number = ++m.started;
+  SDL_CondSignal(m.wake);
+  if (!async) {
+    // Until the device has the wave's last buffer playing and asks for
+    // the next one, which takes it one buffer to play. A device that
+    // stops meanwhile (it was unplugged) ends the wait at a deadline well
+    // past the end.
+    std::uint32_t frames = static_cast<std::uint32_t>(samples.size() / m.have.channels);
+    std::uint32_t lengthMs = static_cast<std::uint32_t>(
+        (static_cast<std::uint64_t>(frames) * 1000 + m.have.freq - 1) / m.have.freq);
+    const std::uint32_t deadline = SDL_GetTicks() + lengthMs + 1000;
+    while (m.ended < number && m.started == number) {
+      std::int32_t left = static_cast<std::int32_t>(deadline - SDL_GetTicks());
+      if (left <= 0 || SDL_AUDIO_PLAYING != SDL_GetAudioDeviceStatus(m.dev)) break;
+      SDL_CondWaitTimeout(m.heard, m.lock, static_cast<Uint32>(left));
+    }
   }
-  SDL_Delay(m.BufferMs());
+  SDL_UnlockMutex(m.lock);
 }

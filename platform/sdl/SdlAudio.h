@@ -37,7 +37,9 @@ class SdlAudio {
   static bool Convert(const std::uint8_t* wav, std::size_t size, int rate, int channels,
                       std::vector<std::int16_t>& out);
 
- private:
+  // The state shared with the device's thread (SdlAudio.cpp).
   struct Impl;
+
+ private:
   std::unique_ptr<Impl> impl_;
 };

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 
 #include "platform/sdl/SdlAudio.h"
@@ -35,14 +37,11 @@ class SdlBackend : public Backend {
     // the X window when the renderer is made.
     window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
-    if (!window_) {
-      std::fprintf(stderr, "quorlx: cannot create the window: %s\n", SDL_GetError());
-      return;
-    }
+    if (!window_) FailStart("cannot create the window");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_) {
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    }
+    if (!renderer_) FailStart("cannot draw in the window");
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!texture_) FailStart("cannot draw in the window");
     tex_w_ = w;
     tex_h_ = h;
     SDL_StartTextInput();
@@ -135,8 +134,8 @@ class SdlBackend : public Backend {
 
   void WaitEvent(std::uint32_t ms) override {
     if (ms == 0) return;
-    if (ms == UINT32_MAX) SDL_WaitEvent(nullptr);
-    else SDL_WaitEventTimeout(nullptr, static_cast<int>(ms > 0x7FFFFFFF ? 0x7FFFFFFF : ms));
+    if (ms >= kUnlimitedWait) SDL_WaitEvent(nullptr);
+    else SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
   }
 
   TPoint PointerPosition() override { return pointer_; }
@@ -278,6 +277,15 @@ class SdlBackend : public Backend {
     }
   }
 
+  // Without its window the game cannot go on: say why and end.
+  [[noreturn]] void FailStart(const char* what) {
+    std::string text = what;
+    if (*SDL_GetError()) text += std::string(": ") + SDL_GetError();
+    DestroyWindow();
+    ReportStartFailure(text);
+    std::exit(1);
+  }
+
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -301,6 +309,28 @@ int ReportXError(Display* display, XErrorEvent* e) {
 }
 }  // namespace
 
+namespace {
+// SDL's drivers that show nothing on any screen.
+bool InvisibleVideoDriver(const char* driver) {
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+std::string DisplayNames() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::string names;
+  if (x && *x) names += std::string(" \"") + x + "\"";
+  if (wayland && *wayland) names += std::string(names.empty() ? "" : " or") + " \"" + wayland + "\"";
+  return names.empty() ? ": neither DISPLAY nor WAYLAND_DISPLAY is set" : names;
+}
+}  // namespace
+
+void ReportStartFailure(const std::string& text) {
+  std::fprintf(stderr, "quorlx: %s\n", text.c_str());
+  if (SDL_WasInit(SDL_INIT_VIDEO) && !InvisibleVideoDriver(SDL_GetCurrentVideoDriver()))
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "QuorlX", text.c_str(), nullptr);
+}
+
 std::unique_ptr<Backend> CreateSdlBackend() {
   // Installed before SDL opens the display, so that SDL's own handler
   // hands errors on to this one.
@@ -311,8 +341,25 @@ std::unique_ptr<Backend> CreateSdlBackend() {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_APP_NAME, "QuorlX");
   SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "quorlx");
+  // Without a display SDL would fall back to a driver that shows nothing,
+  // and the game would run unseen until killed. Those drivers serve only
+  // when SDL_VIDEODRIVER asks for them; so does Wayland when there is no
+  // place to find a compositor (its library would print its own complaint).
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (!asked || !*asked) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool maybeWayland = (runtime && *runtime) || (wayland && *wayland);
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+      const char* d = SDL_GetVideoDriver(i);
+      if (!d || InvisibleVideoDriver(d) || (!maybeWayland && std::strcmp(d, "wayland") == 0)) continue;
+      drivers += (drivers.empty() ? "" : ",") + std::string(d);
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.empty() ? "none" : drivers.c_str());
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-    std::fprintf(stderr, "quorlx: cannot open the display: %s\n", SDL_GetError());
+    std::fprintf(stderr, "quorlx: cannot open the display%s\n", DisplayNames().c_str());
     return nullptr;
   }
   return std::make_unique<SdlBackend>();

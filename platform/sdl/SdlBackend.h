@@ -3,10 +3,18 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/Backend.h"
 
 // Opens SDL's video and audio (running silent on SDL's dummy audio driver
 // when no device can be opened). Returns nullptr with a message on stderr
-// when there is no display.
+// when there is no display; SDL's offscreen and dummy video drivers count
+// as none unless SDL_VIDEODRIVER names them. A window or renderer that
+// cannot be made later is reported by ReportStartFailure and ends the
+// process with status 1.
 std::unique_ptr<Backend> CreateSdlBackend();
+
+// A failure at start: one line "quorlx: TEXT" on stderr and, when a display
+// is open, the same text in a message box (which waits for the player).
+void ReportStartFailure(const std::string& text);

@@ -302,6 +302,41 @@ TEST_F(BestList, KeyRulesOfTheNameField) {
   }
 }
 
+// C0 and C1 control characters (and DEL) never reach a name, whether
+// pasted or typed; a pasted text ends at its first line break.
+TEST_F(BestList, ControlCharactersNeverReachTheName) {
+  struct Case {
+    const char* what;
+    bool paste;
+    std::string text;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"pasted C0 and an escape sequence", true, "St\x01" "a\tr\x1b[31m", "Star[31m"},
+      {"pasted DEL and C1 (NEL, CSI)", true, "Ab\x7F" "c\xC2\x85" "d\xC2\x9B" "1m", "Abcd1m"},
+      {"pasted up to the line break", true, "Eva\r\nRest", "Eva"},
+      {"pasted letters beyond ASCII stay", true, "J\xC3\xBCrgen \xE2\x82\xAC", "Jürgen €"},
+      {"typed DEL and C1", false, "Bo\x7F" "b\xC2\x9F", "Bob"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(File());
+    AfterGame(7);
+    ASSERT_TRUE(form_->Edit1->Visible());
+    if (c.paste) {
+      backend_->SetClipboard(c.text);
+      backend_->Key(VK_V, ssCtrl);
+    } else {
+      backend_->Type(c.text);
+    }
+    Run();
+    EXPECT_EQ(form_->Edit1->Text(), c.name);
+    CloseScreen();
+    EXPECT_EQ(ReadText(File()).find(std::string("b1=007 ") + c.name + "\n") != std::string::npos, true)
+        << ReadText(File());
+  }
+}
+
 TEST_F(BestList, AnEmptyNameCannotBeConfirmed) {
   AfterGame(7);
   backend_->Type("x").Key(VK_BACK).Key(VK_RETURN);
@@ -409,39 +444,110 @@ TEST_F(BestList, NoKeepsTheListAndGivesTheNameFieldItsFocusBack) {
   EXPECT_TRUE(backend_->Messages().empty());
 }
 
-TEST_F(BestList, ARankThatIsNoNumberStopsTheOpeningAfterAGame) {
+// While the question before clearing is shown, no key reaches the name
+// field under it: typing and Enter change nothing, and either answer
+// leaves the screen in a state it can be left from.
+TEST_F(BestList, TheClearQuestionKeepsKeysFromTheNameField) {
+  struct Case { const char* what; bool yes; std::vector<std::string> stored; };
+  const auto full = Full(50, 5);
+  std::vector<std::string> withJoe = {"060 Joe"};
+  withJoe.insert(withJoe.end(), full.begin(), full.end() - 1);
+  const Case cases[] = {
+      {"no: back to the name", false, withJoe},
+      {"yes: the list is cleared", true, Ten({})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteList(full, "carla");
+    gross = false;
+    AfterGame(60);
+    backend_->Type("jo");
+    Run();
+    ClickOn(form_->loesch);
+    ASSERT_TRUE(form_->Panel3->Visible());
+    backend_->Type("xy").Key(VK_BACK).Key(VK_RETURN);
+    Run();
+    EXPECT_EQ(form_->Edit1->Text(), "Jo");
+    EXPECT_TRUE(form_->Panel3->Visible());
+    EXPECT_TRUE(form_->Panel2->Visible());
+    EXPECT_EQ(StoredBeste(), BesteLines(full, "carla"));
+    ClickOn(c.yes ? form_->ja : form_->nein);
+    EXPECT_FALSE(form_->Panel3->Visible());
+    EXPECT_TRUE(form_->Panel2->Visible());
+    if (!c.yes) {
+      backend_->Type("e").Key(VK_RETURN);
+      Run();
+      EXPECT_FALSE(form_->Panel2->Visible());
+    }
+    EXPECT_EQ(StoredBeste(), BesteLines(c.stored, c.yes ? "" : "carla"));
+    EXPECT_TRUE(backend_->Messages().empty());
+    CloseScreen();
+  }
+}
+
+// A rank whose first three characters are no number counts as a free
+// rank: the screen opens, the score is placed, and the broken text is
+// shown as it stands and moves down like a free rank.
+TEST_F(BestList, ARankThatIsNoNumberCountsAsAFreeRank) {
   struct Case {
     const char* what;
     std::vector<std::string> rows;
     int score;  // -1: viewed
-    bool raises;
+    std::vector<std::string> shown;
+    int rank;  // of the name field; 0: none
   };
+  const auto full = Full(50, 5);
+  auto brokenLast = full;
+  brokenLast[9] = "x9 Eve";
+  auto brokenLastShown = full;
+  brokenLastShown[9] = "003";
   const Case cases[] = {
-      {"a word on rank 1", {"abc"}, 5, true},
-      {"an empty rank 2", {"050 A", ""}, 5, true},
-      {"viewing converts nothing", {"abc"}, -1, false},
-      {"ranks below the new score are not read", {"050 A", "xyz"}, 60, false},
+      {"a word on rank 1", {"abc"}, 5, Ten({"005", "abc"}), 1},
+      {"an empty rank 2", {"050 A", ""}, 5, Ten({"050 A", "005", ""}), 2},
+      {"a number after two letters", {"050 A", "ab7 Bo"}, 5, Ten({"050 A", "005", "ab7 Bo"}), 2},
+      {"0 points place nothing", {"050 A", "abc"}, 0, Ten({"050 A", "abc"}), 0},
+      {"viewed as it stands", {"abc", ""}, -1, Ten({"abc", ""}), 0},
+      {"ranks below the new score", {"050 A", "xyz"}, 60, Ten({"060", "050 A", "xyz"}), 1},
+      {"a broken rank 10 of a full list is replaced", brokenLast, 3, brokenLastShown, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteList(c.rows);
     if (c.score < 0) {
-      EXPECT_NO_THROW(form_->showliste(false));
-    } else if (c.raises) {
-      punkte = c.score;
-      EXPECT_THROW(form_->showliste(true), EConvertError);
-      EXPECT_FALSE(form_->Panel2->Visible());
-      EXPECT_FALSE(form_->Edit1->Visible());
-      EXPECT_FALSE(bester);
-      EXPECT_EQ(RowTexts(form_), Ten(c.rows));
-      EXPECT_EQ(ColourLetters(form_), "YYYYYYYYYY");
+      View();
     } else {
-      punkte = c.score;
-      EXPECT_NO_THROW(form_->showliste(true));
+      AfterGame(c.score);
     }
-    EXPECT_EQ(form_->Panel2->Visible(), !c.raises);
+    EXPECT_TRUE(form_->Panel2->Visible());
+    EXPECT_EQ(RowTexts(form_), c.shown);
+    EXPECT_EQ(form_->Edit1->Visible(), c.rank > 0);
+    if (c.rank > 0) {
+      EXPECT_EQ(form_->Edit1->Top(), 92 + 20 * (c.rank - 1));
+    }
     CloseScreen();
   }
+  EXPECT_TRUE(backend_->Messages().empty());
+}
+
+// Confirming again after a refused write stores the entry once: the
+// score's three digits, a blank and the name.
+TEST_F(BestList, ConfirmingAgainAfterARefusedWriteStoresTheNameOnce) {
+  WriteList({"050 Ann"});
+  const std::string file = inidatei;
+  AfterGame(30);
+  backend_->Type("jo").Key(VK_RETURN);
+  // The settings file's path is a folder: the write is refused, for root too.
+  const fs::path refused = tmp_.path() / "refused" / "QuorlX.mrk";
+  fs::create_directories(refused);
+  inidatei = refused.string();
+  Run();
+  ASSERT_EQ(backend_->Messages().size(), 1u);
+  ASSERT_TRUE(form_->Panel2->Visible());
+  inidatei = file;
+  backend_->Key(VK_RETURN);
+  Run();
+  EXPECT_FALSE(form_->Panel2->Visible());
+  EXPECT_EQ(StoredBeste(), BesteLines({"050 Ann", "030 Jo"}));
 }
 
 }  // namespace

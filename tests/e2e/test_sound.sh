@@ -1,8 +1,9 @@
 #!/bin/bash
 # The sound device end to end: SDL's disk driver writes every sample it
 # plays; the probe plays a 440 Hz wave, and 200 ms later a 1320 Hz one.
-# The recording must hold the first from when it was started until the
-# second cut it, then the second in full, then silence.
+# The recording must hold the first until the second cut it, then the
+# second in full, and next to no silence: the device sleeps while nothing
+# plays, so it writes none before the first sound and after the last.
 #   test_sound.sh QUORLX_BINARY SCRATCH_DIR
 set -euo pipefail
 probe="$(dirname "$1")/e2e_sound_probe"
@@ -66,16 +67,24 @@ for r in runs:
         core.append(list(r))
 names = [r[0] for r in core]
 failures = []
-if names != ["silence", "first", "second", "silence"]:
-    failures.append("expected silence, first, second, silence; got %s" % names)
+# The device sleeps while nothing plays: the recording holds no silence
+# before the first sound and at most two buffers of it after the last.
+idle = 2 * buffer * 1000 / rate + 10
+inner, lead, trail = core, 0, 0
+if inner and inner[0][0] == "silence":
+    lead, inner = ms(inner[0][2] - inner[0][1]), inner[1:]
+if inner and inner[-1][0] == "silence":
+    trail, inner = ms(inner[-1][2] - inner[-1][1]), inner[:-1]
+if [r[0] for r in inner] != ["first", "second"]:
+    failures.append("expected first, second; got %s" % names)
 else:
-    _, a0, a1 = core[1]
-    _, b0, b1 = core[2]
-    start1, heard1, heard2 = ms(a0), ms(a1 - a0), ms(b1 - b0)
-    # The device's clock and ours start within a buffer of each other.
+    a, b = inner
+    heard1, heard2 = ms(a[2] - a[1]), ms(b[2] - b[1])
     slack = 40 + 2 * buffer * 1000 / rate
-    if abs(start1 - t1) > slack:
-        failures.append("the first sound started at %.0f ms, played at %d ms" % (start1, t1))
+    if lead > idle:
+        failures.append("%.0f ms of silence before the first sound: the device did not sleep" % lead)
+    if trail > idle:
+        failures.append("%.0f ms of silence after the last sound: the device did not sleep" % trail)
     if heard1 >= 590:
         failures.append("the first sound was not cut (%.0f ms heard)" % heard1)
     if abs(heard1 - (t2 - t1)) > slack:

@@ -7,6 +7,7 @@
 // button disabled, as during a game), strt-pressed (headless only: the
 // left button held down on the start button), stopped (headless only: a
 // game started and stopped with the stop button on the player's turn),
+// player-turn (headless only: a game started and run to the player's turn),
 // list-view (the best list opened from the list button), list-after:N (the
 // best list opened at the end of a game with N points), key-turn
 // (headless only: a game started with Enter, on the player's first turn),
@@ -50,6 +51,10 @@ int main(int argc, char** argv) {
     h->Click(306, 36);
     h->RunScript();
     h->Wait(500).Click(463, 36);
+    h->RunScript();
+  } else if (scenario == "player-turn" && dump) {
+    auto* h = static_cast<HeadlessBackend*>(&CurrentBackend());
+    h->Click(306, 36);
     h->RunScript();
   } else if ((scenario == "key-turn" || scenario == "key-point") && dump) {
     auto* h = static_cast<HeadlessBackend*>(&CurrentBackend());

@@ -268,6 +268,19 @@ TEST_F(KeyTest, EnterOrSpaceStartsAndEscapeStops) {
   EXPECT_TRUE(Tones().empty());
   EXPECT_EQ(SoundsNamed("KARTE"), 2);  // the start and the stop
   EXPECT_FALSE(laeuft);
+
+  // Escape while the last field of level 1 is lit: the press ends there,
+  // with no point, no hand-over and no tone of the computer's.
+  StartByKey();
+  b->ClearSounds();
+  b->Wait(10).Key(MainKey(folge[0])).Wait(50).Key(VK_ESCAPE);
+  b->RunScript();
+  EXPECT_FALSE(laeuft);
+  EXPECT_EQ(punkte, 0);
+  EXPECT_EQ(stufe, 1);
+  EXPECT_EQ(Tones().size(), 1u);
+  EXPECT_EQ(form_->pu->Caption(), "0");
+  EXPECT_EQ(form_->LabelC->Caption(), "Am Zug?");
 }
 
 TEST_F(KeyTest, NoKeyActsAtRestOnTheOptionsPanelOrTheBestList) {

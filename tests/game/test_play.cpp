@@ -3,10 +3,14 @@
 // displays and the stop button.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/Unit1.h"
+#include "platform/IniFiles.h"
+#include "platform/SysUtils.h"
 #include "tests/support/QuorlFixture.h"
 
 using namespace Unit1;
@@ -209,6 +213,47 @@ TEST_F(GameTest, TheStopButtonEndsTheGameAtOnce) {
   EXPECT_EQ(b->Sounds()[0].name, "KARTE");
 }
 
+// A stop or a close while the player's pressed field is lit ends the game
+// there: the press does not count, no turn is handed over, no tone follows,
+// and the idle display stays.
+TEST_F(GameTest, AStopOrCloseDuringThePlayersLitFieldEndsThePressThere) {
+  struct Case { const char* what; bool lastPressOfLevel; bool close; int points; };
+  const Case cases[] = {
+      {"stop, the level's last press", true, false, 0},
+      {"stop, a press within the level", false, false, 1},
+      {"close, the level's last press", true, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stop();
+    Start();
+    b = backend_;
+    StartGame();
+    if (!c.lastPressOfLevel) RepeatSequence();  // level 2: two presses, the first is judged
+    const std::size_t items = folge.size();
+    const TPoint at = kFieldPoint[folge[0]];
+    b->ClearSounds();
+    b->Wait(10).Move(at.X, at.Y).Wait(10).Press().Release().Wait(50);
+    if (c.close) b->Close();
+    else b->Click(463, 36);
+    b->RunScript();
+    EXPECT_EQ(Tones().size(), 1u);  // the press's own tone only
+    EXPECT_EQ(folge.size(), items);
+    EXPECT_EQ(punkte, c.points);
+    EXPECT_FALSE(computer);
+    EXPECT_EQ(Application->Terminated(), c.close);
+    if (c.close) {
+      // A close ends the program without the idle display.
+      EXPECT_EQ(form_->LabelC->Caption(), "  Spieler");
+      continue;
+    }
+    EXPECT_FALSE(laeuft);
+    EXPECT_EQ(form_->pu->Caption(), "0");
+    EXPECT_EQ(form_->LabelC->Caption(), "Am Zug?");
+    EXPECT_EQ(form_->LabelC->Font()->Color(), TColor(64));
+  }
+}
+
 TEST_F(GameTest, AStopDuringTheCountdownPlaysNoTone) {
   b->AdvanceClock(1000);
   b->ClearSounds();
@@ -236,6 +281,82 @@ TEST_F(GameTest, ClosingTheWindowStopsACountdownOrAPlaybackAndEndsTheProgram) {
   }
 }
 
+// Whole games against a best list with broken ranks (an empty one, one
+// that is no number): the game ends as always, the score is placed where
+// a broken rank counts as free, and the file keeps its other lines.
+TEST_F(GameTest, BrokenRanksNeitherHoldTheGameNorLoseTheScore) {
+  const std::string before =
+      "; kept by hand\n[Beste]\nb1=050 Ann\nb2=\nb3=abc Bob\nNote=keep me\n[other]\nx=1\n";
+  const std::string kFree = "000 ***************";
+  struct Case {
+    const char* what;
+    int points;  // 0 or 1: lost with that score; 91: won
+    const char* nam;
+    std::vector<std::string> stored;  // b1..b10 after the name is confirmed; empty: not written
+  };
+  const Case cases[] = {
+      {"lost at 0", 0, "0 Punkte reichen nicht", {}},
+      {"lost at 1", 1, "Gib deinen Namen ein",
+       {"050 Ann", "001 Zoe", "", "abc Bob", kFree, kFree, kFree, kFree, kFree, kFree}},
+      {"won", 91, "Gib deinen Namen ein",
+       {"091 Zoe", "050 Ann", "", "abc Bob", kFree, kFree, kFree, kFree, kFree, kFree}},
+  };
+  auto notRanks = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.size() >= 2 && line[0] == 'b' && std::isdigit(static_cast<unsigned char>(line[1]))) continue;
+      if (line.rfind("User=", 0) == 0) continue;  // rank 1's user, stored by a win
+      out.push_back(line);
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stop();
+    Start();
+    b = backend_;
+    quorlx_test::WriteText(File(), before);
+    StartGame();
+    if (c.points == 91) {
+      for (int level = 1; level <= 13; ++level) RepeatSequence();
+    } else {
+      if (c.points == 1) Press(folge[0]);
+      Press((folge[zug] + 1) % 4);
+    }
+    // The game is over and the window idle behind the open list.
+    EXPECT_EQ(punkte, c.points);
+    EXPECT_FALSE(laeuft);
+    EXPECT_TRUE(form_->strt->Enabled());
+    EXPECT_TRUE(form_->werk->Enabled());
+    EXPECT_FALSE(form_->no->Visible());
+    EXPECT_FALSE(form_->schild->Visible());
+    EXPECT_FALSE(form_->gew->Visible());
+    EXPECT_EQ(form_->LabelC->Caption(), "Am Zug?");
+    EXPECT_EQ(form_->pu->Caption(), "0");
+    EXPECT_TRUE(b->Messages().empty());
+    ASSERT_TRUE(form_->Panel2->Visible());
+    EXPECT_EQ(form_->nam->Caption(), c.nam);
+    if (c.stored.empty()) {
+      form_->ok2Click(form_->ok2);
+      EXPECT_EQ(quorlx_test::ReadText(File()), before);
+      continue;
+    }
+    b->Type("zoe").Key(VK_RETURN);
+    b->RunScript();
+    EXPECT_FALSE(form_->Panel2->Visible());
+    const std::string after = quorlx_test::ReadText(File());
+    std::vector<std::string> ranks;
+    for (int i = 1; i <= 10; ++i) {
+      TIniFile ini(File().string());
+      ranks.push_back(ini.ReadString("Beste", "b" + IntToStr(i), "(none)"));
+    }
+    EXPECT_EQ(ranks, c.stored);
+    EXPECT_EQ(notRanks(after), notRanks(before));
+  }
+}
+
 TEST_F(GameTest, WithoutSoundTheTimingStaysTheSame) {
   laut = false;
   b->ClearSounds();
@@ -243,6 +364,89 @@ TEST_F(GameTest, WithoutSoundTheTimingStaysTheSame) {
   EXPECT_TRUE(b->Sounds().empty());
   // The player's turn begins where it begins with sound.
   EXPECT_EQ(b->Ticks() - t0, 1953u + 325u);
+}
+
+}  // namespace
+
+namespace {
+
+class CountdownTest : public quorlx_test::QuorlTest {
+ protected:
+  void SetUp() override { QuorlTest::SetUp(); }
+
+  // The tick counts at which tones of the playback started.
+  std::vector<std::uint32_t> ToneTimes(HeadlessBackend* b) const {
+    std::vector<std::uint32_t> out;
+    for (const auto& s : b->Sounds()) {
+      if (s.name != "KARTE" && s.name != "KLICK") out.push_back(s.time);
+    }
+    return out;
+  }
+};
+
+// A drag of the window during the countdown holds it until the release.
+// When the release comes after the countdown's time, the countdown ends
+// at once, with nothing else scripted to wake the game.
+TEST_F(CountdownTest, ADragThatOutlastsTheCountdownHoldsItOnlyUntilTheRelease) {
+  struct Case { std::uint32_t press, release, firstTone; const char* what; };
+  const Case cases[] = {
+      // During "ACHTUNG" (333 .. 1333 ms after the click): its wait ends at
+      // the release, the 620 ms of rest follow.
+      {600, 2500, 2500 + 620, "during ACHTUNG"},
+      // During the 620 ms of rest (1333 .. 1953): the first tone at the release.
+      {1500, 2500, 2500, "during the rest"},
+      // Pressed within the 333 ms sleep: the drag starts at its end.
+      {100, 4000, 4000 + 620, "pressed in the sleep"},
+  };
+  for (const Case& c : cases) {
+    Stop();
+    Start();
+    Application->ProcessMessages();
+    HeadlessBackend* b = backend_;
+    b->AdvanceClock(1000);
+    const std::uint32_t t0 = b->Ticks();
+    const TPoint at0 = b->WindowPosition();
+    b->ClearSounds();
+    b->Click(306, 36);
+    // The textured background left of the board drags the window.
+    b->At(t0 + c.press).Move(25, 250).Press().Wait(20).Move(15, 240).Wait(20).Move(5, 230);
+    b->At(t0 + c.release).Release();
+    b->RunScript();
+    auto tones = ToneTimes(b);
+    ASSERT_EQ(tones.size(), 1u) << c.what;
+    EXPECT_EQ(tones[0] - t0, c.firstTone) << c.what;
+    EXPECT_EQ(b->WindowPosition().X, at0.X - 20) << c.what;
+    EXPECT_EQ(b->WindowPosition().Y, at0.Y - 20) << c.what;
+    EXPECT_FALSE(computer) << c.what;  // the player's turn came
+  }
+}
+
+// The countdown and the first playback keep their times when the 32-bit
+// tick counter wraps past zero during them.
+TEST_F(CountdownTest, TheCountdownLastsItsTimeAcrossTheWrapOfTheTickCounter) {
+  struct Case { std::uint32_t click; const char* what; };
+  const Case cases[] = {
+      {0xFFFFFFFFu - 150, "wraps in the sleep"},
+      {0xFFFFFFFFu - 800, "wraps during ACHTUNG"},
+      {0xFFFFFFFFu - 1500, "wraps in the rest"},
+      {0xFFFFFFFFu - 2100, "wraps while the first field is lit"},
+  };
+  for (const Case& c : cases) {
+    Stop();
+    Start(c.click - 100);
+    Application->ProcessMessages();
+    HeadlessBackend* b = backend_;
+    b->AdvanceClock(c.click - b->Ticks());
+    b->ClearSounds();
+    b->Click(306, 36);
+    b->RunScript();
+    auto tones = ToneTimes(b);
+    ASSERT_EQ(tones.size(), 1u) << c.what;
+    EXPECT_EQ(tones[0] - c.click, 1953u) << c.what;
+    // The player's turn begins when the tone's 325 ms of light are over.
+    EXPECT_EQ(b->Ticks() - c.click, 1953u + 325u) << c.what;
+    EXPECT_FALSE(computer) << c.what;
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/IniFiles.h"
+#include "tests/support/WriteBarrier.h"
 
 namespace fs = std::filesystem;
 
@@ -308,6 +309,157 @@ TEST_F(IniFileTest, TextWithLineBreaksCannotReachOtherKeys) {
   }
 }
 
+// Whatever a key and a value hold, the key that is written is the key that
+// is read back, and a second write replaces its line instead of adding one.
+// A value reads back in its safe form: a line break or NUL is a blank, and
+// blanks around it are not part of it.
+TEST_F(IniFileTest, AWrittenKeyIsReadBack) {
+  auto safe = [](std::string v) {
+    for (char& c : v)
+      if (c == '\r' || c == '\n' || c == '\0') c = ' ';
+    const auto b = v.find_first_not_of(" \t");
+    if (b == std::string::npos) return std::string();
+    return v.substr(b, v.find_last_not_of(" \t") - b + 1);
+  };
+  auto lines = [](const std::string& t) { return std::count(t.begin(), t.end(), '\n'); };
+  const std::string path = Path("keys.ini");
+  const std::string original = "[S]\nother=1\n[T]\nb1=x\n";
+  std::vector<std::string> keys = {";;a", "[[a", "; ;a", "[;a", " ;[ a", ";", "[", "a=b", "[a]", "=",
+                                   "", " ", "\n;a", "a\n[S]", "\t[b"};
+  const std::string pieces[] = {";", "[", "]", " ", "\t", "=", "\r", "\n", std::string(1, '\0'),
+                                "a", "B", "ä", "€", "1"};
+  std::mt19937 rng(20261222);
+  for (int i = 0; i < 300; ++i) {
+    std::string k;
+    for (int n = static_cast<int>(rng() % 6); n >= 0; --n) k += pieces[rng() % std::size(pieces)];
+    keys.push_back(k);
+  }
+  for (const std::string& key : keys) {
+    SCOPED_TRACE(testing::PrintToString(key));
+    std::string value;
+    for (int n = static_cast<int>(rng() % 8); n > 0; --n) value += pieces[rng() % std::size(pieces)];
+    WriteRaw(path, original);
+    TIniFile ini(path);
+    ini.WriteString("S", key, value);
+    EXPECT_EQ(ini.ReadString("S", key, "dflt"), safe(value));
+    const std::string once = *ReadRaw(path);
+    ini.WriteString("S", key, "second");
+    EXPECT_EQ(ini.ReadString("S", key, "dflt"), "second");
+    const std::string twice = *ReadRaw(path);
+    EXPECT_EQ(lines(twice), lines(once)) << twice;
+    EXPECT_EQ(lines(once), lines(original) + 1) << once;
+    EXPECT_EQ(ini.ReadInteger("S", "other", 0), 1);
+    EXPECT_EQ(ini.ReadString("T", "b1", ""), "x");
+  }
+}
+
+// Several writes and a delete as one replacement of the file: the same
+// lines as the writes one by one, and nothing of them when refused.
+TEST_F(IniFileTest, UpdateFileAppliesAllChangesAtOnce) {
+  const std::string before = "; kept\n[Beste]\nb1=010 A\nUser=anna\n[anna]\nlaut=1\n";
+  TIniChanges changes;
+  changes.WriteString("Beste", "b1", "020 B");
+  changes.WriteString("Beste", "b2", "010 A");
+  changes.DeleteKey("Beste", "User");
+  changes.WriteBool("carla", "laut", false);
+  changes.WriteInteger("carla", "hund", 2);
+  changes.WriteString("Beste", "User", "carla");
+
+  const std::string path = Path("batch.ini");
+  WriteRaw(path, before);
+  TIniFile(path).UpdateFile(changes);
+  EXPECT_EQ(ReadRaw(path),
+            "; kept\n[Beste]\nb1=020 B\nb2=010 A\nUser=carla\n[anna]\nlaut=1\n[carla]\nlaut=0\nhund=2\n");
+
+  ASSERT_EQ(::mkdir(Path("folder.ini").c_str(), 0755), 0);
+  ExpectRefused([&] { TIniFile(Path("folder.ini")).UpdateFile(changes); }, Path("folder.ini"));
+  WriteRaw(Path("target.ini"), before);
+  ASSERT_EQ(::symlink("target.ini", Path("link.ini").c_str()), 0);
+  ExpectRefused([&] { TIniFile(Path("link.ini")).UpdateFile(changes); }, Path("link.ini"));
+  EXPECT_EQ(ReadRaw(Path("target.ini")), before);
+
+  // Deleting only: no failure, no file made.
+  TIniChanges deletes;
+  deletes.DeleteKey("Beste", "User");
+  EXPECT_NO_THROW(TIniFile(Path("link.ini")).UpdateFile(deletes));
+  EXPECT_NO_THROW(TIniFile(Path("none.ini")).UpdateFile(deletes));
+  EXPECT_FALSE(fs::exists(Path("none.ini")));
+}
+
+// Files of older versions: UTF-16 with a byte-order mark, and names and
+// values in Windows-1252. Lines that a write does not change keep their
+// bytes; a changed file is written as UTF-8.
+TEST_F(IniFileTest, OlderEncodingsAreReadAsText) {
+  auto utf16 = [](const std::u16string& text, bool big) {
+    std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t u : text) {
+      const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+      out += big ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return out;
+  };
+  const std::u16string text = u"[Beste]\r\nb1=045 J\u00fcrgen \u20ac\r\n[J\u00fcrgen]\r\nlaut=0\r\n";
+  struct Case {
+    const char* what;
+    std::string file;
+    bool resaveKeepsBytes;  // saving the value as read leaves the file alone
+    std::string after;      // once "User" was written too
+  };
+  const Case cases[] = {
+      {"UTF-16 LE", utf16(text, false), true,
+       "[Beste]\r\nb1=045 Jürgen €\r\nUser=x\r\n[Jürgen]\r\nlaut=0\r\n"},
+      {"UTF-16 BE", utf16(text, true), true,
+       "[Beste]\r\nb1=045 Jürgen €\r\nUser=x\r\n[Jürgen]\r\nlaut=0\r\n"},
+      // The value is written in UTF-8; the header of a line not written stays.
+      {"Windows-1252", "[Beste]\r\nb1=045 J\xFCrgen \x80\r\n[J\xFCrgen]\r\nlaut=0\r\n", false,
+       "[Beste]\r\nb1=045 Jürgen €\r\nUser=x\r\n[J\xFCrgen]\r\nlaut=0\r\n"},
+  };
+  const std::string path = Path("old.ini");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteRaw(path, c.file);
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("Beste", "b1", ""), "045 Jürgen €");
+    EXPECT_FALSE(ini.ReadBool("jürgen", "laut", true));
+    // Saving what was read changes no byte.
+    ini.WriteString("Beste", "b1", "045 Jürgen €");
+    if (c.resaveKeepsBytes) {
+      EXPECT_EQ(ReadRaw(path), c.file);
+    }
+    ini.WriteString("Beste", "User", "x");
+    EXPECT_EQ(ReadRaw(path), c.after);
+  }
+  // A changed Windows-1252 value is written in UTF-8, the rest stays.
+  WriteRaw(path, "[Beste]\nb1=045 J\xFCrgen\nb2=030 G\xE9rard\n");
+  TIniFile(path).WriteString("Beste", "b1", "046 Jürgen");
+  EXPECT_EQ(ReadRaw(path), "[Beste]\nb1=046 Jürgen\nb2=030 G\xE9rard\n");
+  EXPECT_EQ(TIniFile(path).ReadString("Beste", "b2", ""), "030 Gérard");
+
+  // Unchanged lines of a UTF-8 file keep their bytes, blanks and case.
+  WriteRaw(path, "[S]\r\n  B1 = 045 Jürgen  \r\nk=1\r\n");
+  TIniFile(path).WriteString("s", "b1", "045 Jürgen");
+  EXPECT_EQ(ReadRaw(path), "[S]\r\n  B1 = 045 Jürgen  \r\nk=1\r\n");
+}
+
+// In a folder that others may write in, a link planted under the file's
+// name is not read (nor written); stderr says so once.
+TEST_F(IniFileTest, ALinkInASharedFolderIsNotRead) {
+  const std::string shared = Path("games");
+  ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 02770), 0);
+  WriteRaw(Path("secret.txt"), "[Beste]\nb1=999 Geheim\n");
+  ASSERT_EQ(::symlink(Path("secret.txt").c_str(), (shared + "/QuorlX.mrk").c_str()), 0);
+  TIniFile ini(shared + "/QuorlX.mrk");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ini.ReadString("Beste", "b1", "dflt"), "dflt");
+  EXPECT_EQ(ini.ReadString("Beste", "b1", "dflt"), "dflt");
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find(shared + "/QuorlX.mrk"), std::string::npos) << said;
+  EXPECT_EQ(said.find("QuorlX.mrk"), said.rfind("QuorlX.mrk")) << "said more than once: " << said;
+  ExpectRefused([&] { ini.WriteString("Beste", "b1", "1"); }, shared + "/QuorlX.mrk");
+  EXPECT_EQ(ReadRaw(Path("secret.txt")), "[Beste]\nb1=999 Geheim\n");
+}
+
 TEST_F(IniFileTest, DeleteKeyRemovesOnlyItsLine) {
   struct Case {
     const char* what;
@@ -373,26 +525,31 @@ TEST_F(IniFileTest, RefusedWriteRaisesTheErrorAndChangesNothing) {
 }
 
 TEST_F(IniFileTest, RefusedWriteWithoutPermission) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   const std::string file = Path("ro.ini");
   WriteRaw(file, "[S]\nk=1\n");
-  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
-  TIniFile ro(file);
-  ExpectRefused([&] { ro.WriteString("S", "k", "2"); }, file);
+  {
+    quorlx_test::WriteBarrier barrier(file, 0444);
+    if (!barrier.Holds()) GTEST_SKIP() << "nothing here stops this user from writing";
+    TIniFile ro(file);
+    ExpectRefused([&] { ro.WriteString("S", "k", "2"); }, file);
+  }
   EXPECT_EQ(ReadRaw(file), "[S]\nk=1\n");
 
   // A writable file in a folder without the right to write.
   ASSERT_EQ(::mkdir(Path("locked").c_str(), 0755), 0);
   const std::string inner = Path("locked/a.ini");
   WriteRaw(inner, "[S]\nk=1\n");
-  ASSERT_EQ(::chmod(Path("locked").c_str(), 0555), 0);
   TIniFile locked(inner);
-  ExpectRefused([&] { locked.WriteString("S", "k", "2"); }, inner);
+  {
+    quorlx_test::WriteBarrier barrier(Path("locked"), 0555);
+    ExpectRefused([&] { locked.WriteString("S", "k", "2"); }, inner);
+  }
   // The keys written before a refusal stay written.
-  ASSERT_EQ(::chmod(Path("locked").c_str(), 0755), 0);
   locked.WriteString("S", "a", "1");
-  ASSERT_EQ(::chmod(Path("locked").c_str(), 0555), 0);
-  ExpectRefused([&] { locked.WriteString("S", "b", "1"); }, inner);
+  {
+    quorlx_test::WriteBarrier barrier(Path("locked"), 0555);
+    ExpectRefused([&] { locked.WriteString("S", "b", "1"); }, inner);
+  }
   EXPECT_EQ(ReadRaw(inner), "[S]\nk=1\na=1\n");
   EXPECT_EQ(ListDir(Path("locked")), std::vector<std::string>{"a.ini"});
 }

@@ -243,20 +243,6 @@ TEST(TickCount, DeadlinesHoldAcrossTheWrap) {
       {100u, 99u, false},
   };
   for (const Case& c : cases) EXPECT_EQ(TickBefore(c.now, c.deadline), c.before) << c.now << " " << c.deadline;
-
-  // A busy wait across the wrap lasts its full time on the virtual clock.
-  InitPlatform(std::make_unique<HeadlessBackend>(0xFFFFFF00u));
-  std::uint32_t t = GetTickCount() + 1000;
-  std::uint32_t start = GetTickCount();
-  int passes = 0;
-  do {
-    Application->ProcessMessages();
-    ++passes;
-    WaitForInput(t - GetTickCount());
-  } while (TickBefore(GetTickCount(), t));
-  EXPECT_EQ(GetTickCount() - start, 1000u);
-  EXPECT_GE(passes, 1);
-  ShutdownPlatform();
 }
 
 TEST_F(LayerTest, CursorOverrideAndInheritedCursors) {

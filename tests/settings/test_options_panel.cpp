@@ -326,10 +326,14 @@ TEST_F(OptionsPanel, EndingWithThePanelOpenWritesNothing) {
   EXPECT_EQ(ReadText(File()), before);
 }
 
-TEST_F(OptionsPanel, ARefusedWriteLeavesThePanelOpen) {
+// A file that cannot be written never keeps the player on the panel: the
+// refusal is shown once, the panel closes and the options chosen stay in
+// force for this run.
+TEST_F(OptionsPanel, ARefusedWriteIsShownOnceAndThePanelCloses) {
   Start();
   Open();
   ClickOn(form_->schfarb);
+  ClickOn(form_->schschn);
   const fs::path folder = tmp_.path() / "a-folder";
   fs::create_directory(folder);
   const std::string good = inidatei;
@@ -337,14 +341,20 @@ TEST_F(OptionsPanel, ARefusedWriteLeavesThePanelOpen) {
   ClickOn(form_->ok);
   ASSERT_EQ(backend_->Messages().size(), 1u);
   EXPECT_EQ(backend_->Messages()[0], "In " + folder.string() + " kann nicht geschrieben werden");
-  EXPECT_TRUE(form_->Panel1->Visible());
+  EXPECT_FALSE(form_->Panel1->Visible());
+  EXPECT_EQ(form_->lautsp->Parent(), form_);
+  EXPECT_TRUE(viel);
+  EXPECT_EQ(schnell, 1);
+  EXPECT_EQ(Unit1::pause, 440);
 
-  // The program goes on: once the file can be written, ok closes.
+  // The next ok, once the file can be written, stores them.
   inidatei = good;
+  Open();
   ClickOn(form_->ok);
+  EXPECT_EQ(backend_->Messages().size(), 1u);
   EXPECT_FALSE(form_->Panel1->Visible());
   EXPECT_EQ(StoredLines(),
-            (std::vector<std::string>{"laut=1", "hund=0", "viel=1", "ohne=0", "schnell=0"}));
+            (std::vector<std::string>{"laut=1", "hund=0", "viel=1", "ohne=0", "schnell=1"}));
 }
 
 }  // namespace

@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/IniFiles.h"
 #include "tests/support/QuorlFixture.h"
+#include "tests/support/WriteBarrier.h"
 
 namespace quorlx_test {
 namespace {
@@ -229,29 +231,36 @@ TEST_F(SettingsFile, LeavesEveryOtherLineByteForByte) {
 TEST_F(SettingsFile, ARefusedWriteRaisesWithThePath) {
   struct Case {
     const char* name;
-    bool needsPermissions;  // root writes regardless of permission bits
     void (*prepare)(const fs::path& dir);
+    const char* locked;  // below dir: made to refuse writes, for root too
+    mode_t mode;         // the permission bits that stop another user
   };
   const Case cases[] = {
-      {"the path is a folder", false,
-       [](const fs::path& d) { fs::create_directories(d / "QuorlX.mrk"); }},
-      {"the path lies below a regular file", false,
-       [](const fs::path& d) { fs::create_directories(d.parent_path()); WriteText(d, "plain"); }},
-      {"the file is read-only", true,
+      {"the path is a folder", [](const fs::path& d) { fs::create_directories(d / "QuorlX.mrk"); }, nullptr, 0},
+      {"the path lies below a regular file",
+       [](const fs::path& d) { fs::create_directories(d.parent_path()); WriteText(d, "plain"); }, nullptr, 0},
+      {"the file is read-only",
        [](const fs::path& d) {
          fs::create_directories(d);
          WriteText(d / "QuorlX.mrk", "[carla]\nlaut=1\n");
-         chmod((d / "QuorlX.mrk").c_str(), 0444);
-       }},
-      {"the folder is read-only", true,
-       [](const fs::path& d) { fs::create_directories(d); chmod(d.c_str(), 0555); }},
+       },
+       "QuorlX.mrk", 0444},
+      {"the folder is read-only", [](const fs::path& d) { fs::create_directories(d); }, "", 0555},
   };
   int n = 0;
+  std::string notRun;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.needsPermissions && geteuid() == 0) continue;
     const fs::path dir = tmp_.path() / ("refused" + std::to_string(++n)) / "sub";
     c.prepare(dir);
+    std::optional<WriteBarrier> barrier;
+    if (c.locked) {
+      barrier.emplace((dir / c.locked).string(), c.mode);
+      if (!barrier->Holds()) {
+        notRun += std::string(" ") + c.name + ";";
+        continue;
+      }
+    }
     inidatei = (dir / "QuorlX.mrk").string();
     const std::string before = fs::is_regular_file(inidatei) ? ReadText(inidatei) : "";
     try {
@@ -265,6 +274,7 @@ TEST_F(SettingsFile, ARefusedWriteRaisesWithThePath) {
       EXPECT_EQ(ReadText(inidatei), before);
     }
   }
+  if (!notRun.empty()) GTEST_SKIP() << "nothing here stops this user from writing:" << notRun;
 }
 
 // Lets writes of files grow to `bytes` and no further, for root too.
@@ -287,25 +297,38 @@ class FileSizeLimit {
   sighandler_t old_handler_;
 };
 
-TEST_F(SettingsFile, AWriteRefusedHalfWayKeepsTheKeysBeforeIt) {
-  const std::string before = "[Beste]\n" + BesteLines({"091 Anna"});
-  // How large the file is once "laut" and "hund" are in it.
-  WriteText(File(), before);
-  {
-    TIniFile probe(File().string());
-    probe.WriteBool("carla", "laut", false);
-    probe.WriteInteger("carla", "hund", 2);
+// A save is all or nothing: a write that the system refuses part of the way
+// (here: the file may grow by only a few bytes) leaves the file as it was,
+// not with the first keys of the save in it.
+TEST_F(SettingsFile, ARefusedSaveLeavesTheFileAsItWas) {
+  const std::string before = "[Beste]\n" + BesteLines({"091 Anna", "050 Bert"}) + "User=anna\n";
+  struct Case {
+    const char* what;
+    std::size_t room;  // the first keys of the save fit into it, not all
+    void (*save)(TFormQuorl* f);
+  };
+  const Case cases[] = {
+      {"options", 24,
+       [](TFormQuorl* f) {
+         laut = false, hund = 2, viel = true, ohne = true, schnell = 1;
+         f->schreiben();
+       }},
+      {"best list", 12,
+       [](TFormQuorl* f) {
+         for (int i = 1; i <= 10; ++i) Row(f, i)->SetCaption(Format("%.3d", 91 - i) + " Carla Langername");
+         bester = true;
+         f->bestschreiben(false);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteText(File(), before);
+    {
+      FileSizeLimit limit(before.size() + c.room);
+      EXPECT_THROW(c.save(form_), EIniFileException);
+    }
+    EXPECT_EQ(ReadText(File()), before);
   }
-  const auto twoKeys = fs::file_size(File());
-  WriteText(File(), before);
-
-  laut = false, hund = 2, viel = true, ohne = true, schnell = 1;
-  {
-    FileSizeLimit limit(twoKeys);
-    EXPECT_THROW(form_->schreiben(), EIniFileException);
-  }
-  EXPECT_EQ(SectionLines(ReadText(File()), "carla"),
-            (std::vector<std::string>{"laut=0", "hund=2"}));
 }
 
 // Sets an environment variable for the length of a test.
@@ -336,32 +359,31 @@ TEST_F(SettingsFile, TheLoginNameComesFromThePasswordDatabase) {
   EXPECT_EQ(benutzername(), pw->pw_name);
 }
 
-// Where the file lies: in the shared folder when this user may create and
-// replace files there, else by its bare name in the user's data folder.
+// Where the file lies: in the shared folder whenever it exists, whatever
+// this user may do there; by its bare name in the user's data folder only
+// when there is no such folder.
 class SharedFolderChoice : public QuorlTest {};
 
-TEST_F(SharedFolderChoice, TakesTheFolderOnlyWhenItIsAWritableFolder) {
+TEST_F(SharedFolderChoice, TakesTheFolderWheneverItExists) {
   struct Case {
     const char* name;
-    bool needsPermissions;
     void (*prepare)(const fs::path& p);
     const char* given;     // what the look-up is pointed at, below p
     bool found;
   };
   const Case cases[] = {
-      {"present and writable", false, [](const fs::path& p) { fs::create_directory(p); }, "", true},
-      {"named with its slash", false, [](const fs::path& p) { fs::create_directory(p); }, "/", true},
-      {"absent", false, [](const fs::path&) {}, "", false},
-      {"a regular file", false, [](const fs::path& p) { WriteText(p, "x"); }, "", false},
-      {"present, not writable", true,
-       [](const fs::path& p) { fs::create_directory(p); chmod(p.c_str(), 0555); }, "", false},
-      {"present, not searchable", true,
-       [](const fs::path& p) { fs::create_directory(p); chmod(p.c_str(), 0666); }, "", false},
+      {"present and writable", [](const fs::path& p) { fs::create_directory(p); }, "", true},
+      {"named with its slash", [](const fs::path& p) { fs::create_directory(p); }, "/", true},
+      {"absent", [](const fs::path&) {}, "", false},
+      {"a regular file", [](const fs::path& p) { WriteText(p, "x"); }, "", false},
+      {"present, not writable",
+       [](const fs::path& p) { fs::create_directory(p); chmod(p.c_str(), 0555); }, "", true},
+      {"present, not searchable",
+       [](const fs::path& p) { fs::create_directory(p); chmod(p.c_str(), 0666); }, "", true},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.needsPermissions && geteuid() == 0) continue;
     const fs::path p = tmp_.path() / ("games" + std::to_string(++n));
     c.prepare(p);
     SetSharedFolderForTests(p.string() + c.given);
@@ -374,6 +396,52 @@ TEST_F(SharedFolderChoice, TakesTheFolderOnlyWhenItIsAWritableFolder) {
   // No other special folder is known.
   SetSharedFolderForTests((tmp_.path() / "games1").string());
   EXPECT_EQ(ordner(5), "");
+}
+
+// A shared folder that refuses the write reports it with the shared path
+// and leaves the list as it was; no private file takes its place.
+TEST_F(SharedFolderChoice, ARefusedWriteThereIsReportedNotDiverted) {
+  struct Case {
+    const char* name;
+    bool needsPermissions;  // root writes regardless of permission bits
+    void (*prepare)(const fs::path& p);
+  };
+  const Case cases[] = {
+      {"the folder is not writable", true,
+       [](const fs::path& p) {
+         WriteText(p / "QuorlX.mrk", "[Beste]\nb1=012 Anna\n");
+         chmod(p.c_str(), 0555);
+       }},
+      {"the file's name is taken by a folder", false,
+       [](const fs::path& p) { fs::create_directory(p / "QuorlX.mrk"); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsPermissions && geteuid() == 0) continue;
+    const fs::path p = tmp_.path() / ("refusing" + std::to_string(++n));
+    fs::create_directory(p);
+    c.prepare(p);
+    SetSharedFolderForTests(p.string());
+    Start();
+    ASSERT_EQ(inidatei, (p / "QuorlX.mrk").string());
+    const std::string before = fs::is_regular_file(inidatei) ? ReadText(inidatei) : "";
+    form_->bestlesen();
+    form_->b1->SetCaption("033 Bert");
+    try {
+      form_->bestschreiben(false);
+      ADD_FAILURE() << "the write was not refused";
+    } catch (const EIniFileException& e) {
+      EXPECT_EQ(e.Message(), "In " + inidatei + " kann nicht geschrieben werden");
+    }
+    EXPECT_THROW(form_->schreiben(), EIniFileException);
+    if (fs::is_regular_file(inidatei)) {
+      EXPECT_EQ(ReadText(inidatei), before);
+    }
+    EXPECT_FALSE(fs::exists(tmp_.path() / "data" / "quorlx" / "QuorlX.mrk"));
+    Stop();
+    chmod(p.c_str(), 0755);
+  }
 }
 
 TEST_F(SharedFolderChoice, WithoutItTheFileLiesInTheUsersDataFolder) {

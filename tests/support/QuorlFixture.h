@@ -123,9 +123,9 @@ class QuorlTest : public ::testing::Test {
     schnell = 0;
   }
 
-  void Start() {
+  void Start(std::uint32_t startTicks = 1000) {
     ResetState();
-    auto backend = std::make_unique<HeadlessBackend>();
+    auto backend = std::make_unique<HeadlessBackend>(startTicks);
     backend_ = backend.get();
     InitPlatform(std::move(backend));
     RegisterEmbeddedResources();

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Measures the real program in its real window under Xvfb and prints one
+# table: CPU and wake-ups at rest and in each phase of a game, start ->
+# fully painted window, close -> exit, memory, the lateness of every lit
+# time and gap against the game's timing table, lit field -> tone onset,
+# the best-list button -> list settled, and composing a frame.
+#   scripts/bench.sh [RUNS]      (default 5; medians over the runs)
+# Needs the packages of scripts/setup.sh --bench; takes about 45 s a run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs="${1:-5}"
+scripts/setup.sh --bench
+root="$PWD"
+# QUORLX_BENCH_BUILD: a folder with the programs built already (to compare
+# two versions); otherwise build-bench/ is built.
+build="${QUORLX_BENCH_BUILD:-$root/build-bench}"
+if [ -z "${QUORLX_BENCH_BUILD:-}" ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLX_BENCH=ON -DQUORLX_TESTS=OFF >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target quorlx quorlx_bench quorlx_bench_window bench_unbuffered >/dev/null
+fi
+
+scratch="$(mktemp -d /tmp/quorlx-bench.XXXXXX)"
+source tests/e2e/lib.sh
+start_x "$scratch/x"
+export HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/.local/share"
+mkdir -p "$HOME"
+# SDL's disk driver plays in real time into a file the watcher reads.
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$scratch/disk.raw"
+results="$scratch/results.txt"
+: >"$results"
+watch() {
+  LD_PRELOAD="$build/bench_unbuffered.so" timeout 180 "$build/quorlx_bench_window" "$build/quorlx" "$@" >>"$results" ||
+    echo "bench: run '$*' failed" >&2
+}
+
+watch rest 2 >/dev/null  # warm caches; its figures count too
+for i in $(seq "$runs"); do
+  echo "run $i of $runs" >&2
+  watch rest 10
+  watch game 5 5000
+  watch close countdown
+  watch close playback
+  watch close turn
+  watch list
+done
+"$build/quorlx_bench" --benchmark_filter=BM_ComposeMainWindow --benchmark_format=csv 2>/dev/null |
+  awk -F, '/BM_ComposeMainWindow/ {printf "compose_ms=%.4f\n", $4 / 1000}' >>"$results"
+
+python3 - "$results" <<'PY'
+import statistics, sys
+vals = {}
+for line in open(sys.argv[1]):
+    if "=" in line:
+        k, v = line.strip().split("=", 1)
+        vals.setdefault(k, []).append(float(v))
+def med(k):
+    v = vals.get(k)
+    return statistics.median(v) if v else float("nan")
+rows = [
+    ("CPU at rest, idle 10 s", "%.2f %%", "rest_cpu_pct", "0.00 %"),
+    ("  wake-ups at rest", "%.1f /s", "rest_wakeups_per_s", "0"),
+    ("CPU, player's turn waiting", "%.2f %%", "turn_cpu_pct", "0.00 %"),
+    ("  wake-ups, player's turn", "%.1f /s", "turn_wakeups_per_s", "0"),
+    ("CPU during the start countdown", "%.2f %%", "countdown_cpu_pct", "<= 0.3 %"),
+    ("CPU during the computer's playback", "%.2f %%", "playback_cpu_pct", "<= 0.5 %"),
+    ("start -> fully painted window", "%.1f ms", "start_ms", "<= 42 ms"),
+    ("close -> exit, idle", "%.1f ms", "close_idle_ms", "<= 72 ms"),
+    ("close -> exit, countdown", "%.1f ms", "close_countdown_ms", "<= 72 ms"),
+    ("close -> exit, playback", "%.1f ms", "close_playback_ms", "<= 72 ms"),
+    ("close -> exit, player's turn", "%.1f ms", "close_turn_ms", "<= 72 ms"),
+    ("close -> exit, best list", "%.1f ms", "close_list_ms", "<= 72 ms"),
+    ("peak RSS after start", "%.1f MiB", "rss_peak_mib", "<= 18 MiB"),
+    ("PSS after start", "%.1f MiB", "pss_mib", "<= 9 MiB"),
+    ("lit field -> tone onset, median", "%.1f ms", "tone_onset_median_ms", "<= 6 ms"),
+    ("lit field -> tone onset, p90", "%.1f ms", "tone_onset_p90_ms", "<= 8 ms"),
+    ("lit time / gap lateness, median", "%.2f ms", "step_late_median_ms", "<= 0.5 ms"),
+    ("lit time / gap lateness, p90", "%.2f ms", "step_late_p90_ms", "-"),
+    ("flash phase lateness, median", "%.2f ms", "flash_late_median_ms", "<= 0.5 ms"),
+    ("failure display (3150 ms) lateness", "%.1f ms", "failure_display_late_ms", "<= 2 ms"),
+    ("click -> first lit field (1953 ms) lateness", "%.1f ms", "first_lit_late_ms", "-"),
+    ("best-list button -> list settled", "%.0f ms", "list_settled_ms", "<= 62 ms + 1 frame"),
+    ("composing a full frame", "%.3f ms", "compose_ms", "<= 0.2 ms"),
+]
+print("| figure | QuorlX (median) | goal |")
+print("|---|---|---|")
+for name, fmt, key, goal in rows:
+    print("| %s | %s | %s |" % (name, fmt % med(key), goal))
+PY
+rm -rf "$scratch"
