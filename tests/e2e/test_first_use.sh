@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A first start on a desktop unlike the test machine: no usable fonts in
-# the font configuration, no display, a display that cannot be drawn on.
+# the font configuration, no display, a display that cannot be drawn on,
+# and the usual command-line options.
 #   test_first_use.sh QUORLX_BINARY SCRATCH_DIR
 source "$(dirname "$0")/lib.sh"
 start_program_test "$1" "$2"
@@ -57,4 +58,31 @@ wait_for 10 gone || fail "the program did not end after its message box closed"
 status=0; wait "$spid" || status=$?
 [ "$status" = 1 ] || fail "a failed start ended with $status, not 1"
 [ "$(wc -l <"$dir/err")" = 1 ] || fail "stderr is more than one line: $(cat "$dir/err")"
+
+# The usual options answer without a window: they work with no display at
+# all. A wrong argument prints the usage on stderr and ends with status 2.
+run_args() {  # run_args ARG...: leaves status, out and err
+  status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$bin" "$@" >"$dir/out" 2>"$dir/err" || status=$?
+  out=$(cat "$dir/out"); err=$(cat "$dir/err")
+}
+for arg in --help -h; do
+  run_args "$arg"
+  [ "$status" = 0 ] || fail "$arg ended with $status"
+  [[ "$out" == "Usage: quorlx "* ]] || fail "$arg printed: $out"
+  [ -z "$err" ] || fail "$arg wrote on stderr: $err"
+done
+for arg in --version -V; do
+  run_args "$arg"
+  [ "$status" = 0 ] || fail "$arg ended with $status"
+  [ "$out" = "quorlx 1.3" ] || fail "$arg printed: $out"
+  [ -z "$err" ] || fail "$arg wrote on stderr: $err"
+done
+for args in "--bogus" "-x" "extra" "--help-me"; do
+  run_args $args
+  [ "$status" = 2 ] || fail "$args ended with $status, not 2"
+  [ -z "$out" ] || fail "$args printed on stdout: $out"
+  [[ "$(head -n1 "$dir/err")" == "quorlx: "*"$args"* ]] || fail "$args: stderr does not name it: $err"
+  grep -q "^Usage: quorlx " "$dir/err" || fail "$args: no usage on stderr: $err"
+done
 echo "PASS"

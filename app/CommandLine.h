@@ -1,0 +1,17 @@
+// The program's command line: the usual help and version options. Without arguments the game starts as it always has.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CommandLine {
+  enum Action { Run, Help, Version, Wrong };
+  Action action = Run;
+  std::string error;  // Wrong: what was wrong, for one line on stderr
+};
+
+// The arguments after the program's name.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The text --help prints (and, on stderr, a wrong argument).
+std::string UsageText();
