@@ -239,7 +239,7 @@ void TFormQuorl::SetUpWindow() {
   benutzer = benutzername();
   Label1->SetTop(15);
   randfarbe = kFieldSurround;
-  SetClientWidth(500);
+  SetClientWidth(500);  // a fixed size in pixels, whatever the desktop's scaling
   SetColor(kWindowColour);
   brettx = 50;
   bretty = 70;

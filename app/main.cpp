@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
   RegisterEmbeddedResources();
   Application->Initialize();
   Application->MainFormOnTaskBar = true;
+  // On purpose: the window's caption, from its layout, stays "Lurben".
   Application->SetTitle("QuorlX");
   Application->CreateForm(Unit1::FormQuorl);
   Application->Run();

@@ -75,6 +75,7 @@ void TFormQuorl::lesen() {
   {
     GroupPrivilege group(InSharedFolder());
     auto ini = std::make_unique<TIniFile>(inidatei);
+    // Booleans are written 1 and 0 and read from any integer form; no number gives the default.
     laut = ini->ReadBool(benutzer, "laut", true);
     // Not clamped: a stored 7 stays 7 until the options panel changes it.
     hund = static_cast<std::uint8_t>(ini->ReadInteger(benutzer, "hund", 0));
