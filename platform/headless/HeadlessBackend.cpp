@@ -33,6 +33,7 @@ void HeadlessBackend::Present(const std::uint32_t* pixels, int w, int h) {
   frame_w_ = w;
   frame_h_ = h;
   ++frames_;
+  if (on_present_) on_present_();
 }
 
 TColor HeadlessBackend::FramePixel(int x, int y) const {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,8 @@ class HeadlessBackend : public Backend {
   CursorHandle ShownCursor() const { return cursor_; }
   bool CursorVisible() const { return cursor_visible_; }
   const CursorImage* CursorImageOf(CursorHandle h) const;
+  // Called after every frame is presented, to look at it as it was shown.
+  void OnPresent(std::function<void()> f) { on_present_ = std::move(f); }
   void SetSeed(std::uint64_t s) { seed_ = s; }
   void SetClipboard(const std::string& s) { clipboard_ = s; }
   TPoint ScreenSize() const { return {1024, 768}; }
@@ -116,4 +119,5 @@ class HeadlessBackend : public Backend {
   std::deque<CursorImage> cursors_;
   CursorHandle cursor_ = nullptr;
   bool cursor_visible_ = true;
+  std::function<void()> on_present_;
 };

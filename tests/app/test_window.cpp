@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "app/Unit1.h"
@@ -259,6 +260,61 @@ TEST_F(WindowFixture, CursorsAreRegisteredFromTheResources) {
   backend->Move(463, 36);  // the close button
   Application->ProcessMessages();
   EXPECT_EQ(backend->ShownCursor(), Screen->Cursors(100));
+}
+
+}  // namespace
+
+namespace {
+
+// The colours and cursors of the created window, component by component.
+TEST_F(WindowFixture, ColoursAndCursorsOfTheComponents) {
+  constexpr TColor kBrown = 2650764, kTitle = 0x59A8CE, kCaption = 0x69B8D1, kPale = 0x80FFFF;
+  constexpr TColor kPrompt = 0x9DE2F9, kRank = 0xFFB0B0, kDarkRed = 0x000040;
+  EXPECT_EQ(FormQuorl->Color(), kBrown);
+  EXPECT_EQ(FormQuorl->Cursor(), 99);
+  for (const char* panel : {"Panel1", "Panel2", "Panel3"}) {
+    auto* c = static_cast<TControl*>(FormQuorl->FindComponent(panel));
+    EXPECT_EQ(c->Color(), kBrown) << panel;
+    EXPECT_EQ(c->Cursor(), 99) << panel;
+  }
+
+  // Text colours; the option texts and the failure texts take theirs from
+  // the options and the skin, and are left to the options' tests.
+  struct Text { const char* name; TColor colour; };
+  std::vector<Text> texts = {
+      {"Label1", clBlack},  {"Label2", kTitle},   {"Label5", kCaption}, {"Label6", kCaption},
+      {"Label16", kCaption}, {"LabelC", kDarkRed}, {"Label10", 0x63C0D8}, {"Label11", kCaption},
+      {"pu", kPale},        {"achtung", clBlack}, {"acht2", kPale},     {"gew", kPale},
+      {"gew2", kPale},      {"level", kTitle},    {"Label14", clBlack}, {"Label13", kTitle},
+      {"nam", kPrompt},     {"Label15", kPrompt}, {"Label8", clBlack},  {"Label7", kTitle},
+      {"Label9", kDarkRed}, {"Label12", kPale},   {"Edit1", clWhite},
+  };
+  std::vector<std::string> rows;  // the list's rows and rank numbers
+  for (int i = 1; i <= 10; ++i) {
+    rows.push_back("b" + std::to_string(i));
+    rows.push_back("c" + std::to_string(i));
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) texts.push_back({rows[i].c_str(), i % 2 ? kRank : clYellow});
+  for (const Text& t : texts) {
+    auto* c = dynamic_cast<TControl*>(FormQuorl->FindComponent(t.name));
+    ASSERT_NE(c, nullptr) << t.name;
+    EXPECT_EQ(c->Font()->Color(), t.colour) << t.name;
+  }
+  EXPECT_EQ(FormQuorl->Edit1->Color(), clBlack);
+
+  // Cursors: the hand on every button and switch, the arrow on everything
+  // else, as its own cursor or its parent's.
+  const std::set<std::string> hand = {"aus", "mini", "strt", "werk", "liste", "no", "ok2", "loesch",
+                                      "ok", "ja", "nein", "schlaut", "schhund", "schfarb", "schschn",
+                                      "schneu"};
+  ASSERT_EQ(FormQuorl->ComponentCount(), 85);
+  for (int i = 0; i < FormQuorl->ComponentCount(); ++i) {
+    auto* c = dynamic_cast<TControl*>(FormQuorl->Components(i));
+    ASSERT_NE(c, nullptr);
+    TCursor shown = c->Cursor();
+    for (TControl* p = c->Parent(); shown == crDefault && p; p = p->Parent()) shown = p->Cursor();
+    EXPECT_EQ(shown, hand.count(c->Name()) ? 100 : 99) << c->Name();
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // displays and the stop button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 #include <string>
@@ -60,7 +61,64 @@ class GameTest : public quorlx_test::QuorlTest {
     return out;
   }
 
+  // What one presented frame showed, and when.
+  struct Frame {
+    std::uint32_t t;
+    bool boardLit;  // the shield shows the bright board
+    int field;      // the field image shown: its number; -1 none; 9 more than one
+    bool stop, failure, win, list, computer, pointerShown;
+    CursorHandle pointer;
+  };
+
+  // Records every frame presented from now on in `frames`.
+  void RecordFrames() {
+    frames.clear();
+    b->OnPresent([this] {
+      Frame f{};
+      f.t = b->Ticks();
+      const TBitmap* d = form_->dunkel->Picture();
+      const TBitmap* q = form_->quorl->Picture();
+      f.boardLit = !d->Empty() && d->Width() == q->Width() && d->Height() == q->Height() &&
+                   std::equal(d->Data(), d->Data() + static_cast<std::size_t>(d->Width()) * d->Height(), q->Data());
+      f.field = -1;
+      for (TImage* img : {form_->gruen, form_->rot, form_->gelb, form_->blau, form_->braun}) {
+        if (img->Visible()) f.field = f.field < 0 ? img->Tag() : 9;
+      }
+      f.stop = form_->no->Visible();
+      f.failure = form_->leider->Visible() && form_->falsch->Visible();
+      f.win = form_->gew->Visible() && form_->gew2->Visible();
+      f.list = form_->Panel2->Visible();
+      f.computer = computer;
+      f.pointerShown = b->CursorVisible();
+      f.pointer = b->ShownCursor();
+      frames.push_back(f);
+    });
+  }
+
+  // The times after t0 at which the board turned bright and dark again,
+  // from the first turn to bright on.
+  std::vector<std::uint32_t> Flashes(std::uint32_t t0) const {
+    std::vector<std::uint32_t> out;
+    bool lit = false;
+    for (const Frame& f : frames) {
+      if (f.t < t0 || f.boardLit == lit) continue;
+      lit = f.boardLit;
+      out.push_back(f.t - t0);
+    }
+    return out;
+  }
+
+  // The time of the first frame that shows something, or -1.
+  template <class Pred>
+  std::int64_t FirstFrame(Pred p) const {
+    for (const Frame& f : frames) {
+      if (p(f)) return f.t;
+    }
+    return -1;
+  }
+
   HeadlessBackend* b = nullptr;
+  std::vector<Frame> frames;
 };
 
 TEST_F(GameTest, TheCountdownThenTheFirstToneAndThePlayersTurn) {
@@ -88,36 +146,43 @@ TEST_F(GameTest, TheCountdownThenTheFirstToneAndThePlayersTurn) {
 }
 
 TEST_F(GameTest, GapsBetweenTonesFollowTheSpeedMode) {
-  struct Case { std::uint8_t mode; std::vector<std::uint32_t> level3Steps; };
-  // Three tones in level 3: lit time plus gap between the tone starts.
+  // From one tone's start to the next: the computer's light, then the gap,
+  // in the 2nd, 3rd and 4th computer turn of a game.
+  struct Case { std::uint8_t mode; std::uint32_t lit; std::uint32_t gap[3]; };
   const Case cases[] = {
-      {0, {325 + 466, 325 + 466}},
-      {1, {275 + 440 - 120, 275 + 440 - 120}},  // third computer turn: tempo 120
-      {2, {225 + 120, 225 + 120}},
+      {0, 325, {466, 466, 466}},  // "Langsam"
+      {1, 275, {360, 320, 280}},  // "Dynamik": 40 ms less in every turn
+      {2, 225, {120, 120, 120}},  // "Schnell"
+      // A mode out of range read from the file: the light of "Langsam", the
+      // gap of "Dynamik" without its speed-up.
+      {7, 325, {440, 440, 440}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode));
     Stop();
     Start();
     b = backend_;
     schnell = c.mode;
     form_->opt();
-    StartGame();
-    RepeatSequence();  // level 1
-    RepeatSequence();  // level 2
-    b->ClearSounds();
-    RepeatSequence();  // level 3 done: level 4 plays four tones
-    auto tones = Tones();
-    ASSERT_EQ(tones.size(), 3u + 4u) << "mode " << int(c.mode);
-    std::uint32_t a = tones[3].second, bb = tones[4].second, cc = tones[5].second;
-    // Level 4 is the fourth computer turn.
-    std::uint32_t tempo4 = c.mode == 1 ? 160 : 0;
-    std::uint32_t lit = c.mode == 0 ? 325 : c.mode == 1 ? 275 : 225;
-    std::uint32_t gap = static_cast<std::uint32_t>(Unit1::pause) - tempo4;
-    EXPECT_EQ(bb - a, lit + gap) << "mode " << int(c.mode);
-    EXPECT_EQ(cc - bb, lit + gap) << "mode " << int(c.mode);
-    // The last press of a level hands over after 175 ms of light and 1000 ms of pause.
-    EXPECT_EQ(tones[3].second - tones[2].second, 175u + 1000u) << "mode " << int(c.mode);
-
+    // The second game of a program run starts as slow as the first.
+    for (int game = 1; game <= (c.mode == 1 ? 2 : 1); ++game) {
+      SCOPED_TRACE("game " + std::to_string(game));
+      StartGame();
+      for (int turn = 2; turn <= 4; ++turn) {
+        b->ClearSounds();
+        RepeatSequence();  // the last press plays the next turn
+        auto tones = Tones();
+        ASSERT_EQ(tones.size(), static_cast<std::size_t>(2 * turn - 1)) << "turn " << turn;
+        const std::size_t first = static_cast<std::size_t>(turn - 1);  // the player's tones come first
+        // The last press of a level hands over after 175 ms of light and 1000 ms of pause.
+        EXPECT_EQ(tones[first].second - tones[first - 1].second, 175u + 1000u) << "turn " << turn;
+        for (std::size_t i = first + 1; i < tones.size(); ++i) {
+          EXPECT_EQ(tones[i].second - tones[i - 1].second, c.lit + c.gap[turn - 2]) << "turn " << turn;
+        }
+      }
+      b->Click(463, 36);  // stopped
+      b->RunScript();
+    }
   }
 }
 
@@ -126,6 +191,7 @@ TEST_F(GameTest, AWrongPressShowsTheMarkerTheDueFieldAndEndsTheGame) {
   const int due = folge[0];
   const int wrong = (due + 1) % 4;
   b->ClearSounds();
+  RecordFrames();
   Press(wrong);
   auto& s = b->Sounds();
   ASSERT_GE(s.size(), 2u);
@@ -148,19 +214,61 @@ TEST_F(GameTest, AWrongPressShowsTheMarkerTheDueFieldAndEndsTheGame) {
   EXPECT_TRUE(form_->dunkel->Visible());
   EXPECT_EQ(form_->schild->Left(), schildpunkte[wrong].X);
   EXPECT_EQ(form_->schild->Top(), schildpunkte[wrong].Y);
+
+  // The display as it was shown: after the error sound the board flashes
+  // three times, "LEIDER" and "FALSCH" stand for 2400 ms, then the best list.
+  const std::uint32_t t0 = s[0].time + s[0].durationMs;
+  EXPECT_EQ(Flashes(t0), (std::vector<std::uint32_t>{0, 125, 250, 375, 500, 625}));
+  EXPECT_EQ(FirstFrame([](const Frame& f) { return f.failure; }), t0 + 750);
+  EXPECT_EQ(FirstFrame([](const Frame& f) { return f.list; }), t0 + 750 + 2400);
+  EXPECT_TRUE(form_->Panel2->Visible());
+  EXPECT_EQ(form_->nam->Caption(), "0 Punkte reichen nicht");
+  for (const Frame& f : frames) {
+    if (f.t < t0 || f.list) continue;
+    EXPECT_EQ(f.field, due) << "at " << f.t - t0;  // the due field is lit, not the pressed one
+    EXPECT_FALSE(f.stop) << "at " << f.t - t0;
+  }
 }
 
-TEST_F(GameTest, TheWholeWayTo91PointsWins) {
+TEST_F(GameTest, TheWholeWayTo91PointsWinsAndAStopDoesNotCutTheDisplayShort) {
   StartGame();
-  for (int level = 1; level <= 13; ++level) RepeatSequence();
+  for (int level = 1; level <= 12; ++level) RepeatSequence();
+  for (int i = 0; i < 12; ++i) Press(folge[i]);
+  ASSERT_EQ(punkte, 90);
+  b->ClearSounds();
+  RecordFrames();
+  // The 91st press, and the stop button pressed during the display.
+  const TPoint p = kFieldPoint[folge[12]];
+  b->Wait(10).Move(p.X, p.Y).Wait(10).Press().Release().Wait(1500).Click(463, 36);
+  const std::uint32_t press = b->ScriptTime() - 1500;
+  b->RunScript();
   EXPECT_EQ(punkte, 91);
   EXPECT_EQ(folge.size(), 13u);  // no 14th item was drawn
   EXPECT_FALSE(laeuft);
   EXPECT_FALSE(form_->gew->Visible());
   EXPECT_EQ(form_->pu->Caption(), "0");
-  bool gewo = false;
-  for (const auto& s : b->Sounds()) gewo = gewo || s.name == "GEWO";
-  EXPECT_TRUE(gewo);
+
+  // The field's 175 ms, 50 ms more, then the win sound and nine flashes.
+  ASSERT_EQ(SoundsNamed("GEWO"), 1);
+  const std::uint32_t t0 = press + 175 + 50;
+  std::vector<std::uint32_t> flashes;
+  for (std::uint32_t k = 0; k < 9; ++k) flashes.insert(flashes.end(), {250 * k, 250 * k + 125});
+  EXPECT_EQ(Flashes(t0), flashes);
+  for (const auto& snd : b->Sounds()) {
+    if (snd.name == "GEWO") EXPECT_EQ(snd.time, t0);
+  }
+  EXPECT_EQ(FirstFrame([](const Frame& f) { return f.win; }), t0);
+  // The stop is heard, but the display runs to its end and opens the list,
+  // which takes the 91 points.
+  ASSERT_EQ(SoundsNamed("KARTE"), 1);
+  EXPECT_EQ(FirstFrame([](const Frame& f) { return f.list; }), t0 + 2250 + 1333);
+  EXPECT_TRUE(form_->Panel2->Visible());
+  EXPECT_TRUE(form_->Edit1->Visible());
+  EXPECT_EQ(form_->b1->Caption(), "091");
+  // The stop button stays until the stop.
+  for (const Frame& f : frames) {
+    if (f.t >= t0 && f.t < press + 1500) EXPECT_TRUE(f.stop) << "at " << f.t - t0;
+  }
 }
 
 TEST_F(GameTest, PressesWhileAFieldIsLitAreDroppedAndOtherButtonsCount) {
@@ -177,6 +285,92 @@ TEST_F(GameTest, PressesWhileAFieldIsLitAreDroppedAndOtherButtonsCount) {
   EXPECT_EQ(zug, 1);
   EXPECT_EQ(punkte, 2);
   ASSERT_EQ(Tones().size(), 1u);  // one tone, and no error sound
+  // The middle button presses too: the level is complete.
+  Press(folge[1], mbMiddle);
+  EXPECT_EQ(punkte, 3);
+  EXPECT_EQ(stufe, 3);
+}
+
+// Where the hover rule shows no hand, a press does nothing, with any
+// number of fields: the centre of a four-field game, under the ring; and
+// an outer field's corner inside the centre field's bounds, which counts
+// for the centre field alone.
+TEST_F(GameTest, PointsThatAreNoFieldNeitherShowTheHandNorPress) {
+  struct Case { bool five; TPoint p; const char* what; };
+  const Case cases[] = {
+      {false, {186, 203}, "the centre with four fields"},
+      {true, {224, 168}, "the red field's corner inside the brown field's bounds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stop();
+    Start();
+    b = backend_;
+    viel = c.five;
+    form_->opt();
+    StartGame();
+    b->ClearSounds();
+    b->Wait(10).Move(c.p.X, c.p.Y);
+    b->RunScript();
+    EXPECT_EQ(b->ShownCursor(), Screen->Cursors(99));
+    for (TMouseButton button : {mbLeft, mbRight}) {
+      b->Wait(10).Press(button).Release(button);
+      b->RunScript();
+    }
+    EXPECT_TRUE(b->Sounds().empty());
+    EXPECT_TRUE(laeuft);
+    EXPECT_EQ(zug, 0);
+    EXPECT_EQ(punkte, 0);
+  }
+}
+
+// The pointer hides while a pressed field is lit and stays during the
+// computer's playback; when a level is complete the shield covers the board
+// and the pointer resting on a field turns from the hand to the arrow.
+TEST_F(GameTest, ThePointerHidesForAPressAndLeavesTheHandWhenTheShieldCovers) {
+  StartGame();
+  RecordFrames();
+  const std::uint32_t press = b->ScriptTime() + 20;
+  Press(folge[0]);  // completes level 1; level 2 is played inside the press
+  ASSERT_EQ(stufe, 2);
+  const std::uint32_t firstTone = Tones().back().second - (325 + 466);
+  bool pressLit = false, playbackLit = false, pause = false;
+  for (const Frame& f : frames) {
+    if (f.t < press) continue;
+    if (f.field >= 0 && !f.computer) {
+      pressLit = true;
+      EXPECT_FALSE(f.pointerShown) << "at " << f.t - press;
+    } else if (f.field >= 0) {
+      playbackLit = true;
+      EXPECT_TRUE(f.pointerShown) << "at " << f.t - press;
+    } else if (f.computer && f.t < firstTone) {
+      pause = true;
+      EXPECT_TRUE(f.pointerShown) << "at " << f.t - press;
+      EXPECT_EQ(f.pointer, Screen->Cursors(99)) << "at " << f.t - press;
+    }
+  }
+  EXPECT_TRUE(pressLit && playbackLit && pause);
+}
+
+// The tone of each field in each tone set.
+TEST_F(GameTest, EachFieldSoundsItsToneOfTheChosenSet) {
+  struct Case { std::uint8_t hund; const char* names[5]; };
+  const Case cases[] = {
+      {0, {"N1", "N2", "N3", "N4", "N5"}},
+      {1, {"H1", "H2", "H3", "H4", "H5"}},
+      {2, {"K1", "K2", "K3", "K4", "K5"}},
+      {9, {"K1", "K2", "K3", "K4", "K5"}},  // any other value: the bell
+  };
+  for (const Case& c : cases) {
+    hund = c.hund;
+    for (int f = 0; f < 5; ++f) {
+      b->ClearSounds();
+      form_->ton(f);
+      ASSERT_EQ(b->Sounds().size(), 1u) << int(c.hund) << " field " << f;
+      EXPECT_EQ(SoundsNamed(c.names[f]), 1) << int(c.hund) << " field " << f;
+      EXPECT_TRUE(b->Sounds()[0].async);
+    }
+  }
 }
 
 TEST_F(GameTest, APointerRestingOnAFieldPressesWithoutMoving) {
