@@ -1,4 +1,4 @@
-// The font engine behind the canvas's text: glyph metrics and 1-bit glyph
+// The font engine behind the canvas's text: glyph metrics and coverage
 // masks of a font face, laid out glyph by glyph. Faces are cached per
 // (family, pixel height, bold), glyphs per face. Only the canvas uses this.
 #pragma once
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-// One glyph, rendered without anti-aliasing. The mask's top-left pixel lies
+// One glyph, rendered anti-aliased. The mask's top-left pixel lies
 // at (pen x + left, baseline + top); top is negative above the baseline.
 struct GlyphMask {
   int advance = 0;  // how far the pen moves on, in pixels
@@ -16,7 +16,7 @@ struct GlyphMask {
   int top = 0;
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> bits;  // width * height, row after row; 1 = set
+  std::vector<std::uint8_t> bits;  // width * height, row after row; coverage 0 (none) to 255 (full)
 };
 
 class FontFace {

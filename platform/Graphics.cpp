@@ -210,6 +210,23 @@ inline void Plot(const TSurface& s, int x, int y, TColor c) {
   if (PtInRect(s.clip, Point(x, y))) At(s, x, y) = c & 0xFFFFFF;
 }
 
+// Lays colour c over a pixel with coverage a (255: c itself), channel by
+// channel with rounding, so that text edges blend into what lies beneath.
+inline void Blend(const TSurface& s, int x, int y, TColor c, std::uint8_t a) {
+  if (!PtInRect(s.clip, Point(x, y))) return;
+  std::uint32_t& d = At(s, x, y);
+  if (a == 255) {
+    d = c & 0xFFFFFF;
+    return;
+  }
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const std::uint32_t fg = (c >> shift) & 0xFF, bg = (d >> shift) & 0xFF;
+    out |= ((fg * a + bg * (255 - a) + 127) / 255) << shift;
+  }
+  d = out;
+}
+
 void Fill(const TSurface& s, const TRect& r, TColor c) {
   TRect f = IntersectRect(r, s.clip);
   if (f.IsEmpty()) return;
@@ -233,7 +250,7 @@ void PaintLine(const TSurface& s, const TRect& clip, FontFace* face, int lineHei
     const GlyphMask& g = face->Glyph(text[i].c);
     for (int gy = 0; gy < g.height; ++gy)
       for (int gx = 0; gx < g.width; ++gx)
-        if (g.bits[gy * g.width + gx]) Plot(c, pen + g.left + gx, baseline + g.top + gy, color);
+        if (std::uint8_t a = g.bits[gy * g.width + gx]) Blend(c, pen + g.left + gx, baseline + g.top + gy, color, a);
     if (text[i].underline)
       for (int ux = pen; ux < pen + g.advance; ++ux) Plot(c, ux, baseline + 1, color);
     pen += g.advance;

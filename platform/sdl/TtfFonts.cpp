@@ -2,7 +2,8 @@
 // A family name picks one of the embedded Liberation faces, which have the
 // metrics of the families the window's layout names; SDL2_ttf opens it from
 // memory at the pixel height and renders single glyphs with monochrome
-// hinting, so every advance is a whole number of pixels. Nothing depends on
+// hinting, so every advance is a whole number of pixels, and anti-aliased
+// coverage. Nothing depends on
 // the fonts installed on the machine. Needs no video: TTF_Init stands on
 // its own.
 #include <SDL.h>
@@ -65,7 +66,9 @@ class TtfFace : public FontFace {
     g.advance = advance;
     if (maxx <= minx || maxy <= miny) return g;  // a blank: nothing to draw
     SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* s = TTF_RenderGlyph32_Solid(font_, c, white);
+    // Anti-aliased coverage of the mono-hinted outline: the advances and the
+    // shapes' places stay those of the hinting, the edges come out smooth.
+    SDL_Surface* s = TTF_RenderGlyph32_Blended(font_, c, white);
     if (!s) return g;
     // SDL2_ttf puts the pen origin of a single glyph at (xstart, ystart +
     // ascent) of its surface, shifting it right or down only when the
@@ -73,14 +76,18 @@ class TtfFace : public FontFace {
     const int ascent = TTF_FontAscent(font_);
     const int xstart = minx < 0 ? -minx : 0;
     const int ystart = maxy > ascent ? maxy - ascent : 0;
-    // Keep only the box of the set pixels.
+    // Keep only the box of the covered pixels.
     int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
     const auto* base = static_cast<const std::uint8_t*>(s->pixels);
-    auto set = [&](int x, int y) { return base[y * s->pitch + x] != 0; };
+    const SDL_PixelFormat* fmt = s->format;
+    auto coverage = [&](int x, int y) {
+      std::uint32_t px = *reinterpret_cast<const std::uint32_t*>(base + y * s->pitch + x * 4);
+      return static_cast<std::uint8_t>((px & fmt->Amask) >> fmt->Ashift);
+    };
     for (int y = 0; y < s->h; ++y)
       for (int x = 0; x < s->w; ++x)
-        if (set(x, y)) {
+        if (coverage(x, y)) {
           if (x < x0) x0 = x;
           if (x > x1) x1 = x;
           if (y < y0) y0 = y;
@@ -93,7 +100,7 @@ class TtfFace : public FontFace {
       g.height = y1 - y0 + 1;
       g.bits.resize(static_cast<std::size_t>(g.width) * g.height);
       for (int y = 0; y < g.height; ++y)
-        for (int x = 0; x < g.width; ++x) g.bits[y * g.width + x] = set(x0 + x, y0 + y) ? 1 : 0;
+        for (int x = 0; x < g.width; ++x) g.bits[y * g.width + x] = coverage(x0 + x, y0 + y);
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     SDL_FreeSurface(s);

@@ -1,4 +1,4 @@
-// Text with the real fonts: widths of the layout's labels, 1-bit glyphs,
+// Text with the real fonts: widths of the layout's labels, smooth glyphs,
 // backgrounds, prefix underlines and word wrap.
 #include <gtest/gtest.h>
 
@@ -92,7 +92,9 @@ TEST(Fonts, TextExtentIsTheSumOfTheGlyphsAndTheLineHeight) {
   EXPECT_EQ(cv->TextWidth("löschen"), FontTextWidth(cv->Font, "loschen"));
 }
 
-TEST(TextOut, GlyphsAreOneBitAndStayInsideTheirLine) {
+TEST(TextOut, GlyphsBlendInTheTextColourAndStayInsideTheirLine) {
+  // Red text on white: every pixel is white, red, or a mix of the two
+  // (red channel full, green and blue equal), and the edges are mixed.
   auto b = Blank(120, 40);
   TCanvas* cv = b->Canvas();
   cv->Font = MakeFont("Arial", 24, true);
@@ -100,16 +102,18 @@ TEST(TextOut, GlyphsAreOneBitAndStayInsideTheirLine) {
   cv->SetBkMode(TRANSPARENT);
   cv->TextOut(5, 3, "ÄgjQ");
   const TSize extent = cv->TextExtent("ÄgjQ");
-  int ink = 0;
+  int full = 0, edge = 0;
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 120; ++x) {
       TColor c = b->Pixel(x, y);
-      ASSERT_TRUE(c == clWhite || c == 0x0000FFu) << "blended pixel at " << x << "," << y;
+      const unsigned r = c & 0xFF, g = (c >> 8) & 0xFF, bl = (c >> 16) & 0xFF;
+      ASSERT_TRUE(r == 0xFF && g == bl) << "not a mix of white and red at " << x << "," << y;
       if (c == clWhite) continue;
-      ++ink;
+      (c == 0x0000FFu ? full : edge)++;
       EXPECT_TRUE(PtInRect(Rect(5, 3, 5 + extent.cx, 3 + extent.cy), Point(x, y))) << x << "," << y;
     }
-  EXPECT_GT(ink, 100);
+  EXPECT_GT(full, 100);
+  EXPECT_GT(edge, 30);
   EXPECT_EQ(cv->PenPos(), Point(5 + extent.cx, 3));
 }
 
