@@ -1,8 +1,10 @@
 #include "platform/sdl/SdlBackend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <poll.h>
 #include <time.h>
 
 #include <algorithm>
@@ -29,6 +31,10 @@ class SdlBackend : public Backend {
   }
 
   std::uint32_t Ticks() override { return static_cast<std::uint32_t>(SDL_GetTicks64()); }
+  // Sleeps until the deadline, or until the desktop asks the window to
+  // close, whichever comes first; every other input stays queued. The
+  // thread waits on the display's connection, so it wakes only for input.
+  //
   // The steps of a sequence keep their times exactly: a sleep that begins
   // within a few milliseconds of the end of the one before counts from
   // that end, so the painting and sound between two steps is not added
@@ -37,10 +43,13 @@ class SdlBackend : public Backend {
     const std::int64_t now = MonotonicNs();
     const bool follows = last_wake_ns_ != 0 && now - last_wake_ns_ < kFollowNs;
     const std::int64_t deadline = (follows ? last_wake_ns_ : now) + static_cast<std::int64_t>(ms) * 1000000;
-    timespec ts{static_cast<time_t>(deadline / 1000000000), static_cast<long>(deadline % 1000000000)};
-    while (deadline > now && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-    }
     last_wake_ns_ = std::max(deadline, now);
+    for (;;) {
+      if (CloseRequested()) return;
+      const std::int64_t left = deadline - MonotonicNs();
+      if (left <= 0) return;
+      WaitForDisplay(left);
+    }
   }
   std::uint64_t Seed() override {
     return SDL_GetPerformanceCounter() ^
@@ -60,6 +69,10 @@ class SdlBackend : public Backend {
     if (!texture_) FailStart("cannot draw in the window");
     tex_w_ = w;
     tex_h_ = h;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+      x_fd_ = ConnectionNumber(info.info.x11.display);
     SDL_StartTextInput();
   }
 
@@ -95,6 +108,7 @@ class SdlBackend : public Backend {
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
+    x_fd_ = -1;
   }
 
   void Present(const std::uint32_t* pixels, int w, int h) override {
@@ -165,6 +179,21 @@ class SdlBackend : public Backend {
     return false;
   }
 
+  bool TakeCloseRequest() override {
+    SDL_PumpEvents();
+    bool found = SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+    SDL_FlushEvent(SDL_QUIT);
+    // The window's own close events go; its other window events are put
+    // back in their order.
+    SDL_Event ev[32];
+    const int n = SDL_PeepEvents(ev, 32, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < n; ++i) {
+      if (ev[i].window.event == SDL_WINDOWEVENT_CLOSE) found = true;
+      else SDL_PushEvent(&ev[i]);
+    }
+    return found;
+  }
+
   void WaitEvent(std::uint32_t ms) override {
     if (ms == 0) return;
     if (ms >= kUnlimitedWait) SDL_WaitEvent(nullptr);
@@ -207,6 +236,19 @@ class SdlBackend : public Backend {
   }
 
  private:
+  // Whether the desktop has asked the window to close; the request stays
+  // queued.
+  static bool CloseRequested() {
+    SDL_PumpEvents();
+    if (SDL_HasEvent(SDL_QUIT)) return true;
+    SDL_Event ev[32];
+    const int n = SDL_PeepEvents(ev, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < n; ++i) {
+      if (ev[i].window.event == SDL_WINDOWEVENT_CLOSE) return true;
+    }
+    return false;
+  }
+
   static TMouseButton Button(Uint8 b) {
     if (b == SDL_BUTTON_RIGHT) return mbRight;
     if (b == SDL_BUTTON_MIDDLE) return mbMiddle;
@@ -319,6 +361,19 @@ class SdlBackend : public Backend {
     std::exit(1);
   }
 
+  // Blocks until the display's connection has input or ns have passed.
+  void WaitForDisplay(std::int64_t ns) {
+    // Without the connection's descriptor a close is looked for every 10 ms.
+    if (x_fd_ < 0) ns = std::min<std::int64_t>(ns, 10 * 1000000);
+    timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    if (x_fd_ < 0) {
+      nanosleep(&ts, nullptr);
+      return;
+    }
+    pollfd fd{x_fd_, POLLIN, 0};
+    ppoll(&fd, 1, &ts, nullptr);
+  }
+
   static std::int64_t MonotonicNs() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -327,6 +382,7 @@ class SdlBackend : public Backend {
   // How long after a sleep the next one still continues its timeline.
   static constexpr std::int64_t kFollowNs = 10 * 1000000;
   std::int64_t last_wake_ns_ = 0;
+  int x_fd_ = -1;  // the display's connection
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
