@@ -78,6 +78,12 @@ class Backend {
   virtual void DestroyWindow() = 0;
   // Shows a frame of w x h pixels 0x00BBGGRR.
   virtual void Present(const std::uint32_t* pixels, int w, int h) = 0;
+  // The same frame when only `changed` (window coordinates) differs from
+  // the one shown last; by default it is shown whole.
+  virtual void PresentRect(const std::uint32_t* pixels, int w, int h, const TRect& changed) {
+    (void)changed;
+    Present(pixels, w, h);
+  }
   virtual TPoint WindowPosition() = 0;
   virtual void SetWindowPosition(TPoint p) = 0;
   virtual void Minimize() = 0;

@@ -132,8 +132,9 @@ void TControl::SetVisible(bool visible) {
       }
     }
   }
-  if (parent_) parent_->Invalidate();
-  Invalidate();
+  // Showing or hiding changes the control's own place only.
+  if (Application && parent_ && parent_->Showing())
+    Application->InvalidateRect(Bounds(WindowOrigin().X, WindowOrigin().Y, width_, height_));
 }
 
 bool TControl::Showing() const {
@@ -205,12 +206,15 @@ void TControl::ParentColorChanged() {
 }
 
 void TControl::Invalidate() {
-  if (Application && Showing()) Application->InvalidateWindow();
+  if (Application && Showing()) {
+    TPoint o = WindowOrigin();
+    Application->InvalidateRect(Bounds(o.X, o.Y, width_, height_));
+  }
 }
 
 void TControl::Repaint() {
   if (Application) {
-    Application->InvalidateWindow();
+    Invalidate();
     Application->PaintNow();
   }
 }

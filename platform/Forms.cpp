@@ -1,5 +1,6 @@
 #include "platform/Forms.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/Codecs.h"
@@ -147,6 +148,20 @@ void TCustomForm::PaintWindow(std::vector<std::uint32_t>& frame) {
   PaintTree(this, frame.data(), w, w, h, {0, 0}, Rect(0, 0, w, h));
 }
 
+void TCustomForm::PaintWindow(std::vector<std::uint32_t>& frame, const TRect& clip) {
+  int w = Width(), h = Height();
+  if (w <= 0 || h <= 0 || frame.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
+    PaintWindow(frame);
+    return;
+  }
+  TRect r = IntersectRect(clip, Rect(0, 0, w, h));
+  if (r.IsEmpty()) return;
+  TColor col = Color();
+  for (int y = r.Top; y < r.Bottom; ++y)
+    std::fill(frame.begin() + y * w + r.Left, frame.begin() + y * w + r.Right, col);
+  PaintTree(this, frame.data(), w, w, h, {0, 0}, r);
+}
+
 void TCustomForm::SystemMove() {
   Backend& b = CurrentBackend();
   TPoint grab = Application->LastMousePos();
@@ -244,12 +259,33 @@ void TApplication::ProcessMessages() {
   if (dirty_) PaintNow();
 }
 
+void TApplication::InvalidateWindow() {
+  dirty_ = true;
+  whole_ = true;
+}
+
+void TApplication::InvalidateRect(const TRect& r) {
+  if (r.IsEmpty() || whole_) return;  // whole_: all of it is due already
+  damage_ = dirty_ ? Rect(std::min(damage_.Left, r.Left), std::min(damage_.Top, r.Top),
+                         std::max(damage_.Right, r.Right), std::max(damage_.Bottom, r.Bottom))
+                   : r;
+  dirty_ = true;
+}
+
 void TApplication::PaintNow() {
   if (!main_form_ || paint_depth_ > 0) return;
   ++paint_depth_;
+  const int w = main_form_->Width(), h = main_form_->Height();
+  const bool whole = whole_ || frame_.size() != static_cast<std::size_t>(w > 0 ? w : 0) * (h > 0 ? h : 0);
+  const TRect r = whole ? Rect(0, 0, w, h) : IntersectRect(damage_, Rect(0, 0, w, h));
   dirty_ = false;
-  main_form_->PaintWindow(frame_);
-  CurrentBackend().Present(frame_.data(), main_form_->Width(), main_form_->Height());
+  whole_ = false;
+  damage_ = Rect(0, 0, 0, 0);
+  // Only what changed is composed and shown: a field lit costs its own
+  // rectangle, not the window's.
+  if (whole) main_form_->PaintWindow(frame_);
+  else main_form_->PaintWindow(frame_, r);
+  if (whole || !r.IsEmpty()) CurrentBackend().PresentRect(frame_.data(), w, h, r);
   --paint_depth_;
 }
 
@@ -340,10 +376,10 @@ void TApplication::Dispatch(const InputEvent& ev) {
         minimized_ = false;
         if (OnRestore) OnRestore(this);
       }
-      dirty_ = true;
+      InvalidateWindow();
       break;
     case InputEvent::Exposed:
-      dirty_ = true;
+      InvalidateWindow();
       break;
   }
 }

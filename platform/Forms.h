@@ -58,6 +58,9 @@ class TCustomForm : public TWinControl {
   void DoDestroy();
   // Composes the whole window into one frame.
   void PaintWindow(std::vector<std::uint32_t>& frame);
+  // Composes only the part `clip` of a frame that holds the window as it
+  // was composed last.
+  void PaintWindow(std::vector<std::uint32_t>& frame, const TRect& clip);
   void PaintControl(TCanvas& canvas) override;
   void TextChanged() override;
 
@@ -105,8 +108,11 @@ class TApplication : public TComponent {
   // The default error report: the message in a message box.
   void ShowException(const std::exception& e);
 
-  // For the layer: the window needs painting.
-  void InvalidateWindow() { dirty_ = true; }
+  // For the layer: the window, or a rectangle of it (window coordinates),
+  // needs painting. The next paint composes and shows only what was
+  // invalidated since the last one.
+  void InvalidateWindow();
+  void InvalidateRect(const TRect& r);
   void PaintNow();
   // The mouse capture, hover and focus bookkeeping.
   void ReleaseCapture();
@@ -138,6 +144,8 @@ class TApplication : public TComponent {
   TCustomForm* main_form_ = nullptr;
   bool terminated_ = false;
   bool dirty_ = true;
+  TRect damage_{0, 0, 0, 0};  // what needs painting; all of it when whole_
+  bool whole_ = true;
   std::vector<std::uint32_t> frame_;
   TControl* capture_ = nullptr;
   TControl* mouse_control_ = nullptr;

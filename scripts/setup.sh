@@ -7,9 +7,12 @@ packages=(
   g++ cmake make pkg-config
   libsdl2-dev libsdl2-ttf-dev libx11-dev fonts-liberation2
   libgtest-dev googletest
+  dpkg-dev
 )
 if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--bench" ]; then
   packages+=(xvfb openbox xdotool x11-utils x11-apps imagemagick sox python3)
+  # The package test: checking the package, its desktop entry and metainfo.
+  packages+=(lintian desktop-file-utils appstream file procps)
 fi
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libbenchmark-dev libxtst-dev libxext-dev)

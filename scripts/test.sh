@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the unit tests, the same tests built
 # with AddressSanitizer and UndefinedBehaviorSanitizer, and the end-to-end
-# tests of the real program under Xvfb.
+# tests of the real program under Xvfb; as root also the Debian package,
+# built, installed and played by two users of the machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --test
@@ -10,6 +11,9 @@ jobs="$(nproc)"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
+
+# Skips itself (status 77) when not root.
+bash tests/package/test_package.sh || [ $? -eq 77 ]
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$PWD/.ci/lsan.supp:print_suppressions=0"

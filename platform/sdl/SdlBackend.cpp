@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -91,6 +92,13 @@ class SdlBackend : public Backend {
   }
 
   void Present(const std::uint32_t* pixels, int w, int h) override {
+    PresentRect(pixels, w, h, TRect{0, 0, w, h});
+  }
+
+  // Converts and shows only the changed rectangle: the X server gets that
+  // part of the window, not all of it.
+  void PresentRect(const std::uint32_t* pixels, int w, int h, const TRect& changed) override {
+    TRect r = changed;
     if (!texture_ || w != tex_w_ || h != tex_h_) {
       if (!renderer_) return;
       if (texture_) SDL_DestroyTexture(texture_);
@@ -98,21 +106,32 @@ class SdlBackend : public Backend {
       tex_w_ = w;
       tex_h_ = h;
       if (window_) SDL_SetWindowSize(window_, w * scale_, h * scale_);
+      r = TRect{0, 0, w, h};
     }
+    r.Left = std::max(r.Left, 0);
+    r.Top = std::max(r.Top, 0);
+    r.Right = std::min(r.Right, w);
+    r.Bottom = std::min(r.Bottom, h);
+    if (r.IsEmpty()) return;
+    const SDL_Rect rect{r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top};
     void* dst = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &dst, &pitch) != 0) return;
-    for (int y = 0; y < h; ++y) {
+    if (SDL_LockTexture(texture_, &rect, &dst, &pitch) != 0) return;
+    for (int y = 0; y < rect.h; ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(dst) + y * pitch);
-      const std::uint32_t* src = pixels + static_cast<std::size_t>(y) * w;
-      for (int x = 0; x < w; ++x) {
+      const std::uint32_t* src = pixels + static_cast<std::size_t>(rect.y + y) * w + rect.x;
+      for (int x = 0; x < rect.w; ++x) {
         std::uint32_t c = src[x];  // 0x00BBGGRR
         row[x] = 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
       }
     }
     SDL_UnlockTexture(texture_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    const SDL_Rect shown{rect.x * scale_, rect.y * scale_, rect.w * scale_, rect.h * scale_};
+    SDL_RenderCopy(renderer_, texture_, &rect, &shown);
+    // The software renderer draws into the window's own surface: send the
+    // server just the rectangle instead of presenting the whole surface.
+    if (SDL_RenderFlush(renderer_) != 0 || SDL_UpdateWindowSurfaceRects(window_, &shown, 1) != 0)
+      SDL_RenderPresent(renderer_);
   }
 
   TPoint WindowPosition() override {

@@ -61,15 +61,16 @@ launch() {
 }
 
 # Starts Xvfb on a free display (1024x768, 24-bit, or E2E_SCREEN) and
-# openbox on it.
+# openbox on it; further arguments go to Xvfb.
+#   start_x SCRATCH_DIR [XVFB_ARG...]
 start_x() {
-  local dir="$1"
+  local dir="$1"; shift
   rm -rf "$dir"
   mkdir -p "$dir"
   local fdfile="$dir/display"
   rm -f "$fdfile"
   exec 5>"$fdfile"
-  Xvfb -displayfd 5 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+  Xvfb -displayfd 5 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp "$@" >"$dir/xvfb.log" 2>&1 &
   E2E_PIDS+=($!)
   exec 5>&-
   for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.05; done
