@@ -204,6 +204,10 @@ TFormQuorl::TFormQuorl(TComponent* owner) : TForm(owner) {
   for (const ComponentField& f : kComponentFields)
     if (!f.set(*this, FindComponent(f.name)))
       throw Exception(std::string("The window's layout has no ") + f.name);
+
+  // Every key reaches the keyboard layer first, whatever has the focus.
+  SetKeyPreview(true);
+  OnKeyDown = [this](TObject* s, int& k, TShiftState sh, bool r) { FormKeyDown(s, k, sh, r); };
 }
 
 TFormQuorl::~TFormQuorl() = default;

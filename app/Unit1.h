@@ -200,6 +200,11 @@ class TFormQuorl : public TForm {
   void quorlMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
   void quorlMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void kreisMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  // One press of field f (0..4), from the mouse or the keyboard.
+  void druecken(int f);
+  // The keyboard layer: digits press the fields, Enter or space start,
+  // Escape stops (game/Keys.cpp).
+  void FormKeyDown(TObject* Sender, int& Key, TShiftState Shift, bool Repeat);
   void fehler();
   void blinken(int wm);
   void ende();

@@ -47,25 +47,33 @@ void TFormQuorl::quorlMouseDown(TObject* Sender, TMouseButton, TShiftState, int 
   auto* c = static_cast<TControl*>(Sender);
   X += c->Left();
   Y += c->Top();
+  // No point is opaque in two fields, so the first field hit is the one.
+  // A press where no field is hit presses nothing.
   for (TImage* f : {braun, rot, gelb, gruen, blau}) {
-    if (!Hits(f, X, Y)) continue;
-    const int field = f->Tag();
-    if (!RuleJudge(field)) {
-      // zeigeschild: the marker on the field that was pressed wrongly.
-      schild->SetLeft(schildpunkte[field].X);
-      schild->SetTop(schildpunkte[field].Y);
-      schild->Show();
-      Application->ProcessMessages();
-      fehler();
-      ende();
+    if (Hits(f, X, Y)) {
+      druecken(f->Tag());
       return;
     }
-    ton(field);
-    // A stop or a close during the lit field has ended the game: this
-    // press neither counts nor hands the turn over.
-    if (abbruch) return;
   }
-  // The press counts once, after the loop.
+}
+
+// One press of a field, by the mouse or by its key: judged, shown with its
+// tone, counted, and what follows it.
+void TFormQuorl::druecken(int field) {
+  if (!RuleJudge(field)) {
+    // zeigeschild: the marker on the field that was pressed wrongly.
+    schild->SetLeft(schildpunkte[field].X);
+    schild->SetTop(schildpunkte[field].Y);
+    schild->Show();
+    Application->ProcessMessages();
+    fehler();
+    ende();
+    return;
+  }
+  ton(field);
+  // A stop or a close during the lit field has ended the game: this
+  // press neither counts nor hands the turn over.
+  if (abbruch) return;
   const PressResult result = RuleCount();
   pu->SetCaption(IntToStr(punkte));
   if (result == PressResult::Correct) return;

@@ -599,11 +599,12 @@ bool Update(const std::string& path, const std::function<bool(Document&)>& edit,
     return false;
   }
 
+  // Every save sweeps, also one that finds nothing to change.
+  if (canList) SweepStaleTemps(dirFd.get(), base);
   Document doc = Parse(content);
   if (!edit(doc)) return true;
   const std::string data = Serialize(doc);
 
-  if (canList) SweepStaleTemps(dirFd.get(), base);
   Outcome outcome = ReplaceViaUnnamed(dirFd.get(), base, data, mode);
   if (outcome == Outcome::Unsupported)
     outcome = ReplaceViaNamed(dirFd.get(), base, data, mode) ? Outcome::Done : Outcome::Failed;
@@ -613,12 +614,9 @@ bool Update(const std::string& path, const std::function<bool(Document&)>& edit,
   return true;
 }
 
-// The value of a key; nothing when the file, the section or the key is missing.
-std::optional<std::string> Lookup(const std::string& path, const std::string& section,
+// The value of a key; nothing when the section or the key is missing.
+std::optional<std::string> Lookup(const Document& doc, const std::string& section,
                                   const std::string& key) {
-  std::optional<std::string> content = ReadFile(path);
-  if (!content) return std::nullopt;
-  Document doc = Parse(*content);
   std::size_t header = FindSection(doc, SafeSection(section));
   if (header == npos) return std::nullopt;
   std::size_t at = FindKey(doc, header, SafeKey(key));
@@ -626,7 +624,25 @@ std::optional<std::string> Lookup(const std::string& path, const std::string& se
   return AsText(Classify(doc.lines[at].text).value);
 }
 
+// The same, read from the file; nothing when the file is missing too.
+std::optional<std::string> Lookup(const std::string& path, const std::string& section,
+                                  const std::string& key) {
+  std::optional<std::string> content = ReadFile(path);
+  if (!content) return std::nullopt;
+  return Lookup(Parse(*content), section, key);
+}
+
 }  // namespace
+
+struct TIniFile::Snapshot {
+  Document doc;  // empty for a missing file
+};
+
+void TIniFile::ReadSnapshot() {
+  auto snap = std::make_unique<Snapshot>();
+  if (std::optional<std::string> content = ReadFile(path_)) snap->doc = Parse(*content);
+  snapshot_ = std::move(snap);
+}
 
 TIniFile::TIniFile(const std::string& fileName) : path_(fileName) {
   if (fileName.find('/') == npos) {
@@ -642,7 +658,7 @@ TIniFile::~TIniFile() = default;
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& def) const {
-  return Lookup(path_, section, key).value_or(def);
+  return (snapshot_ ? Lookup(snapshot_->doc, section, key) : Lookup(path_, section, key)).value_or(def);
 }
 
 int TIniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
@@ -671,6 +687,7 @@ void TIniFile::WriteBool(const std::string& section, const std::string& key, boo
 
 void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
   // Cheap check first: most deletes find nothing to do and need no lock.
+  snapshot_.reset();
   if (!Lookup(path_, section, key)) return;
   TIniChanges one;
   one.DeleteKey(section, key);
@@ -678,6 +695,7 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
 }
 
 void TIniFile::UpdateFile(const TIniChanges& changes) {
+  snapshot_.reset();
   struct Safe {
     std::string section, key, value;
     bool remove;

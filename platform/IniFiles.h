@@ -1,6 +1,7 @@
 // INI text files, read and written key by key.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,11 @@ class TIniFile {
   // The path in use: the one given, or the full path for a bare file name.
   const std::string& FileName() const { return path_; }
 
+  // From now on the reads of this object all see the file as it is now,
+  // one version of it, even when another copy replaces it in between (the
+  // ten rows of the best list read together). Writes end the snapshot.
+  void ReadSnapshot();
+
   std::string ReadString(const std::string& section, const std::string& key,
                          const std::string& def) const;
   // Decimal with optional leading blanks and sign, or hexadecimal after "$",
@@ -105,6 +111,8 @@ class TIniFile {
   void UpdateFile(const TIniChanges& changes);
 
  private:
+  struct Snapshot;
+  std::unique_ptr<Snapshot> snapshot_;
   std::string path_;
   // The user's data folder, created at the first write; empty for a path
   // given with its folder.

@@ -75,6 +75,7 @@ void TFormQuorl::lesen() {
   {
     GroupPrivilege group(InSharedFolder());
     auto ini = std::make_unique<TIniFile>(inidatei);
+    ini->ReadSnapshot();  // the five options of one save
     // Booleans are written 1 and 0 and read from any integer form; no number gives the default.
     laut = ini->ReadBool(benutzer, "laut", true);
     // Not clamped: a stored 7 stays 7 until the options panel changes it.
@@ -103,6 +104,8 @@ void TFormQuorl::schreiben() {
 void TFormQuorl::bestlesen() {
   GroupPrivilege group(InSharedFolder());
   auto ini = std::make_unique<TIniFile>(inidatei);
+  // The ten rows and "User" of one save, even while another copy saves.
+  ini->ReadSnapshot();
   TLabel* const rows[10] = {b1, b2, b3, b4, b5, b6, b7, b8, b9, b10};
   for (int i = 0; i < 10; ++i)
     rows[i]->SetCaption(ini->ReadString(kBeste, "b" + IntToStr(i + 1), kFreeRank));

@@ -9,7 +9,10 @@
 // game started and stopped with the stop button on the player's turn),
 // player-turn (headless only: a game started and run to the player's turn),
 // list-view (the best list opened from the list button), list-after:N (the
-// best list opened at the end of a game with N points).
+// best list opened at the end of a game with N points), key-turn
+// (headless only: a game started with Enter, on the player's first turn),
+// key-point (headless only: as key-turn, then the first field's digit
+// pressed, on the player's turn of level 2).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +56,14 @@ int main(int argc, char** argv) {
     auto* h = static_cast<HeadlessBackend*>(&CurrentBackend());
     h->Click(306, 36);
     h->RunScript();
+  } else if ((scenario == "key-turn" || scenario == "key-point") && dump) {
+    auto* h = static_cast<HeadlessBackend*>(&CurrentBackend());
+    h->Key(VK_RETURN);
+    h->RunScript();
+    if (scenario == "key-point") {
+      h->Wait(10).Key(VK_0 + 1 + Unit1::folge[0]);
+      h->RunScript();
+    }
   } else if (scenario == "list-view") {
     Unit1::FormQuorl->showliste(false);
   } else if (scenario.rfind("list-after:", 0) == 0) {

@@ -212,8 +212,10 @@ TEST_F(GameTest, AWrongPressShowsTheMarkerTheDueFieldAndEndsTheGame) {
   EXPECT_EQ(form_->LabelC->Caption(), "Am Zug?");
   EXPECT_EQ(form_->pu->Caption(), "0");
   EXPECT_TRUE(form_->dunkel->Visible());
-  EXPECT_EQ(form_->schild->Left(), schildpunkte[wrong].X);
-  EXPECT_EQ(form_->schild->Top(), schildpunkte[wrong].Y);
+  // The marker stood on the pressed field.
+  const TPoint marker[4] = {{107, 125}, {224, 128}, {107, 241}, {223, 239}};
+  EXPECT_EQ(form_->schild->Left(), marker[wrong].X);
+  EXPECT_EQ(form_->schild->Top(), marker[wrong].Y);
 
   // The display as it was shown: after the error sound the board flashes
   // three times, "LEIDER" and "FALSCH" stand for 2400 ms, then the best list.
@@ -255,7 +257,9 @@ TEST_F(GameTest, TheWholeWayTo91PointsWinsAndAStopDoesNotCutTheDisplayShort) {
   for (std::uint32_t k = 0; k < 9; ++k) flashes.insert(flashes.end(), {250 * k, 250 * k + 125});
   EXPECT_EQ(Flashes(t0), flashes);
   for (const auto& snd : b->Sounds()) {
-    if (snd.name == "GEWO") EXPECT_EQ(snd.time, t0);
+    if (snd.name == "GEWO") {
+      EXPECT_EQ(snd.time, t0);
+    }
   }
   EXPECT_EQ(FirstFrame([](const Frame& f) { return f.win; }), t0);
   // The stop is heard, but the display runs to its end and opens the list,
@@ -267,7 +271,9 @@ TEST_F(GameTest, TheWholeWayTo91PointsWinsAndAStopDoesNotCutTheDisplayShort) {
   EXPECT_EQ(form_->b1->Caption(), "091");
   // The stop button stays until the stop.
   for (const Frame& f : frames) {
-    if (f.t >= t0 && f.t < press + 1500) EXPECT_TRUE(f.stop) << "at " << f.t - t0;
+    if (f.t >= t0 && f.t < press + 1500) {
+      EXPECT_TRUE(f.stop) << "at " << f.t - t0;
+    }
   }
 }
 

@@ -199,6 +199,14 @@ TEST_F(IniFileTest, ReadsSeeChangesMadeByOthers) {
   EXPECT_EQ(ini.ReadString("Beste", "b1", "d"), "first");
   WriteRaw(path, "[Beste]\nb1=second\n");
   EXPECT_EQ(ini.ReadString("Beste", "b1", "d"), "second");
+
+  // A snapshot reads one version of the file until the object writes.
+  ini.ReadSnapshot();
+  WriteRaw(path, "[Beste]\nb1=third\nb2=x\n");
+  EXPECT_EQ(ini.ReadString("Beste", "b1", "d"), "second");
+  EXPECT_EQ(ini.ReadString("Beste", "b2", "d"), "d");
+  ini.WriteString("Beste", "b3", "y");
+  EXPECT_EQ(ini.ReadString("Beste", "b1", "d"), "third");
 }
 
 // ---------------------------------------------------------------- writing

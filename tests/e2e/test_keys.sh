@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Keyboard play in the real window: Enter starts a game, and the digit of
+# the field the computer lit scores a point; the window then shows what the
+# headless backend composes after the same keys.
+#   test_keys.sh QUORLX_BINARY SCRATCH_DIR
+source "$(dirname "$0")/lib.sh"
+start_program_test "$1" "$2"
+
+"$scenario" --dump "$dir/idle.ppm" idle || fail "headless dump failed"
+"$scenario" --dump "$dir/turn.ppm" key-turn || fail "headless dump failed"
+"$scenario" --dump "$dir/point.ppm" key-point || fail "headless dump failed"
+launch
+# The pointer stays off the window: keys need no pointer on a field.
+xdotool mousemove --sync 0 0
+wait_for 10 region_is "$x" "$y" "$w" "$h" "$dir/idle.ppm" "$dir/window.png" || fail "the idle window differs"
+xdotool windowactivate --sync "$id" 2>/dev/null || true
+
+# A point on each of the four fields, in the order of their digits.
+fx=(128 245 128 244)
+fy=(146 149 262 260)
+
+# Screenshots of the board while the computer plays the first field.
+mkdir -p "$dir/frames"
+rm -f "$dir/frames/"*
+(
+  for n in $(seq -w 200); do
+    import -window root -crop "270x268+$(( x + 50 ))+$(( y + 70 ))" +repage "$dir/frames/$n.ppm" 2>/dev/null || true
+    [ -e "$dir/stop-frames" ] && break
+  done
+) &
+grabber=$!
+E2E_PIDS+=($grabber)
+rm -f "$dir/stop-frames"
+xdotool key Return
+# The player's turn: the window as after Enter in the headless backend.
+wait_for 10 region_is "$x" "$y" "$w" "$h" "$dir/turn.ppm" "$dir/window.png" ||
+  fail "$(pixel_difference "$dir/window.png" "$dir/turn.ppm") pixels differ from the player's first turn"
+touch "$dir/stop-frames"
+wait "$grabber" || true
+
+# The field the computer lit: the one whose patch differs from the
+# player's turn, where no field is lit.
+convert "$dir/turn.ppm" -crop 270x268+50+70 +repage "$dir/board.ppm"
+lit=""
+for frame in "$dir/frames/"*.ppm; do
+  for f in 0 1 2 3; do
+    patch="8x8+$(( ${fx[$f]} - 50 - 4 ))+$(( ${fy[$f]} - 70 - 4 ))"
+    d=$(compare -metric AE "${frame}[$patch]" "$dir/board.ppm[$patch]" null: 2>&1 || true)
+    if [ "${d%% *}" != 0 ] && [ "${d%% *}" != "" ]; then lit=$f; break 2; fi
+  done
+done
+[ -n "$lit" ] || fail "no lit field seen in $(ls "$dir/frames" | wc -l) screenshots"
+echo "the computer lit field $lit"
+
+xdotool key $(( lit + 1 ))
+# One point, and the computer's second turn played to its end.
+wait_for 15 region_is "$x" "$y" "$w" "$h" "$dir/point.ppm" "$dir/window.png" ||
+  fail "$(pixel_difference "$dir/window.png" "$dir/point.ppm") pixels differ from the player's turn with one point"
+close_window "$id" "$pid"
+[ "$CLOSE_STATUS" = 0 ] || fail "quorlx did not end cleanly (status $CLOSE_STATUS)"
+echo "PASS"
