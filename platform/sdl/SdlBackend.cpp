@@ -35,7 +35,18 @@ class SdlBackend : public Backend {
   }
 
   std::uint32_t Ticks() override { return static_cast<std::uint32_t>(SDL_GetTicks64()); }
-  void Sleep(std::uint32_t ms) override { SDL_Delay(ms); }
+  // Sleeps in short steps and looks for a close request between them;
+  // every other input stays queued.
+  void Sleep(std::uint32_t ms) override {
+    constexpr Uint64 kStepMs = 10;
+    const Uint64 end = SDL_GetTicks64() + ms;
+    for (;;) {
+      if (CloseRequested()) return;
+      const Uint64 now = SDL_GetTicks64();
+      if (now >= end) return;
+      SDL_Delay(static_cast<Uint32>(end - now < kStepMs ? end - now : kStepMs));
+    }
+  }
   std::uint64_t Seed() override {
     return SDL_GetPerformanceCounter() ^
            static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
@@ -161,6 +172,21 @@ class SdlBackend : public Backend {
     return false;
   }
 
+  bool TakeCloseRequest() override {
+    SDL_PumpEvents();
+    bool found = SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+    SDL_FlushEvent(SDL_QUIT);
+    // The window's own close events go; its other window events are put
+    // back in their order.
+    SDL_Event ev[32];
+    const int n = SDL_PeepEvents(ev, 32, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < n; ++i) {
+      if (ev[i].window.event == SDL_WINDOWEVENT_CLOSE) found = true;
+      else SDL_PushEvent(&ev[i]);
+    }
+    return found;
+  }
+
   void WaitEvent(std::uint32_t ms) override {
     if (ms == 0) return;
     if (ms >= kUnlimitedWait) SDL_WaitEvent(nullptr);
@@ -207,6 +233,19 @@ class SdlBackend : public Backend {
   }
 
  private:
+  // Whether the desktop has asked the window to close; the request stays
+  // queued.
+  static bool CloseRequested() {
+    SDL_PumpEvents();
+    if (SDL_HasEvent(SDL_QUIT)) return true;
+    SDL_Event ev[32];
+    const int n = SDL_PeepEvents(ev, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < n; ++i) {
+      if (ev[i].window.event == SDL_WINDOWEVENT_CLOSE) return true;
+    }
+    return false;
+  }
+
   static TMouseButton Button(Uint8 b) {
     if (b == SDL_BUTTON_RIGHT) return mbRight;
     if (b == SDL_BUTTON_MIDDLE) return mbMiddle;
