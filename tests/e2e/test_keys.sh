@@ -39,14 +39,23 @@ touch "$dir/stop-frames"
 wait "$grabber" || true
 
 # The field the computer lit: the one whose patch differs from the
-# player's turn, where no field is lit.
+# player's turn, where no field is lit, and from the idle board, which the
+# first screenshots may show before Enter has been handled.
 convert "$dir/turn.ppm" -crop 270x268+50+70 +repage "$dir/board.ppm"
+convert "$dir/idle.ppm" -crop 270x268+50+70 +repage "$dir/dark.ppm"
+differs() {
+  local d
+  d=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
+  [ "${d%% *}" != 0 ] && [ "${d%% *}" != "" ]
+}
 lit=""
 for frame in "$dir/frames/"*.ppm; do
   for f in 0 1 2 3; do
     patch="8x8+$(( ${fx[$f]} - 50 - 4 ))+$(( ${fy[$f]} - 70 - 4 ))"
-    d=$(compare -metric AE "${frame}[$patch]" "$dir/board.ppm[$patch]" null: 2>&1 || true)
-    if [ "${d%% *}" != 0 ] && [ "${d%% *}" != "" ]; then lit=$f; break 2; fi
+    if differs "${frame}[$patch]" "$dir/board.ppm[$patch]" && differs "${frame}[$patch]" "$dir/dark.ppm[$patch]"; then
+      lit=$f
+      break 2
+    fi
   done
 done
 [ -n "$lit" ] || fail "no lit field seen in $(ls "$dir/frames" | wc -l) screenshots"
