@@ -31,6 +31,7 @@ std::string First3(const TLabel* row) {
 }  // namespace
 
 void TFormQuorl::showliste(bool b) {
+  if (Application->Terminated()) return;  // closing during a display: no list
   TLabel* const rows[10] = {b1, b2, b3, b4, b5, b6, b7, b8, b9, b10};
   const int W = Width(), H = Height();
 
