@@ -229,6 +229,11 @@ class TFormQuorl : public TForm {
 
   // --- Best-list screen (bestlist/).
   void showliste(bool b);
+  // The steps of showliste after the first colouring.
+  int PlaceScore(TLabel* const (&rows)[10]);
+  void ColourFullList(TLabel* const (&rows)[10], int neuerang);
+  void ShowPrompt(bool b);
+  void PlaceListButtons(bool voll);
   void listeClick(TObject* Sender);
   void Edit1Change(TObject* Sender);
   void Edit1KeyPress(TObject* Sender, char32_t& Key);
