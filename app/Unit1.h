@@ -220,6 +220,12 @@ class TFormQuorl : public TForm {
   void eltern(TWinControl* wc);
   void stelle();
   void opt();
+  // The steps of opt, one for each option.
+  void ShowSkin();
+  void ShowSpeed();
+  void ShowFields();
+  void ShowSound();
+  void ShowToneSet();
   void einsetzen();
   void schlautClick(TObject* Sender);
   void schhundClick(TObject* Sender);
