@@ -40,6 +40,7 @@ class HeadlessBackend : public Backend {
   bool TakeCloseRequest() override;
   void WaitEvent(std::uint32_t ms) override;
   TPoint PointerPosition() override;
+  TPoint ScreenPointerPosition() override { return delivered_pointer_; }
   void WarpPointer(TPoint p) override;
   std::string ClipboardText() override { return clipboard_; }
   CursorHandle CreateCursor(const CursorImage& image) override;

@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlBackend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -183,6 +184,26 @@ class SdlBackend : public Backend {
   }
 
   TPoint PointerPosition() override { return pointer_; }
+
+  std::uint32_t DragPollMs() override { return 5; }
+
+  // Asked of the X server itself: SDL's global mouse state may be a
+  // cached place from before the last motions.
+  TPoint ScreenPointerPosition() override {
+    TPoint p;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window_ && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+      Window root, child;
+      int rx = 0, ry = 0, wx = 0, wy = 0;
+      unsigned int mask = 0;
+      if (XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rx, &ry, &wx, &wy,
+                        &mask))
+        return {rx, ry};
+    }
+    SDL_GetGlobalMouseState(&p.X, &p.Y);
+    return p;
+  }
 
   void WarpPointer(TPoint p) override {
     if (window_) SDL_WarpMouseInWindow(window_, p.X, p.Y);
