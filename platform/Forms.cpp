@@ -1,7 +1,6 @@
 #include "platform/Forms.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 
 #include "platform/Codecs.h"
@@ -173,13 +172,7 @@ void TCustomForm::SystemMove() {
   // the screen, never from a motion's window coordinates, which count from
   // wherever the window stood when the desktop sent them.
   const TPoint grab = Application->LastMousePos();
-  TPoint last{INT_MIN, INT_MIN};
-  auto follow = [&] {
-    const TPoint p = b.ScreenPointerPosition();
-    if (p == last) return;
-    last = p;
-    b.SetWindowPosition({p.X - grab.X, p.Y - grab.Y});
-  };
+  auto follow = [&] { b.PlaceWindowUnderPointer(grab); };
   const std::uint32_t poll = b.DragPollMs();
   Application->ReleaseCapture();
   Application->clicked_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -198,22 +199,29 @@ class SdlBackend : public Backend {
 
   std::uint32_t DragPollMs() override { return 5; }
 
-  // Asked of the X server itself: SDL's global mouse state may be a
-  // cached place from before the last motions.
-  TPoint ScreenPointerPosition() override {
+  // The pointer's place is asked of the X server itself: SDL's global
+  // mouse state may be a cached place from before the last motions. The
+  // grab point lies within its block of screen pixels where the press was.
+  void PlaceWindowUnderPointer(TPoint grab) override {
+    if (!window_) return;
     TPoint p;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (window_ && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+    bool asked = false;
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
       Window root, child;
-      int rx = 0, ry = 0, wx = 0, wy = 0;
+      int wx = 0, wy = 0;
       unsigned int mask = 0;
-      if (XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rx, &ry, &wx, &wy,
-                        &mask))
-        return {rx, ry};
+      asked = XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &p.X, &p.Y, &wx, &wy,
+                            &mask);
     }
-    SDL_GetGlobalMouseState(&p.X, &p.Y);
-    return p;
+    if (!asked) SDL_GetGlobalMouseState(&p.X, &p.Y);
+    const TPoint to{p.X - grab.X * scale_ - press_rest_.X, p.Y - grab.Y * scale_ - press_rest_.Y};
+    TPoint at;
+    SDL_GetWindowPosition(window_, &at.X, &at.Y);
+    if (to == placed_ && to == at) return;  // there already
+    placed_ = to;
+    SDL_SetWindowPosition(window_, to.X, to.Y);
   }
 
   void WarpPointer(TPoint p) override {
@@ -314,6 +322,8 @@ class SdlBackend : public Backend {
         out.button = Button(e.button.button);
         out.shift = Mods();
         pointer_ = {out.x, out.y};
+        if (out.kind == InputEvent::MouseDown)
+          press_rest_ = {e.button.x - out.x * scale_, e.button.y - out.y * scale_};
         return true;
       case SDL_TEXTINPUT:
         out.kind = InputEvent::Text;
@@ -381,6 +391,8 @@ class SdlBackend : public Backend {
 
   const int scale_;
   TPoint rest_{0, 0};  // the window's place on the screen beyond whole blocks
+  TPoint placed_{INT_MIN, INT_MIN};  // where a drag put the window last
+  TPoint press_rest_{0, 0};  // the last press's place within its block
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
