@@ -1,4 +1,5 @@
-// The program's command line: the usual help and version options. Without arguments the game starts as it always has.
+// The program's command line: the usual help and version options and the
+// window's scale. Without arguments the game starts as it always has.
 #pragma once
 
 #include <string>
@@ -7,6 +8,7 @@
 struct CommandLine {
   enum Action { Run, Help, Version, Wrong };
   Action action = Run;
+  int scale = 1;      // every window pixel shown as scale x scale pixels
   std::string error;  // Wrong: what was wrong, for one line on stderr
 };
 

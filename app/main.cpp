@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     case CommandLine::Run:
       break;
   }
-  auto backend = CreateSdlBackend();
+  auto backend = CreateSdlBackend(cl.scale);
   if (!backend) return 1;
   std::string fonts = CheckFonts();
   if (!fonts.empty()) {

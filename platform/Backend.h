@@ -65,7 +65,8 @@ class Backend {
 
   // Milliseconds, wrapping at 2^32.
   virtual std::uint32_t Ticks() = 0;
-  // Blocks: nothing is processed while it sleeps.
+  // Blocks: nothing is processed while it sleeps. Returns early when the
+  // desktop asks the window to close, so a close is never held up.
   virtual void Sleep(std::uint32_t ms) = 0;
   // A seed for the pseudo-random generator, from a clock.
   virtual std::uint64_t Seed() = 0;
@@ -92,6 +93,9 @@ class Backend {
   // Input. Events are handed out in the order they happened; an event is
   // available once the clock has reached its time.
   virtual bool PollEvent(InputEvent& ev) = 0;
+  // Takes a pending request to close the window out of the input, leaving
+  // every other event where it is; false when there is none.
+  virtual bool TakeCloseRequest() = 0;
   // Waits until an event is available or ms have passed (0: no wait;
   // kUnlimitedWait or more, UINT32_MAX among them: no limit).
   virtual void WaitEvent(std::uint32_t ms) = 0;

@@ -125,7 +125,10 @@ void TCustomForm::Close() {
   if (OnClose) OnClose(this, action);
   if (action == caNone) return;
   if (Application && Application->MainForm() == this) {
+    // The window goes at once; a handler still running unwinds without
+    // waits (Sleep, busy waits and sounds return at once from now on).
     Application->Terminate();
+    CurrentBackend().DestroyWindow();
   } else if (action == caMinimize) {
     CurrentBackend().Minimize();
   } else {
@@ -287,6 +290,20 @@ void TApplication::PaintNow() {
   else main_form_->PaintWindow(frame_, r);
   if (whole || !r.IsEmpty()) CurrentBackend().PresentRect(frame_.data(), w, h, r);
   --paint_depth_;
+}
+
+void TApplication::CloseIfAsked() {
+  if (terminated_ || !main_form_) return;
+  bool asked = false;
+  for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+    if (it->kind == InputEvent::CloseRequest) {
+      queue_.erase(it);
+      asked = true;
+      break;
+    }
+  }
+  if (!asked) asked = CurrentBackend().TakeCloseRequest();
+  if (asked) main_form_->Close();
 }
 
 void TApplication::Minimize() {

@@ -102,6 +102,9 @@ class TApplication : public TComponent {
   // inside a handler.
   void ProcessMessages();
   void Terminate() { terminated_ = true; }
+  // Handles a request to close the window that came while the program
+  // was not processing messages (during a sleep), ahead of other input.
+  void CloseIfAsked();
   bool Terminated() const { return terminated_; }
   void Minimize();
   TNotifyEvent OnRestore;

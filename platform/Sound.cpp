@@ -3,9 +3,13 @@
 #include <cctype>
 
 #include "platform/Backend.h"
+#include "platform/Forms.h"
 #include "platform/Resources.h"
 
 bool PlaySound(const std::string& name, std::uint32_t flags) {
+  // Once the program is closing (its close sound has been heard), no
+  // further sound starts and none is waited for.
+  if (Application && Application->Terminated()) return false;
   std::optional<ResourceData> wave = FindResource(RT_WAVE, name);
   if (!wave) return false;  // there is no default sound to play instead
   std::string upper = name;

@@ -8,11 +8,21 @@
 #include "platform/Backend.h"
 #include "platform/Forms.h"
 
-void Sleep(std::uint32_t ms) { CurrentBackend().Sleep(ms); }
+// Once the program is closing, no wait holds it. A close request that
+// comes during the sleep ends it and is handled at once, so the window
+// goes away when asked, even in the middle of a long sleep.
+void Sleep(std::uint32_t ms) {
+  if (Application && Application->Terminated()) return;
+  CurrentBackend().Sleep(ms);
+  if (Application) Application->CloseIfAsked();
+}
 
 std::uint32_t GetTickCount() { return CurrentBackend().Ticks(); }
 
-void WaitForInput(std::uint32_t ms) { CurrentBackend().WaitEvent(ms); }
+void WaitForInput(std::uint32_t ms) {
+  if (Application && Application->Terminated()) return;
+  CurrentBackend().WaitEvent(ms);
+}
 
 bool GetCursorPos(TPoint& p) {
   TPoint local = CurrentBackend().PointerPosition();

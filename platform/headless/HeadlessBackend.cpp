@@ -16,7 +16,31 @@ struct HeadlessStarved {
 
 HeadlessBackend::HeadlessBackend(std::uint32_t startTicks) : now_(startTicks), script_time_(startTicks) {}
 
-void HeadlessBackend::Sleep(std::uint32_t ms) { now_ += ms; }
+void HeadlessBackend::Sleep(std::uint32_t ms) {
+  // A close request scripted within the sleep ends it at its time.
+  for (const InputEvent& ev : queue_) {
+    if (ev.kind != InputEvent::CloseRequest) continue;
+    const std::int32_t until = static_cast<std::int32_t>(ev.time - now_);
+    if (until <= 0) return;
+    if (static_cast<std::uint32_t>(until) <= ms) {
+      now_ = ev.time;
+      return;
+    }
+    break;
+  }
+  now_ += ms;
+}
+
+bool HeadlessBackend::TakeCloseRequest() {
+  for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+    if (static_cast<std::int32_t>(it->time - now_) > 0) return false;
+    if (it->kind == InputEvent::CloseRequest) {
+      queue_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
 
 void HeadlessBackend::CreateWindow(const std::string& caption, int w, int h) {
   caption_ = caption;

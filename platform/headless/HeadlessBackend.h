@@ -37,6 +37,7 @@ class HeadlessBackend : public Backend {
   void Minimize() override;
   void ShowMessage(const std::string& title, const std::string& text) override;
   bool PollEvent(InputEvent& ev) override;
+  bool TakeCloseRequest() override;
   void WaitEvent(std::uint32_t ms) override;
   TPoint PointerPosition() override;
   void WarpPointer(TPoint p) override;

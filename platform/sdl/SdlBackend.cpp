@@ -14,9 +14,18 @@
 
 namespace {
 
+// Floor division, so that points left of or above the window (negative
+// while the mouse is captured) map to negative window pixels.
+int FloorDiv(int v, int d) { return v >= 0 ? v / d : -((-v + d - 1) / d); }
+
+// The window can be shown `scale` times as large: every window pixel as a
+// scale x scale block. The layers above see only window pixels; this
+// backend maps the pointer back, and screen positions (the window's place)
+// are given in the same units, the rest of the window's place kept, so
+// that dragging moves the window exactly with the pointer.
 class SdlBackend : public Backend {
  public:
-  SdlBackend() { audio_.Open(); }
+  explicit SdlBackend(int scale) : scale_(scale) { audio_.Open(); }
 
   ~SdlBackend() override {
     audio_.Close();
@@ -26,7 +35,18 @@ class SdlBackend : public Backend {
   }
 
   std::uint32_t Ticks() override { return static_cast<std::uint32_t>(SDL_GetTicks64()); }
-  void Sleep(std::uint32_t ms) override { SDL_Delay(ms); }
+  // Sleeps in short steps and looks for a close request between them;
+  // every other input stays queued.
+  void Sleep(std::uint32_t ms) override {
+    constexpr Uint64 kStepMs = 10;
+    const Uint64 end = SDL_GetTicks64() + ms;
+    for (;;) {
+      if (CloseRequested()) return;
+      const Uint64 now = SDL_GetTicks64();
+      if (now >= end) return;
+      SDL_Delay(static_cast<Uint32>(end - now < kStepMs ? end - now : kStepMs));
+    }
+  }
   std::uint64_t Seed() override {
     return SDL_GetPerformanceCounter() ^
            static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
@@ -36,8 +56,8 @@ class SdlBackend : public Backend {
     // Created hidden and shown once the first frame is ready; the software
     // renderer on the window's own framebuffer keeps SDL from recreating
     // the X window when the renderer is made.
-    window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * scale_,
+                               h * scale_, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     if (!window_) FailStart("cannot create the window");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) FailStart("cannot draw in the window");
@@ -96,7 +116,7 @@ class SdlBackend : public Backend {
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
       tex_w_ = w;
       tex_h_ = h;
-      if (window_) SDL_SetWindowSize(window_, w, h);
+      if (window_) SDL_SetWindowSize(window_, w * scale_, h * scale_);
       r = TRect{0, 0, w, h};
     }
     r.Left = std::max(r.Left, 0);
@@ -117,21 +137,23 @@ class SdlBackend : public Backend {
       }
     }
     SDL_UnlockTexture(texture_);
-    SDL_RenderCopy(renderer_, texture_, &rect, &rect);
+    const SDL_Rect shown{rect.x * scale_, rect.y * scale_, rect.w * scale_, rect.h * scale_};
+    SDL_RenderCopy(renderer_, texture_, &rect, &shown);
     // The software renderer draws into the window's own surface: send the
     // server just the rectangle instead of presenting the whole surface.
-    if (SDL_RenderFlush(renderer_) != 0 || SDL_UpdateWindowSurfaceRects(window_, &rect, 1) != 0)
+    if (SDL_RenderFlush(renderer_) != 0 || SDL_UpdateWindowSurfaceRects(window_, &shown, 1) != 0)
       SDL_RenderPresent(renderer_);
   }
 
   TPoint WindowPosition() override {
     TPoint p;
     if (window_) SDL_GetWindowPosition(window_, &p.X, &p.Y);
-    return p;
+    rest_ = {p.X - FloorDiv(p.X, scale_) * scale_, p.Y - FloorDiv(p.Y, scale_) * scale_};
+    return {FloorDiv(p.X, scale_), FloorDiv(p.Y, scale_)};
   }
 
   void SetWindowPosition(TPoint p) override {
-    if (window_) SDL_SetWindowPosition(window_, p.X, p.Y);
+    if (window_) SDL_SetWindowPosition(window_, p.X * scale_ + rest_.X, p.Y * scale_ + rest_.Y);
   }
 
   void Minimize() override {
@@ -150,6 +172,21 @@ class SdlBackend : public Backend {
     return false;
   }
 
+  bool TakeCloseRequest() override {
+    SDL_PumpEvents();
+    bool found = SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+    SDL_FlushEvent(SDL_QUIT);
+    // The window's own close events go; its other window events are put
+    // back in their order.
+    SDL_Event ev[32];
+    const int n = SDL_PeepEvents(ev, 32, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < n; ++i) {
+      if (ev[i].window.event == SDL_WINDOWEVENT_CLOSE) found = true;
+      else SDL_PushEvent(&ev[i]);
+    }
+    return found;
+  }
+
   void WaitEvent(std::uint32_t ms) override {
     if (ms == 0) return;
     if (ms >= kUnlimitedWait) SDL_WaitEvent(nullptr);
@@ -159,7 +196,7 @@ class SdlBackend : public Backend {
   TPoint PointerPosition() override { return pointer_; }
 
   void WarpPointer(TPoint p) override {
-    if (window_) SDL_WarpMouseInWindow(window_, p.X, p.Y);
+    if (window_) SDL_WarpMouseInWindow(window_, p.X * scale_ + scale_ / 2, p.Y * scale_ + scale_ / 2);
     pointer_ = p;
   }
 
@@ -171,11 +208,15 @@ class SdlBackend : public Backend {
   }
 
   CursorHandle CreateCursor(const CursorImage& image) override {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(image.argb.data()),
-                                                       image.width, image.height, 32, image.width * 4,
-                                                       SDL_PIXELFORMAT_ARGB8888);
+    // The cursor grows with the window, pixel by pixel as well.
+    const int n = scale_, w = image.width * n, h = image.height * n;
+    std::vector<std::uint32_t> argb(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        argb[static_cast<std::size_t>(y) * w + x] = image.argb[static_cast<std::size_t>(y / n) * image.width + x / n];
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return nullptr;
-    SDL_Cursor* c = SDL_CreateColorCursor(s, image.hotX, image.hotY);
+    SDL_Cursor* c = SDL_CreateColorCursor(s, image.hotX * n + n / 2, image.hotY * n + n / 2);
     SDL_FreeSurface(s);
     if (c) cursors_.push_back(c);
     return c;
@@ -192,6 +233,19 @@ class SdlBackend : public Backend {
   }
 
  private:
+  // Whether the desktop has asked the window to close; the request stays
+  // queued.
+  static bool CloseRequested() {
+    SDL_PumpEvents();
+    if (SDL_HasEvent(SDL_QUIT)) return true;
+    SDL_Event ev[32];
+    const int n = SDL_PeepEvents(ev, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < n; ++i) {
+      if (ev[i].window.event == SDL_WINDOWEVENT_CLOSE) return true;
+    }
+    return false;
+  }
+
   static TMouseButton Button(Uint8 b) {
     if (b == SDL_BUTTON_RIGHT) return mbRight;
     if (b == SDL_BUTTON_MIDDLE) return mbMiddle;
@@ -223,8 +277,8 @@ class SdlBackend : public Backend {
     switch (e.type) {
       case SDL_MOUSEMOTION:
         out.kind = InputEvent::MouseMove;
-        out.x = e.motion.x;
-        out.y = e.motion.y;
+        out.x = FloorDiv(e.motion.x, scale_);
+        out.y = FloorDiv(e.motion.y, scale_);
         out.shift = Mods();
         pointer_ = {out.x, out.y};
         return true;
@@ -234,8 +288,8 @@ class SdlBackend : public Backend {
             e.button.button != SDL_BUTTON_MIDDLE)
           return false;
         out.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::MouseDown : InputEvent::MouseUp;
-        out.x = e.button.x;
-        out.y = e.button.y;
+        out.x = FloorDiv(e.button.x, scale_);
+        out.y = FloorDiv(e.button.y, scale_);
         out.button = Button(e.button.button);
         out.shift = Mods();
         pointer_ = {out.x, out.y};
@@ -304,6 +358,8 @@ class SdlBackend : public Backend {
     std::exit(1);
   }
 
+  const int scale_;
+  TPoint rest_{0, 0};  // the window's place on the screen beyond whole blocks
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -349,12 +405,13 @@ void ReportStartFailure(const std::string& text) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "QuorlX", text.c_str(), nullptr);
 }
 
-std::unique_ptr<Backend> CreateSdlBackend() {
+std::unique_ptr<Backend> CreateSdlBackend(int scale) {
   // Installed before SDL opens the display, so that SDL's own handler
   // hands errors on to this one.
   XSetErrorHandler(ReportXError);
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // a larger window in sharp blocks
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_APP_NAME, "QuorlX");
@@ -380,5 +437,5 @@ std::unique_ptr<Backend> CreateSdlBackend() {
     std::fprintf(stderr, "quorlx: cannot open the display%s\n", DisplayNames().c_str());
     return nullptr;
   }
-  return std::make_unique<SdlBackend>();
+  return std::make_unique<SdlBackend>(scale < 1 ? 1 : scale);
 }

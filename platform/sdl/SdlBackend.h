@@ -13,7 +13,8 @@
 // as none unless SDL_VIDEODRIVER names them. A window or renderer that
 // cannot be made later is reported by ReportStartFailure and ends the
 // process with status 1.
-std::unique_ptr<Backend> CreateSdlBackend();
+// With scale N (1 to 4) the window shows every pixel as an N x N block.
+std::unique_ptr<Backend> CreateSdlBackend(int scale = 1);
 
 // A failure at start: one line "quorlx: TEXT" on stderr and, when a display
 // is open, the same text in a message box (which waits for the player).

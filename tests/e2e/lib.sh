@@ -60,8 +60,8 @@ launch() {
   read -r x y w h < <(window_geometry "$id")
 }
 
-# Starts Xvfb on a free display (1024x768, 24-bit) and openbox on it;
-# further arguments go to Xvfb.
+# Starts Xvfb on a free display (1024x768, 24-bit, or E2E_SCREEN) and
+# openbox on it; further arguments go to Xvfb.
 #   start_x SCRATCH_DIR [XVFB_ARG...]
 start_x() {
   local dir="$1"; shift
@@ -70,7 +70,7 @@ start_x() {
   local fdfile="$dir/display"
   rm -f "$fdfile"
   exec 5>"$fdfile"
-  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp "$@" >"$dir/xvfb.log" 2>&1 &
+  Xvfb -displayfd 5 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp "$@" >"$dir/xvfb.log" 2>&1 &
   E2E_PIDS+=($!)
   exec 5>&-
   for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.05; done

@@ -557,6 +557,66 @@ TEST_F(GameTest, BrokenRanksNeitherHoldTheGameNorLoseTheScore) {
   }
 }
 
+// Closing the window in any phase of a game ends the program at once:
+// after the close sound no wait holds it, no other sound starts, no best
+// list opens, and the window is gone.
+TEST_F(GameTest, ClosingInAnyPhaseEndsTheProgramRightAfterTheCloseSound) {
+  enum Ending { Countdown, Playback, LevelPause, Loss, Win };
+  struct Case { const char* what; Ending ending; std::uint32_t after; };
+  // `after`: ms from the click on the start button (countdown, playback)
+  // or from the game's last press.
+  const Case cases[] = {
+      {"during ACHTUNG", Countdown, 800},
+      {"while the first field is lit", Playback, 2100},
+      {"in the pause after a level", LevelPause, 700},
+      {"while the loss's error sound plays", Loss, 200},
+      {"while the board flashes after a loss", Loss, 700},
+      {"while LEIDER is shown", Loss, 1500},
+      {"while the board flashes after a win", Win, 1000},
+      {"while the win texts stay", Win, 3000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stop();
+    Start();
+    b = backend_;
+    b->AdvanceClock(1000);
+    if (c.ending == Countdown || c.ending == Playback) {
+      b->Click(306, 36).Wait(c.after).Close();
+    } else {
+      StartGame();
+      if (c.ending == Win) {
+        for (int level = 1; level < 13; ++level) RepeatSequence();
+        for (std::size_t i = 0; i + 1 < folge.size(); ++i) Press(folge[i]);
+      }
+      const int f = c.ending == Loss ? (folge[zug] + 1) % 4 : folge[zug];
+      b->Wait(10).Move(kFieldPoint[f].X, kFieldPoint[f].Y).Wait(10).Press().Release();
+      b->Wait(c.after).Close();
+    }
+    const std::uint32_t closed = b->ScriptTime();
+    b->ClearSounds();
+    b->RunScript();
+    ASSERT_TRUE(Application->Terminated());
+    EXPECT_FALSE(b->Shown());
+    EXPECT_FALSE(form_->Panel2->Visible());
+    // The last sound is the close sound, heard to its end, and the
+    // program ends when it ends.
+    ASSERT_FALSE(b->Sounds().empty());
+    const auto& last = b->Sounds().back();
+    EXPECT_EQ(last.name, "KARTE");
+    EXPECT_FALSE(last.async);
+    EXPECT_GE(last.time, closed);
+    EXPECT_EQ(b->Ticks(), last.time + last.durationMs);
+    if (c.ending != Loss || c.after > 500) {
+      // Closed while nothing synchronous played: the sound came at once.
+      EXPECT_EQ(last.time, closed);
+    }
+    b->ClearSounds();
+    Application->Run();  // returns at once
+    EXPECT_TRUE(b->Sounds().empty());
+  }
+}
+
 TEST_F(GameTest, WithoutSoundTheTimingStaysTheSame) {
   laut = false;
   b->ClearSounds();

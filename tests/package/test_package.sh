@@ -60,9 +60,10 @@ arch="$(dpkg --print-architecture)"
 rm -f "$root"/quorlx_*_"$arch".deb
 echo "building the package"
 start=$SECONDS
-cmake --preset package >/dev/null
-cmake --build --preset package -j "$(nproc)" >/dev/null
-(cd "$root" && cpack --preset package >/dev/null)
+{
+  cmake --preset package && cmake --build --preset package -j "$(nproc)" &&
+    (cd "$root" && cpack --preset package)
+} >"$dir/build.log" 2>&1 || { cat "$dir/build.log"; fail "the package did not build"; }
 echo "built in $(( SECONDS - start )) s"
 debs=("$root"/quorlx_*_"$arch".deb)
 [ -f "${debs[0]}" ] || fail "no package was built"

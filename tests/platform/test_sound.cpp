@@ -41,6 +41,7 @@ class WaveRecorder : public Backend {
   void Minimize() override {}
   void ShowMessage(const std::string&, const std::string&) override {}
   bool PollEvent(InputEvent&) override { return false; }
+  bool TakeCloseRequest() override { return false; }
   void WaitEvent(std::uint32_t) override {}
   TPoint PointerPosition() override { return {0, 0}; }
   void WarpPointer(TPoint) override {}

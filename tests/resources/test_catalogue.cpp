@@ -107,6 +107,7 @@ class Catalogue : public ::testing::Test {
   void SetUp() override { RegisterEmbeddedResources(); }
 };
 
+// Also in tools/artgen/check.cpp, on purpose: this test checks the committed files, not the generator.
 struct BitmapCase {
   const char* name;
   int w, h, bits;

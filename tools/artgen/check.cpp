@@ -8,6 +8,7 @@ namespace art {
 
 namespace {
 
+// Also in tests/resources/test_catalogue.cpp, on purpose: that test checks the committed files alone.
 struct Expect {
   const char* name;
   int w, h, depth;

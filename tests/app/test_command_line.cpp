@@ -1,0 +1,43 @@
+// The command line: help, version, the window's scale, and what is refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+
+TEST(CommandLine, ActionsAndScales) {
+  struct Case {
+    std::vector<std::string> args;
+    CommandLine::Action action;
+    int scale;
+  };
+  const Case cases[] = {
+      {{}, CommandLine::Run, 1},
+      {{"--help"}, CommandLine::Help, 1},
+      {{"-h"}, CommandLine::Help, 1},
+      {{"--version"}, CommandLine::Version, 1},
+      {{"-V"}, CommandLine::Version, 1},
+      {{"--scale", "1"}, CommandLine::Run, 1},
+      {{"--scale", "2"}, CommandLine::Run, 2},
+      {{"--scale=4"}, CommandLine::Run, 4},
+      {{"--scale", "3", "--help"}, CommandLine::Help, 3},
+      {{"--scale"}, CommandLine::Wrong, 1},
+      {{"--scale", "0"}, CommandLine::Wrong, 1},
+      {{"--scale", "5"}, CommandLine::Wrong, 1},
+      {{"--scale", "-2"}, CommandLine::Wrong, 1},
+      {{"--scale", "2x"}, CommandLine::Wrong, 1},
+      {{"--scale="}, CommandLine::Wrong, 1},
+      {{"-x"}, CommandLine::Wrong, 1},
+      {{"--helpme"}, CommandLine::Wrong, 1},
+      {{"game"}, CommandLine::Wrong, 1},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += "[" + a + "]";
+    CommandLine cl = ParseCommandLine(c.args);
+    EXPECT_EQ(cl.action, c.action) << shown;
+    if (c.action == CommandLine::Wrong) EXPECT_FALSE(cl.error.empty()) << shown;
+    else EXPECT_EQ(cl.scale, c.scale) << shown;
+  }
+}
