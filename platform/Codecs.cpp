@@ -19,11 +19,23 @@ std::int32_t S32(const std::uint8_t* p) { return static_cast<std::int32_t>(U32(p
 
 constexpr int kMaxSide = 256;  // the largest image an icon directory can describe
 
-// Decodes one DIB image of an icon or cursor: a BITMAPINFOHEADER whose
-// height counts the colour image and the AND mask together, the palette,
-// the colour (XOR) rows and the 1-bit mask rows, both bottom-up unless the
-// height is negative.
-bool DecodeIconDib(const std::uint8_t* p, std::size_t size, CursorImage& out) {
+// Where the parts of one DIB image of an icon or cursor lie.
+struct DibImage {
+  std::int32_t w = 0, h = 0;
+  std::uint16_t bpp = 0;
+  bool topDown = false;
+  const std::uint8_t* palette = nullptr;
+  std::uint32_t paletteCount = 0;
+  const std::uint8_t* xorBits = nullptr;  // the colour rows
+  std::size_t xorStride = 0;
+  const std::uint8_t* andBits = nullptr;  // the 1-bit mask rows; none for some 32-bit images
+  std::size_t andStride = 0;
+};
+
+// Reads a BITMAPINFOHEADER whose height counts the colour image and the
+// AND mask together, and finds the palette, the colour (XOR) rows and the
+// mask rows behind it.
+bool ReadDibImage(const std::uint8_t* p, std::size_t size, DibImage& d) {
   if (size < 40) return false;
   std::uint32_t headerSize = U32(p);
   if (headerSize < 40 || headerSize > size) return false;
@@ -65,51 +77,73 @@ bool DecodeIconDib(const std::uint8_t* p, std::size_t size, CursorImage& out) {
     return false;
   }
 
-  bool hasAlpha = false;
-  if (bpp == 32) {
-    for (std::int32_t y = 0; y < h && !hasAlpha; ++y) {
-      const std::uint8_t* row = xorBits + xorStride * y;
-      for (std::int32_t x = 0; x < w; ++x) {
-        if (row[x * 4 + 3] != 0) {
-          hasAlpha = true;
-          break;
-        }
-      }
-    }
-  }
+  d.w = w;
+  d.h = h;
+  d.bpp = bpp;
+  d.topDown = topDown;
+  d.palette = palette;
+  d.paletteCount = paletteCount;
+  d.xorBits = xorBits;
+  d.xorStride = xorStride;
+  d.andBits = andBits;
+  d.andStride = andStride;
+  return true;
+}
 
-  out.width = w;
-  out.height = h;
-  out.argb.assign(static_cast<std::size_t>(w) * h, 0);
-  for (std::int32_t y = 0; y < h; ++y) {
-    std::int32_t srcRow = topDown ? y : h - 1 - y;
-    const std::uint8_t* row = xorBits + xorStride * srcRow;
-    const std::uint8_t* mask = andBits ? andBits + andStride * srcRow : nullptr;
-    for (std::int32_t x = 0; x < w; ++x) {
+// A 32-bit image uses its alpha bytes only when one of them is not 0.
+bool HasAlpha(const DibImage& d) {
+  if (d.bpp != 32) return false;
+  for (std::int32_t y = 0; y < d.h; ++y) {
+    const std::uint8_t* row = d.xorBits + d.xorStride * y;
+    for (std::int32_t x = 0; x < d.w; ++x)
+      if (row[x * 4 + 3] != 0) return true;
+  }
+  return false;
+}
+
+// The colour of pixel x of a colour row as 0xAARRGGBB.
+std::uint32_t PixelArgb(const DibImage& d, const std::uint8_t* row, std::int32_t x, bool hasAlpha) {
+  std::uint32_t b = 0, g = 0, r = 0, a = 255;
+  if (d.bpp <= 8) {
+    std::uint32_t index;
+    if (d.bpp == 8) {
+      index = row[x];
+    } else if (d.bpp == 4) {
+      index = (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+    } else {
+      index = (row[x >> 3] >> (7 - (x & 7))) & 1;
+    }
+    if (index < d.paletteCount) {
+      b = d.palette[index * 4];
+      g = d.palette[index * 4 + 1];
+      r = d.palette[index * 4 + 2];
+    }
+  } else {
+    const std::uint8_t* px = row + static_cast<std::size_t>(x) * (d.bpp / 8);
+    b = px[0];
+    g = px[1];
+    r = px[2];
+    if (d.bpp == 32 && hasAlpha) a = px[3];
+  }
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// Decodes one DIB image of an icon or cursor; its rows are bottom-up
+// unless the height is negative, and a set mask bit leaves a pixel clear.
+bool DecodeIconDib(const std::uint8_t* p, std::size_t size, CursorImage& out) {
+  DibImage d;
+  if (!ReadDibImage(p, size, d)) return false;
+  const bool hasAlpha = HasAlpha(d);
+  out.width = d.w;
+  out.height = d.h;
+  out.argb.assign(static_cast<std::size_t>(d.w) * d.h, 0);
+  for (std::int32_t y = 0; y < d.h; ++y) {
+    std::int32_t srcRow = d.topDown ? y : d.h - 1 - y;
+    const std::uint8_t* row = d.xorBits + d.xorStride * srcRow;
+    const std::uint8_t* mask = d.andBits ? d.andBits + d.andStride * srcRow : nullptr;
+    for (std::int32_t x = 0; x < d.w; ++x) {
       if (mask && (mask[x >> 3] & (0x80 >> (x & 7)))) continue;  // transparent
-      std::uint32_t b = 0, g = 0, r = 0, a = 255;
-      if (bpp <= 8) {
-        std::uint32_t index;
-        if (bpp == 8) {
-          index = row[x];
-        } else if (bpp == 4) {
-          index = (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
-        } else {
-          index = (row[x >> 3] >> (7 - (x & 7))) & 1;
-        }
-        if (index < paletteCount) {
-          b = palette[index * 4];
-          g = palette[index * 4 + 1];
-          r = palette[index * 4 + 2];
-        }
-      } else {
-        const std::uint8_t* px = row + static_cast<std::size_t>(x) * (bpp / 8);
-        b = px[0];
-        g = px[1];
-        r = px[2];
-        if (bpp == 32 && hasAlpha) a = px[3];
-      }
-      out.argb[static_cast<std::size_t>(y) * w + x] = (a << 24) | (r << 16) | (g << 8) | b;
+      out.argb[static_cast<std::size_t>(y) * d.w + x] = PixelArgb(d, row, x, hasAlpha);
     }
   }
   return true;
@@ -150,6 +184,38 @@ bool ReadDirectory(const std::uint8_t* data, std::size_t size, std::uint16_t typ
   return true;
 }
 
+// --- .wav
+
+// Reads the body of a "fmt " chunk: uncompressed PCM of whole-byte samples
+// whose block size matches its channels and bits.
+bool ReadFormat(const std::uint8_t* body, std::uint32_t chunkSize, std::size_t avail, WavInfo& info,
+                std::uint16_t& blockAlign) {
+  if (chunkSize < 16 || avail < 16) return false;
+  std::uint16_t format = U16(body);
+  if (format != 1) return false;  // uncompressed PCM only
+  info.channels = U16(body + 2);
+  info.rate = static_cast<int>(U32(body + 4));
+  blockAlign = U16(body + 12);
+  info.bits = U16(body + 14);
+  if (info.channels < 1 || info.rate <= 0 || info.bits < 8 || info.bits > 32 || info.bits % 8 != 0)
+    return false;
+  return blockAlign == info.channels * info.bits / 8;
+}
+
+// Where the samples of the "data" chunk at offset body lie, how many whole
+// frames they hold and how long they play. A data chunk cut short (a
+// truncated file) plays what is there.
+void MeasureData(std::size_t body, std::uint32_t chunkSize, std::size_t avail, std::uint16_t blockAlign,
+                 WavInfo& info) {
+  std::size_t bytes = chunkSize < avail ? chunkSize : avail;
+  info.dataOffset = body;
+  info.frames = static_cast<std::uint32_t>(bytes / blockAlign);
+  info.dataSize = static_cast<std::size_t>(info.frames) * blockAlign;
+  std::uint64_t rate = static_cast<std::uint64_t>(info.rate);
+  info.durationMs =
+      static_cast<std::uint32_t>((static_cast<std::uint64_t>(info.frames) * 1000 + rate / 2) / rate);
+}
+
 }  // namespace
 
 bool ParseWav(const std::uint8_t* data, std::size_t size, WavInfo& out) {
@@ -167,28 +233,11 @@ bool ParseWav(const std::uint8_t* data, std::size_t size, WavInfo& out) {
     std::size_t body = pos + 8;
     std::size_t avail = size - body;
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      if (chunkSize < 16 || avail < 16) return false;
-      std::uint16_t format = U16(data + body);
-      if (format != 1) return false;  // uncompressed PCM only
-      info.channels = U16(data + body + 2);
-      info.rate = static_cast<int>(U32(data + body + 4));
-      blockAlign = U16(data + body + 12);
-      info.bits = U16(data + body + 14);
-      if (info.channels < 1 || info.rate <= 0 || info.bits < 8 || info.bits > 32 ||
-          info.bits % 8 != 0)
-        return false;
-      if (blockAlign != info.channels * info.bits / 8) return false;
+      if (!ReadFormat(data + body, chunkSize, avail, info, blockAlign)) return false;
       haveFmt = true;
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       if (!haveFmt) return false;
-      // A data chunk cut short (a truncated file) plays what is there.
-      std::size_t bytes = chunkSize < avail ? chunkSize : avail;
-      info.dataOffset = body;
-      info.frames = static_cast<std::uint32_t>(bytes / blockAlign);
-      info.dataSize = static_cast<std::size_t>(info.frames) * blockAlign;
-      std::uint64_t rate = static_cast<std::uint64_t>(info.rate);
-      info.durationMs = static_cast<std::uint32_t>(
-          (static_cast<std::uint64_t>(info.frames) * 1000 + rate / 2) / rate);
+      MeasureData(body, chunkSize, avail, blockAlign, info);
       out = info;
       return true;
     }
