@@ -51,5 +51,11 @@ std::string UsageText() {
          "\n"
          "  --scale N      show the window N times as large (N = 1 to 4; default 1)\n"
          "  -h, --help     show this help and end\n"
-         "  -V, --version  show the version and end\n";
+         "  -V, --version  show the version and end\n"
+         "\n"
+         "Keys in the window:\n"
+         "  1 2 3 4 5      press the green, red, yellow, blue or brown field\n"
+         "                 (main row or keypad; 5 only with five fields)\n"
+         "  Enter, Space   start a game\n"
+         "  Escape         stop the game\n";
 }

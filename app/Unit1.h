@@ -220,6 +220,12 @@ class TFormQuorl : public TForm {
   void eltern(TWinControl* wc);
   void stelle();
   void opt();
+  // The steps of opt, one for each option.
+  void ShowSkin();
+  void ShowSpeed();
+  void ShowFields();
+  void ShowSound();
+  void ShowToneSet();
   void einsetzen();
   void schlautClick(TObject* Sender);
   void schhundClick(TObject* Sender);
@@ -229,6 +235,11 @@ class TFormQuorl : public TForm {
 
   // --- Best-list screen (bestlist/).
   void showliste(bool b);
+  // The steps of showliste after the first colouring.
+  int PlaceScore(TLabel* const (&rows)[10]);
+  void ColourFullList(TLabel* const (&rows)[10], int newRank);
+  void ShowPrompt(bool b);
+  void PlaceListButtons(bool full);
   void listeClick(TObject* Sender);
   void Edit1Change(TObject* Sender);
   void Edit1KeyPress(TObject* Sender, char32_t& Key);

@@ -33,16 +33,7 @@ std::string First3(const TLabel* row) {
 void TFormQuorl::showliste(bool b) {
   if (Application->Terminated()) return;  // closing during a display: no list
   TLabel* const rows[10] = {b1, b2, b3, b4, b5, b6, b7, b8, b9, b10};
-  const int W = Width(), H = Height();
 
-  // Moves the texts of ranks n-1 .. 9 one place down; rank 10's is lost.
-  // The colours stay with the ranks.
-  auto nachunten = [&rows](int n) {
-    if (n > 10) return;
-    for (int a = 10; a >= n; --a) rows[a - 1]->SetCaption(rows[a - 2]->Caption());
-  };
-
-  int neuerang = 0;  // rank of the new entry; 0: none
   bestlesen();
   bester = false;
   Edit1->SetText("");
@@ -53,41 +44,62 @@ void TFormQuorl::showliste(bool b) {
     zeile->Font()->SetColor(First3(zeile) == zieltext ? clLime : clYellow);
   }
 
-  if (b) {
-    for (int i = 1; i <= 10; ++i) {
-      zeile = rows[i - 1];
-      // A rank that is no number (an empty row, a text changed by hand)
-      // counts as 0, a free rank: the list always opens and the score is
-      // placed, and the broken text moves down like a free rank's.
-      int rang = 0;
-      if (!TryStrToInt(First3(zeile), rang)) rang = 0;
-      if (rang < punkte) {  // equal scores stay above
-        if (i == 1) bester = true;
-        Edit1->SetTop(listtop + 20 * (i - 1));
-        nachunten(i + 1);
-        zeile->SetCaption(Format("%.3d", punkte));
-        Edit1->Show();
-        neuerang = i;
-        const TColor c = punkte >= ziel ? clAqua : clWhite;
-        zeile->Font()->SetColor(c);
-        Edit1->Font()->SetColor(c);
-        break;
-      }
-    }
-  }
-
-  const bool voll = First3(b10) != "000";
-  if (voll) {
-    for (int i = 1; i <= 10; ++i) {
-      if (i == neuerang) continue;
-      rows[i - 1]->Font()->SetColor(First3(rows[i - 1]) == zieltext ? clLime : kFullList);
-    }
-  }
+  const int newRank = b ? PlaceScore(rows) : 0;  // rank of the new entry; 0: none
+  const bool full = First3(b10) != "000";
+  if (full) ColourFullList(rows, newRank);
 
   Label1->SetParent(Panel2);
   Label2->SetParent(Panel2);
   Panel2->Show();
 
+  ShowPrompt(b);
+  PlaceListButtons(full);
+}
+
+// Places the score just reached on the first rank whose number is lower
+// and opens the name field there; returns that rank, 0 when none is lower.
+int TFormQuorl::PlaceScore(TLabel* const (&rows)[10]) {
+  // Moves the texts of ranks n-1 .. 9 one place down; rank 10's is lost.
+  // The colours stay with the ranks.
+  auto nachunten = [&rows](int n) {
+    if (n > 10) return;
+    for (int a = 10; a >= n; --a) rows[a - 1]->SetCaption(rows[a - 2]->Caption());
+  };
+
+  for (int i = 1; i <= 10; ++i) {
+    zeile = rows[i - 1];
+    // A rank that is no number (an empty row, a text changed by hand)
+    // counts as 0, a free rank: the list always opens and the score is
+    // placed, and the broken text moves down like a free rank's.
+    int rank = 0;
+    if (!TryStrToInt(First3(zeile), rank)) rank = 0;
+    if (rank < punkte) {  // equal scores stay above
+      if (i == 1) bester = true;
+      Edit1->SetTop(listtop + 20 * (i - 1));
+      nachunten(i + 1);
+      zeile->SetCaption(Format("%.3d", punkte));
+      Edit1->Show();
+      const TColor c = punkte >= ziel ? clAqua : clWhite;
+      zeile->Font()->SetColor(c);
+      Edit1->Font()->SetColor(c);
+      return i;
+    }
+  }
+  return 0;
+}
+
+// On a full list every rank but the new entry's turns orange, or stays
+// green for a winner.
+void TFormQuorl::ColourFullList(TLabel* const (&rows)[10], int newRank) {
+  for (int i = 1; i <= 10; ++i) {
+    if (i == newRank) continue;
+    rows[i - 1]->Font()->SetColor(First3(rows[i - 1]) == zieltext ? clLime : kFullList);
+  }
+}
+
+// The prompt line: asks for the name when a score was placed, else says
+// why not; centred on the window.
+void TFormQuorl::ShowPrompt(bool b) {
   if (Edit1->Visible()) {
     ok2->SetEnabled(false);
     nam->SetCaption("Gib deinen Namen ein");
@@ -98,16 +110,21 @@ void TFormQuorl::showliste(bool b) {
     else if (punkte == 1) nam->SetCaption("1 Punkt reicht nicht");
     else nam->SetCaption(IntToStr(punkte) + " Punkte reichen nicht");
   }
-  nam->SetLeft((W - nam->Width()) / 2);
+  nam->SetLeft((Width() - nam->Width()) / 2);
+}
 
+// The clear button, enabled only for the best player of a full list, the
+// rule text beside it, and the places of the two buttons.
+void TFormQuorl::PlaceListButtons(bool full) {
+  const int W = Width(), H = Height();
   loesch->SetEnabled(false);
   loesch->Hide();
-  if ((benutzer == listuser || bester) && First3(b1) != "000" && voll) {
+  if ((benutzer == listuser || bester) && First3(b1) != "000" && full) {
     loesch->Show();
     loesch->SetEnabled(true);
     ok2->SetTop(H - 62);
     Label15->Hide();
-  } else if (voll && !bester) {
+  } else if (full && !bester) {
     loesch->Show();
     ok2->SetTop(H - 52);
     Label15->Show();

@@ -96,7 +96,15 @@ void TFormQuorl::stelle() {
 // Brings every picture, caption and colour that shows an option up to
 // date, and the gap after a computer tone with it.
 void TFormQuorl::opt() {
-  // Skin.
+  ShowSkin();
+  ShowSpeed();
+  ShowFields();
+  ShowSound();
+  ShowToneSet();
+}
+
+// The skin: the icon, its caption and the switch.
+void TFormQuorl::ShowSkin() {
   if (ohne) {
     Picture(neu, viel ? "sym5" : "symg");
     Label16->SetCaption("Zahlen");
@@ -106,8 +114,11 @@ void TFormQuorl::opt() {
     Label16->SetCaption("Farben");
     Picture(schneu, "scho");
   }
+}
 
-  // Speed; a stored value outside 0..2 counts as "Dynamik".
+// The speed and the gap after a computer tone; a stored value outside 0..2
+// counts as "Dynamik".
+void TFormQuorl::ShowSpeed() {
   switch (schnell) {
     case 0:
       Picture(schschn, "scho");
@@ -128,8 +139,11 @@ void TFormQuorl::opt() {
       pause = 440;
       break;
   }
+}
 
-  // Fields: the ring covers the centre field while only four are played.
+// Four or five fields: the ring covers the centre field while only four are
+// played.
+void TFormQuorl::ShowFields() {
   if (viel) {
     Picture(schfarb, "schu");
     Picture(fuenf, "zl5");
@@ -139,8 +153,10 @@ void TFormQuorl::opt() {
     Picture(fuenf, "zl4");
     kreis->Show();
   }
+}
 
-  // Sound.
+// Sound on or off: the switch, the caption and its colour, the icon.
+void TFormQuorl::ShowSound() {
   if (laut) {
     Picture(schlaut, "scho");
     Label3->Font()->SetColor(kTitle);
@@ -152,9 +168,11 @@ void TFormQuorl::opt() {
     Label3->SetCaption("Aus");
     Picture(lautsp, "lsp");
   }
+}
 
-  // Tone set, grey while sound is off; a stored value outside 0..2 counts
-  // as tones.
+// The tone set, grey while sound is off; a stored value outside 0..2 counts
+// as tones.
+void TFormQuorl::ShowToneSet() {
   const TColor toneColour = laut ? kTitle : kSoundOff;
   switch (hund) {
     case 1:

@@ -38,16 +38,25 @@ wait_for 10 region_is "$x" "$y" "$w" "$h" "$dir/turn.ppm" "$dir/window.png" ||
 touch "$dir/stop-frames"
 wait "$grabber" || true
 
-# The field the computer lit: the one whose patch differs from the
-# player's turn, where no field is lit.
+# The field the computer lit: once the board has shown bright with no
+# field lit (the countdown), the first screenshot in which exactly one
+# field's patch differs from the player's turn.
 convert "$dir/turn.ppm" -crop 270x268+50+70 +repage "$dir/board.ppm"
 lit=""
+bright=no
 for frame in "$dir/frames/"*.ppm; do
+  differing=()
   for f in 0 1 2 3; do
     patch="8x8+$(( ${fx[$f]} - 50 - 4 ))+$(( ${fy[$f]} - 70 - 4 ))"
     d=$(compare -metric AE "${frame}[$patch]" "$dir/board.ppm[$patch]" null: 2>&1 || true)
-    if [ "${d%% *}" != 0 ] && [ "${d%% *}" != "" ]; then lit=$f; break 2; fi
+    [ "${d%% *}" = 0 ] || differing+=("$f")
   done
+  if [ ${#differing[@]} = 0 ]; then
+    bright=yes
+  elif [ "$bright" = yes ] && [ ${#differing[@]} = 1 ]; then
+    lit=${differing[0]}
+    break
+  fi
 done
 [ -n "$lit" ] || fail "no lit field seen in $(ls "$dir/frames" | wc -l) screenshots"
 echo "the computer lit field $lit"
