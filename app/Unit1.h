@@ -237,9 +237,9 @@ class TFormQuorl : public TForm {
   void showliste(bool b);
   // The steps of showliste after the first colouring.
   int PlaceScore(TLabel* const (&rows)[10]);
-  void ColourFullList(TLabel* const (&rows)[10], int neuerang);
+  void ColourFullList(TLabel* const (&rows)[10], int newRank);
   void ShowPrompt(bool b);
-  void PlaceListButtons(bool voll);
+  void PlaceListButtons(bool full);
   void listeClick(TObject* Sender);
   void Edit1Change(TObject* Sender);
   void Edit1KeyPress(TObject* Sender, char32_t& Key);

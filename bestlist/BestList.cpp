@@ -44,16 +44,16 @@ void TFormQuorl::showliste(bool b) {
     zeile->Font()->SetColor(First3(zeile) == zieltext ? clLime : clYellow);
   }
 
-  const int neuerang = b ? PlaceScore(rows) : 0;  // rank of the new entry; 0: none
-  const bool voll = First3(b10) != "000";
-  if (voll) ColourFullList(rows, neuerang);
+  const int newRank = b ? PlaceScore(rows) : 0;  // rank of the new entry; 0: none
+  const bool full = First3(b10) != "000";
+  if (full) ColourFullList(rows, newRank);
 
   Label1->SetParent(Panel2);
   Label2->SetParent(Panel2);
   Panel2->Show();
 
   ShowPrompt(b);
-  PlaceListButtons(voll);
+  PlaceListButtons(full);
 }
 
 // Places the score just reached on the first rank whose number is lower
@@ -71,9 +71,9 @@ int TFormQuorl::PlaceScore(TLabel* const (&rows)[10]) {
     // A rank that is no number (an empty row, a text changed by hand)
     // counts as 0, a free rank: the list always opens and the score is
     // placed, and the broken text moves down like a free rank's.
-    int rang = 0;
-    if (!TryStrToInt(First3(zeile), rang)) rang = 0;
-    if (rang < punkte) {  // equal scores stay above
+    int rank = 0;
+    if (!TryStrToInt(First3(zeile), rank)) rank = 0;
+    if (rank < punkte) {  // equal scores stay above
       if (i == 1) bester = true;
       Edit1->SetTop(listtop + 20 * (i - 1));
       nachunten(i + 1);
@@ -90,9 +90,9 @@ int TFormQuorl::PlaceScore(TLabel* const (&rows)[10]) {
 
 // On a full list every rank but the new entry's turns orange, or stays
 // green for a winner.
-void TFormQuorl::ColourFullList(TLabel* const (&rows)[10], int neuerang) {
+void TFormQuorl::ColourFullList(TLabel* const (&rows)[10], int newRank) {
   for (int i = 1; i <= 10; ++i) {
-    if (i == neuerang) continue;
+    if (i == newRank) continue;
     rows[i - 1]->Font()->SetColor(First3(rows[i - 1]) == zieltext ? clLime : kFullList);
   }
 }
@@ -115,16 +115,16 @@ void TFormQuorl::ShowPrompt(bool b) {
 
 // The clear button, enabled only for the best player of a full list, the
 // rule text beside it, and the places of the two buttons.
-void TFormQuorl::PlaceListButtons(bool voll) {
+void TFormQuorl::PlaceListButtons(bool full) {
   const int W = Width(), H = Height();
   loesch->SetEnabled(false);
   loesch->Hide();
-  if ((benutzer == listuser || bester) && First3(b1) != "000" && voll) {
+  if ((benutzer == listuser || bester) && First3(b1) != "000" && full) {
     loesch->Show();
     loesch->SetEnabled(true);
     ok2->SetTop(H - 62);
     Label15->Hide();
-  } else if (voll && !bester) {
+  } else if (full && !bester) {
     loesch->Show();
     ok2->SetTop(H - 52);
     Label15->Show();

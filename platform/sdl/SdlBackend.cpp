@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -213,6 +214,33 @@ class SdlBackend : public Backend {
 
   TPoint PointerPosition() override { return pointer_; }
 
+  std::uint32_t DragPollMs() override { return 5; }
+
+  // The pointer's place is asked of the X server itself: SDL's global
+  // mouse state may be a cached place from before the last motions. The
+  // grab point lies within its block of screen pixels where the press was.
+  void PlaceWindowUnderPointer(TPoint grab) override {
+    if (!window_) return;
+    TPoint p;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    bool asked = false;
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+      Window root, child;
+      int wx = 0, wy = 0;
+      unsigned int mask = 0;
+      asked = XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &p.X, &p.Y, &wx, &wy,
+                            &mask);
+    }
+    if (!asked) SDL_GetGlobalMouseState(&p.X, &p.Y);
+    const TPoint to{p.X - grab.X * scale_ - press_rest_.X, p.Y - grab.Y * scale_ - press_rest_.Y};
+    TPoint at;
+    SDL_GetWindowPosition(window_, &at.X, &at.Y);
+    if (to == placed_ && to == at) return;  // there already
+    placed_ = to;
+    SDL_SetWindowPosition(window_, to.X, to.Y);
+  }
+
   void WarpPointer(TPoint p) override {
     if (window_) SDL_WarpMouseInWindow(window_, p.X * scale_ + scale_ / 2, p.Y * scale_ + scale_ / 2);
     pointer_ = p;
@@ -311,6 +339,8 @@ class SdlBackend : public Backend {
         out.button = Button(e.button.button);
         out.shift = Mods();
         pointer_ = {out.x, out.y};
+        if (out.kind == InputEvent::MouseDown)
+          press_rest_ = {e.button.x - out.x * scale_, e.button.y - out.y * scale_};
         return true;
       case SDL_TEXTINPUT:
         out.kind = InputEvent::Text;
@@ -401,6 +431,8 @@ class SdlBackend : public Backend {
 
   const int scale_;
   TPoint rest_{0, 0};  // the window's place on the screen beyond whole blocks
+  TPoint placed_{INT_MIN, INT_MIN};  // where a drag put the window last
+  TPoint press_rest_{0, 0};  // the last press's place within its block
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
