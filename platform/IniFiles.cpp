@@ -197,6 +197,9 @@ Document Parse(std::string_view content) {
     // UTF-16 from an older version: read as text, written back as UTF-8.
     decoded = Utf16ToUtf8(content.substr(2), content[0] == '\xFE');
     content = decoded;
+    // A second mark would turn into a UTF-8 mark when written back and
+    // change what the first line is; it is no text either way.
+    while (content.substr(0, kBom.size()) == kBom) content.remove_prefix(kBom.size());
   }
   while (!content.empty()) {
     std::size_t nl = content.find('\n');

@@ -110,9 +110,17 @@ window_geometry() {
 close_window() {
   local id="$1" pid="$2"
   CLOSE_STATUS=0
-  xdotool windowactivate --sync "$id" 2>/dev/null || true
-  xdotool key alt+F4
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  # Under load the window may not be active yet when alt+F4 is typed, so
+  # the key goes nowhere: ask again every few seconds, and fail rather
+  # than hang when the program never goes.
+  local try
+  for try in 1 2 3 4 5 6; do
+    xdotool windowactivate --sync "$id" 2>/dev/null || true
+    xdotool key alt+F4
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    kill -0 "$pid" 2>/dev/null || break
+  done
+  kill -0 "$pid" 2>/dev/null && fail "the program did not close after alt+F4"
   wait "$pid" || CLOSE_STATUS=$?
 }
 

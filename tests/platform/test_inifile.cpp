@@ -437,6 +437,12 @@ TEST_F(IniFileTest, OlderEncodingsAreReadAsText) {
     ini.WriteString("Beste", "User", "x");
     EXPECT_EQ(ReadRaw(path), c.after);
   }
+  // A second mark after the first is no text: the first section counts,
+  // before and after the file is written back as UTF-8.
+  WriteRaw(path, utf16(u"\ufeff[S]\nk=1\n", false));
+  TIniFile(path).WriteString("S", "j", "2");
+  EXPECT_EQ(ReadRaw(path), "[S]\nk=1\nj=2\n");
+
   // A changed Windows-1252 value is written in UTF-8, the rest stays.
   WriteRaw(path, "[Beste]\nb1=045 J\xFCrgen\nb2=030 G\xE9rard\n");
   TIniFile(path).WriteString("Beste", "b1", "046 Jürgen");

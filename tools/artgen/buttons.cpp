@@ -15,8 +15,10 @@ Canvas Face(int w, int h, V3 hue, bool down, const Symbol& symbol) {
   Canvas c(w, h);
   const V2 m{w / 2.f, h / 2.f};
   const float r = h >= 30 ? 9.f : 7.f;
-  auto outer = [&](V2 p) { return SdBox(p, m, {w / 2.f - 0.5f, h / 2.f - 0.5f}, r); };
-  auto face = [&](V2 p) { return SdBox(p, m, {w / 2.f - 1.7f, h / 2.f - 1.7f}, r - 1.2f); };
+  // The rim reaches the picture's edges: only the rounded corners stay
+  // see-through, so no band of the window's colour shows around a button.
+  auto outer = [&](V2 p) { return SdBox(p, m, {w / 2.f, h / 2.f}, r); };
+  auto face = [&](V2 p) { return SdBox(p, m, {w / 2.f - 1.2f, h / 2.f - 1.2f}, r - 1.2f); };
   // The dark rim: the button sits in a shallow socket.
   c.Fill(outer, [&](V2 p) { return Mix(hue * 0.28f, hue * 0.42f, Sat((p.y - 2.f) / h)); }, 1.f, 4);
   c.Fill(face,
