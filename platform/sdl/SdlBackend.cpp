@@ -33,11 +33,14 @@ class SdlBackend : public Backend {
  public:
   explicit SdlBackend(int scale) : scale_(scale) { audio_.Open(); }
 
+  // The backend goes when the program ends: the window and the display
+  // close, the sound device is left to the system (closing it would add
+  // SDL's drain wait to the exit, after the close sound was heard).
   ~SdlBackend() override {
-    audio_.Close();
+    audio_.LeaveToSystem();
     for (SDL_Cursor* c : cursors_) SDL_FreeCursor(c);
     DestroyWindow();
-    SDL_Quit();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
   }
 
   std::uint32_t Ticks() override { return static_cast<std::uint32_t>(SDL_GetTicks64()); }
