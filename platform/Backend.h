@@ -101,6 +101,15 @@ class Backend {
   virtual void WaitEvent(std::uint32_t ms) = 0;
   // The pointer's position in window coordinates.
   virtual TPoint PointerPosition() = 0;
+  // Moves the window so that its point `grab` (window coordinates) lies
+  // under the pointer's place on the screen now, whatever the window's own
+  // events said last.
+  virtual void PlaceWindowUnderPointer(TPoint grab) = 0;
+  // How often a drag of the window looks at the pointer by itself, in ms
+  // (0: never). A window that follows the pointer may hear of no motion
+  // at all: its events skip moves that leave the pointer's place in the
+  // window unchanged.
+  virtual std::uint32_t DragPollMs() { return 0; }
   // Moves the pointer (window coordinates); a move follows as an event.
   virtual void WarpPointer(TPoint p) = 0;
   virtual std::string ClipboardText() = 0;

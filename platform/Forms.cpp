@@ -167,7 +167,13 @@ void TCustomForm::PaintWindow(std::vector<std::uint32_t>& frame, const TRect& cl
 
 void TCustomForm::SystemMove() {
   Backend& b = CurrentBackend();
-  TPoint grab = Application->LastMousePos();
+  // The grab point: where the press was, in the window. It stays under
+  // the pointer: the window's place follows from the pointer's place on
+  // the screen, never from a motion's window coordinates, which count from
+  // wherever the window stood when the desktop sent them.
+  const TPoint grab = Application->LastMousePos();
+  auto follow = [&] { b.PlaceWindowUnderPointer(grab); };
+  const std::uint32_t poll = b.DragPollMs();
   Application->ReleaseCapture();
   Application->clicked_ = nullptr;
   // The window follows the pointer until the left button comes up; every
@@ -176,17 +182,20 @@ void TCustomForm::SystemMove() {
     InputEvent ev;
     if (!Application->NextEvent(ev)) {
       Application->PaintNow();
-      b.WaitEvent(UINT32_MAX);
+      b.WaitEvent(poll ? poll : UINT32_MAX);
+      if (poll) follow();
       continue;
     }
     if (ev.kind == InputEvent::MouseMove) {
-      TPoint wp = b.WindowPosition();
-      b.SetWindowPosition({wp.X + ev.x - grab.X, wp.Y + ev.y - grab.Y});
+      follow();
       continue;
     }
     if (ev.kind == InputEvent::MouseUp) {
       Application->buttons_ &= ~ButtonBit(ev.button);
-      if (ev.button == mbLeft) break;
+      if (ev.button == mbLeft) {
+        follow();
+        break;
+      }
       continue;
     }
     if (ev.kind == InputEvent::MouseDown) continue;

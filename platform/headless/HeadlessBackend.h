@@ -40,6 +40,9 @@ class HeadlessBackend : public Backend {
   bool TakeCloseRequest() override;
   void WaitEvent(std::uint32_t ms) override;
   TPoint PointerPosition() override;
+  void PlaceWindowUnderPointer(TPoint grab) override {
+    window_pos_ = {delivered_pointer_.X - grab.X, delivered_pointer_.Y - grab.Y};
+  }
   void WarpPointer(TPoint p) override;
   std::string ClipboardText() override { return clipboard_; }
   CursorHandle CreateCursor(const CursorImage& image) override;

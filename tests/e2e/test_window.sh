@@ -36,7 +36,7 @@ window_at "$id" "$x" "$y" || fail "a right drag moved the window"
 
 # A left drag moves it with the pointer.
 drag 1 450 360
-wait_for 10 window_at "$id" $(( x + 30 )) $(( y + 20 )) || fail "a left drag did not move the window by 30, 20"
+wait_for 10 window_at "$id" $(( x + 30 )) $(( y + 20 )) || fail "a left drag did not move the window by 30, 20 but to $(window_geometry "$id")"
 x=$(( x + 30 )); y=$(( y + 20 ))
 
 # The minimise button hides the window; activating it brings it back.

@@ -42,6 +42,7 @@ class WaveRecorder : public Backend {
   void ShowMessage(const std::string&, const std::string&) override {}
   bool PollEvent(InputEvent&) override { return false; }
   bool TakeCloseRequest() override { return false; }
+  void PlaceWindowUnderPointer(TPoint) override {}
   void WaitEvent(std::uint32_t) override {}
   TPoint PointerPosition() override { return {0, 0}; }
   void WarpPointer(TPoint) override {}
