@@ -31,7 +31,10 @@ int FloorDiv(int v, int d) { return v >= 0 ? v / d : -((-v + d - 1) / d); }
 // that dragging moves the window exactly with the pointer.
 class SdlBackend : public Backend {
  public:
-  explicit SdlBackend(int scale) : scale_(scale) { audio_.Open(); }
+  // The sound device is opened once the first frame is shown and nothing
+  // else is to be done, or by the first sound: it is not on the way to the
+  // first frame.
+  explicit SdlBackend(int scale) : scale_(scale) {}
 
   // The backend goes when the program ends: the window and the display
   // close, the sound device is left to the system (closing it would add
@@ -211,6 +214,7 @@ class SdlBackend : public Backend {
 
   void WaitEvent(std::uint32_t ms) override {
     if (ms == 0) return;
+    audio_.Open();
     if (ms >= kUnlimitedWait) SDL_WaitEvent(nullptr);
     else SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
   }
@@ -278,6 +282,7 @@ class SdlBackend : public Backend {
   }
 
   void PlayWave(const std::string& name, const std::uint8_t* wav, std::size_t size, bool async) override {
+    audio_.Open();
     audio_.Play(name, wav, size, async);
   }
 
