@@ -32,6 +32,21 @@ void BM_ComposeMainWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeMainWindow)->Unit(benchmark::kMicrosecond);
 
+// What a step of a playback costs: one field lit or put out, composed
+// only where it changed.
+void BM_ComposeLitField(benchmark::State& state) {
+  SetUpWindow();
+  bool lit = false;
+  for (auto _ : state) {
+    lit = !lit;
+    Unit1::FormQuorl->gruen->SetVisible(lit);
+    Application->PaintNow();
+    benchmark::DoNotOptimize(Application->Frame().data());
+  }
+  ShutdownPlatform();
+}
+BENCHMARK(BM_ComposeLitField)->Unit(benchmark::kMicrosecond);
+
 void BM_CreateMainWindow(benchmark::State& state) {
   for (auto _ : state) {
     SetUpWindow();

@@ -338,6 +338,7 @@ struct Disk {
   int rate = 0;
   long long frames = 0;
   long long silentRun = 0;
+  double lastWrite = 0;
   std::vector<double> onsets;  // ms
 
   void Open(const char* path, int r) {
@@ -354,6 +355,10 @@ struct Disk {
       ssize_t n = read(fd, buf, sizeof buf);
       if (n <= 0) return;
       double t = Now();
+      // A device that slept wrote nothing meanwhile: a write after a
+      // pause starts afresh.
+      if (t - lastWrite > 20) silentRun = rate;
+      lastWrite = t;
       long long count = n / 2;
       for (long long i = 0; i < count; ++i) {
         if (std::abs(buf[i]) > 200) {

@@ -22,14 +22,14 @@ void RuleHandOver();
 // The level text after a playback: "Stufe " and the level.
 std::string LevelText();
 
-// Rule J, step 1, for a press of field f while the player is on turn:
+// Rule J, first half, for a press of field f while the player is on turn:
 // whether f is the field due next. A wrong press changes nothing.
 bool RuleJudge(int f);
 enum class PressResult { Correct, LevelComplete, Won };
-// Rule J, steps 3 to 5, once the right field has been shown: counts the
+// Rule J, second half, once the right field has been shown: counts the
 // press and tells what follows. A completed level applies rule T.
 PressResult RuleCount();
-// Rule X.
+// Rule X: the end of a game; a running sequence stops.
 void RuleEnd();
 
 }  // namespace Unit1

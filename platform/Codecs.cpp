@@ -39,54 +39,43 @@ bool ReadDibImage(const std::uint8_t* p, std::size_t size, DibImage& d) {
   if (size < 40) return false;
   std::uint32_t headerSize = U32(p);
   if (headerSize < 40 || headerSize > size) return false;
-  std::int32_t w = S32(p + 4);
+  d.w = S32(p + 4);
   std::int32_t h2 = S32(p + 8);
-  std::uint16_t bpp = U16(p + 14);
+  d.bpp = U16(p + 14);
   std::uint32_t compression = U32(p + 16);
   std::uint32_t clrUsed = U32(p + 32);
   if (compression != 0) return false;  // BI_RGB only
-  bool topDown = h2 < 0;
-  if (topDown) h2 = -h2;
-  std::int32_t h = h2 / 2;
-  if (w <= 0 || w > kMaxSide || h <= 0 || h > kMaxSide) return false;
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return false;
+  d.topDown = h2 < 0;
+  if (d.topDown) h2 = -h2;
+  d.h = h2 / 2;
+  if (d.w <= 0 || d.w > kMaxSide || d.h <= 0 || d.h > kMaxSide) return false;
+  if (d.bpp != 1 && d.bpp != 4 && d.bpp != 8 && d.bpp != 24 && d.bpp != 32) return false;
 
   std::size_t pos = headerSize;
-  std::uint32_t paletteCount = 0;
-  if (bpp <= 8) {
-    paletteCount = clrUsed != 0 ? clrUsed : (1u << bpp);
-    if (paletteCount > (1u << bpp)) paletteCount = 1u << bpp;
+  d.paletteCount = 0;
+  if (d.bpp <= 8) {
+    d.paletteCount = clrUsed != 0 ? clrUsed : (1u << d.bpp);
+    if (d.paletteCount > (1u << d.bpp)) d.paletteCount = 1u << d.bpp;
   }
-  if (size - pos < static_cast<std::size_t>(paletteCount) * 4) return false;
-  const std::uint8_t* palette = p + pos;
-  pos += static_cast<std::size_t>(paletteCount) * 4;
+  if (size - pos < static_cast<std::size_t>(d.paletteCount) * 4) return false;
+  d.palette = p + pos;
+  pos += static_cast<std::size_t>(d.paletteCount) * 4;
 
-  std::size_t xorStride = ((static_cast<std::size_t>(w) * bpp + 31) / 32) * 4;
-  std::size_t andStride = ((static_cast<std::size_t>(w) + 31) / 32) * 4;
-  std::size_t xorSize = xorStride * h;
-  std::size_t andSize = andStride * h;
+  d.xorStride = ((static_cast<std::size_t>(d.w) * d.bpp + 31) / 32) * 4;
+  d.andStride = ((static_cast<std::size_t>(d.w) + 31) / 32) * 4;
+  std::size_t xorSize = d.xorStride * d.h;
+  std::size_t andSize = d.andStride * d.h;
   if (size - pos < xorSize) return false;
-  const std::uint8_t* xorBits = p + pos;
+  d.xorBits = p + pos;
   pos += xorSize;
   // A 32-bit image carries its own transparency; some writers leave its
   // mask out.
-  const std::uint8_t* andBits = nullptr;
+  d.andBits = nullptr;
   if (size - pos >= andSize) {
-    andBits = p + pos;
-  } else if (bpp != 32) {
+    d.andBits = p + pos;
+  } else if (d.bpp != 32) {
     return false;
   }
-
-  d.w = w;
-  d.h = h;
-  d.bpp = bpp;
-  d.topDown = topDown;
-  d.palette = palette;
-  d.paletteCount = paletteCount;
-  d.xorBits = xorBits;
-  d.xorStride = xorStride;
-  d.andBits = andBits;
-  d.andStride = andStride;
   return true;
 }
 

@@ -41,8 +41,7 @@ void PaintTree(TControl* c, std::uint32_t* px, int stride, int w, int h, TPoint 
   OffsetRect(s.clip, -origin.X, -origin.Y);
   if (c->IsWindowed() && !(c->ControlStyle() & csOpaque)) {
     TColor col = c->Color();
-    for (int y = r.Top; y < r.Bottom; ++y)
-      for (int x = r.Left; x < r.Right; ++x) px[y * stride + x] = col;
+    for (int y = r.Top; y < r.Bottom; ++y) std::fill(px + y * stride + r.Left, px + y * stride + r.Right, col);
   }
   c->PaintSurface(s);
   if (!c->IsWindowed()) return;
@@ -145,8 +144,8 @@ void TCustomForm::TextChanged() {
 
 void TCustomForm::PaintWindow(std::vector<std::uint32_t>& frame) {
   int w = Width(), h = Height();
-  frame.assign(static_cast<std::size_t>(w > 0 ? w : 0) * static_cast<std::size_t>(h > 0 ? h : 0),
-               Color());
+  // Every pixel is painted: the form fills itself with its colour first.
+  frame.resize(static_cast<std::size_t>(w > 0 ? w : 0) * static_cast<std::size_t>(h > 0 ? h : 0));
   if (w <= 0 || h <= 0) return;
   PaintTree(this, frame.data(), w, w, h, {0, 0}, Rect(0, 0, w, h));
 }
@@ -159,9 +158,6 @@ void TCustomForm::PaintWindow(std::vector<std::uint32_t>& frame, const TRect& cl
   }
   TRect r = IntersectRect(clip, Rect(0, 0, w, h));
   if (r.IsEmpty()) return;
-  TColor col = Color();
-  for (int y = r.Top; y < r.Bottom; ++y)
-    std::fill(frame.begin() + y * w + r.Left, frame.begin() + y * w + r.Right, col);
   PaintTree(this, frame.data(), w, w, h, {0, 0}, r);
 }
 

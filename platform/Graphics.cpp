@@ -327,12 +327,19 @@ void TCanvas::Draw(int x, int y, const TBitmap* bitmap) {
   const bool keyed = bitmap->Transparent();
   const TColor key = bitmap->TransparentColor() & 0xFFFFFF;
   TRect d = IntersectRect(Bounds(x, y, w, h), s.clip);
-  for (int dy = d.Top; dy < d.Bottom; ++dy) {
-    const std::uint32_t* row = src + static_cast<std::size_t>(dy - y) * w;
-    for (int dx = d.Left; dx < d.Right; ++dx) {
-      std::uint32_t c = row[dx - x] & 0xFFFFFF;
-      if (keyed && c == key) continue;
-      At(s, dx, dy) = c;
+  const int n = d.Right - d.Left;
+  // Row by row through plain pointers, so that the compiler can copy
+  // several pixels at a time: drawing pictures is most of composing a frame.
+  for (int dy = d.Top; dy < d.Bottom && n > 0; ++dy) {
+    const std::uint32_t* __restrict in = src + static_cast<std::size_t>(dy - y) * w + (d.Left - x);
+    std::uint32_t* __restrict out = &At(s, d.Left, dy);
+    if (keyed) {
+      for (int i = 0; i < n; ++i) {
+        const std::uint32_t c = in[i] & 0xFFFFFF;
+        out[i] = c == key ? out[i] : c;
+      }
+    } else {
+      for (int i = 0; i < n; ++i) out[i] = in[i] & 0xFFFFFF;
     }
   }
   Changed();

@@ -43,8 +43,9 @@ for i in $(seq "$runs"); do
   watch close turn
   watch list
 done
-"$build/quorlx_bench" --benchmark_filter=BM_ComposeMainWindow --benchmark_format=csv 2>/dev/null |
-  awk -F, '/BM_ComposeMainWindow/ {printf "compose_ms=%.4f\n", $4 / 1000}' >>"$results"
+"$build/quorlx_bench" --benchmark_filter='BM_Compose' --benchmark_format=csv 2>/dev/null |
+  awk -F, '/BM_ComposeMainWindow/ {printf "compose_ms=%.4f\n", $4 / 1000}
+           /BM_ComposeLitField/ {printf "compose_field_ms=%.4f\n", $4 / 1000}' >>"$results"
 
 python3 - "$results" <<'PY'
 import statistics, sys
@@ -80,6 +81,7 @@ rows = [
     ("click -> first lit field (1953 ms) lateness", "%.1f ms", "first_lit_late_ms", "-"),
     ("best-list button -> list settled", "%.0f ms", "list_settled_ms", "<= 62 ms + 1 frame"),
     ("composing a full frame", "%.3f ms", "compose_ms", "<= 0.2 ms"),
+    ("composing a step (one field lit or out)", "%.3f ms", "compose_field_ms", "<= 0.2 ms"),
 ]
 print("| figure | QuorlX (median) | goal |")
 print("|---|---|---|")

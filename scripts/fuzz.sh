@@ -32,8 +32,10 @@ status=0
 for i in 0 1; do
   target=$([ $i = 0 ] && echo inifile || echo settings)
   if wait "${pids[$i]}"; then
-    runs=$(grep -h 'stat::number_of_executed_units' "$work/$target/log" | awk '{s += $2} END {print s + 0}')
-    [ "$runs" -gt 0 ] || runs=$(grep -ho '#[0-9]*' "$work/$target/log" | tail -1 | tr -d '#')
+    # One process prints its total at the end; with workers, the last
+    # progress line holds the sum.
+    runs=$(awk '/stat::number_of_executed_units/ {n = $2} /^#[0-9]+:/ {f = substr($1, 2) + 0}
+                END {print (n > 0 ? n : f + 0)}' "$work/$target/log")
     echo "fuzz_$target: ${seconds} s, $runs runs, nothing found"
   else
     echo "fuzz_$target: FOUND A FAULT (log: $work/$target/log, input in $work/$target/found/)"

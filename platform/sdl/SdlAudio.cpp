@@ -115,6 +115,7 @@ SdlAudio::SdlAudio() : impl_(std::make_unique<Impl>()) {
 }
 
 SdlAudio::~SdlAudio() {
+  if (!impl_) return;  // left to the system
   Close();
   SDL_DestroyCond(impl_->heard);
   SDL_DestroyCond(impl_->wake);
@@ -173,6 +174,22 @@ void SdlAudio::Close() {
   m.tail = false;
   m.started = m.ended = 0;
   m.closing = false;
+}
+
+namespace {
+// What the device's thread may still reach once it was left to the system.
+SdlAudio::Impl* g_left_to_system = nullptr;
+}  // namespace
+
+void SdlAudio::LeaveToSystem() {
+  Impl& m = *impl_;
+  if (!m.open) return;
+  SDL_LockMutex(m.lock);
+  m.wave = nullptr;
+  m.tail = false;
+  SDL_UnlockMutex(m.lock);
+  // The thread sleeps in Feed until the process ends.
+  g_left_to_system = impl_.release();
 }
 
 bool SdlAudio::Silent() const { return impl_->silent; }

@@ -19,6 +19,10 @@ class SdlAudio {
   // server) it falls back to SDL's dummy driver and plays silently.
   void Open();
   void Close();
+  // For the end of the process: leaves the device to the system instead
+  // of closing it, which would hold the exit for SDL's drain of three
+  // buffers after the last sound was heard. Nothing plays any more.
+  void LeaveToSystem();
   // Starting a wave stops the one playing at once. Synchronous plays
   // return when the wave has been heard to its end (with no device: after
   // the wave's length).

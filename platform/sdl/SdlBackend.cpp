@@ -4,7 +4,11 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <poll.h>
+#include <time.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -29,24 +33,35 @@ class SdlBackend : public Backend {
  public:
   explicit SdlBackend(int scale) : scale_(scale) { audio_.Open(); }
 
+  // The backend goes when the program ends: the window and the display
+  // close, the sound device is left to the system (closing it would add
+  // SDL's drain wait to the exit, after the close sound was heard).
   ~SdlBackend() override {
-    audio_.Close();
+    audio_.LeaveToSystem();
     for (SDL_Cursor* c : cursors_) SDL_FreeCursor(c);
     DestroyWindow();
-    SDL_Quit();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
   }
 
   std::uint32_t Ticks() override { return static_cast<std::uint32_t>(SDL_GetTicks64()); }
-  // Sleeps in short steps and looks for a close request between them;
-  // every other input stays queued.
+  // Sleeps until the deadline, or until the desktop asks the window to
+  // close, whichever comes first; every other input stays queued. The
+  // thread waits on the display's connection, so it wakes only for input.
+  //
+  // The steps of a sequence keep their times exactly: a sleep that begins
+  // within a few milliseconds of the end of the one before counts from
+  // that end, so the painting and sound between two steps is not added
+  // to every step and a whole display takes the sum of its steps.
   void Sleep(std::uint32_t ms) override {
-    constexpr Uint64 kStepMs = 10;
-    const Uint64 end = SDL_GetTicks64() + ms;
+    const std::int64_t now = MonotonicNs();
+    const bool follows = last_wake_ns_ != 0 && now - last_wake_ns_ < kFollowNs;
+    const std::int64_t deadline = (follows ? last_wake_ns_ : now) + static_cast<std::int64_t>(ms) * 1000000;
+    last_wake_ns_ = std::max(deadline, now);
     for (;;) {
       if (CloseRequested()) return;
-      const Uint64 now = SDL_GetTicks64();
-      if (now >= end) return;
-      SDL_Delay(static_cast<Uint32>(end - now < kStepMs ? end - now : kStepMs));
+      const std::int64_t left = deadline - MonotonicNs();
+      if (left <= 0) return;
+      WaitForDisplay(left);
     }
   }
   std::uint64_t Seed() override {
@@ -67,6 +82,10 @@ class SdlBackend : public Backend {
     if (!texture_) FailStart("cannot draw in the window");
     tex_w_ = w;
     tex_h_ = h;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+      x_fd_ = ConnectionNumber(info.info.x11.display);
     SDL_StartTextInput();
   }
 
@@ -102,6 +121,7 @@ class SdlBackend : public Backend {
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
+    x_fd_ = -1;
   }
 
   void Present(const std::uint32_t* pixels, int w, int h) override {
@@ -392,6 +412,29 @@ class SdlBackend : public Backend {
     ReportStartFailure(text);
     std::exit(1);
   }
+
+  // Blocks until the display's connection has input or ns have passed.
+  void WaitForDisplay(std::int64_t ns) {
+    // Without the connection's descriptor a close is looked for every 10 ms.
+    if (x_fd_ < 0) ns = std::min<std::int64_t>(ns, 10 * 1000000);
+    timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    if (x_fd_ < 0) {
+      nanosleep(&ts, nullptr);
+      return;
+    }
+    pollfd fd{x_fd_, POLLIN, 0};
+    ppoll(&fd, 1, &ts, nullptr);
+  }
+
+  static std::int64_t MonotonicNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+  }
+  // How long after a sleep the next one still continues its timeline.
+  static constexpr std::int64_t kFollowNs = 10 * 1000000;
+  std::int64_t last_wake_ns_ = 0;
+  int x_fd_ = -1;  // the display's connection
 
   const int scale_;
   TPoint rest_{0, 0};  // the window's place on the screen beyond whole blocks

@@ -43,7 +43,9 @@ done
 
 # A window that cannot be drawn in: one line on stderr, the same text in a
 # message box, status 1 once the box is closed.
-LD_PRELOAD="$(dirname "$bin")/libe2e_shim_no_renderer.so" "$bin" >"$dir/out" 2>"$dir/err" &
+# (A sanitizer build needs its runtime loaded first.)
+preload="$(ldd "$bin" | awk '/libasan/ {print $3}') $(dirname "$bin")/libe2e_shim_no_renderer.so"
+LD_PRELOAD="$preload" "$bin" >"$dir/out" 2>"$dir/err" &
 spid=$!
 E2E_PIDS+=($spid)
 message_box() { xwininfo -root -tree | grep -o '0x[0-9a-f]* "QuorlX"' | head -n1 | cut -d' ' -f1; }

@@ -24,6 +24,27 @@ shown_at_half() {
 wait_for 10 shown_at_half ||
   fail "$(pixel_difference "$dir/half.png" "$dir/idle.ppm") pixels differ from the scale-1 frame at half size"
 
+# The cursor grows with the window: the arrow's 32 x 32 picture shows as
+# 64 x 64 (the desktop's cursor image, asked through XFixes).
+cursor_size() {
+  python3 - <<'PY'
+import ctypes
+x11 = ctypes.CDLL("libX11.so.6"); xfixes = ctypes.CDLL("libXfixes.so.3")
+class Image(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort)]
+x11.XOpenDisplay.restype = ctypes.c_void_p
+xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(Image)
+xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+image = xfixes.XFixesGetCursorImage(x11.XOpenDisplay(None)).contents
+print(f"{image.width}x{image.height}")
+PY
+}
+xdotool mousemove --sync $(( x + 900 )) $(( y + 700 )); sleep 0.2
+xdotool mousemove --sync $(( x + 904 )) $(( y + 704 ))
+arrow_is_doubled() { [ "$(cursor_size)" = 64x64 ]; }
+wait_for 5 arrow_is_doubled || fail "the cursor is $(cursor_size), not 64x64"
+
 # A left drag moves the window with the pointer, screen pixel for pixel.
 xdotool mousemove --sync $(( x + 900 )) $(( y + 720 )); sleep 0.1
 xdotool mousedown 1; sleep 0.1
