@@ -88,6 +88,9 @@ class Backend {
   virtual TPoint WindowPosition() = 0;
   virtual void SetWindowPosition(TPoint p) = 0;
   virtual void Minimize() = 0;
+  // A modal message box; returns when it is closed. The window below takes
+  // no input meanwhile: mouse and key input it got while the box was open
+  // is dropped, not handed out afterwards.
   virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
 
   // Input. Events are handed out in the order they happened; an event is

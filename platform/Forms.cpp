@@ -318,6 +318,13 @@ void TApplication::Minimize() {
 
 void TApplication::ShowException(const std::exception& e) {
   CurrentBackend().ShowMessage(title_, e.what());
+  // Nor is input the layer had already taken from the backend handed out.
+  for (auto it = queue_.begin(); it != queue_.end();) {
+    const bool input = it->kind == InputEvent::MouseMove || it->kind == InputEvent::MouseDown ||
+                       it->kind == InputEvent::MouseUp || it->kind == InputEvent::Key ||
+                       it->kind == InputEvent::Text;
+    it = input ? queue_.erase(it) : it + 1;
+  }
 }
 
 void TApplication::ReleaseCapture() { capture_ = nullptr; }

@@ -76,6 +76,24 @@ void HeadlessBackend::Minimize() {
 void HeadlessBackend::ShowMessage(const std::string& title, const std::string& text) {
   (void)title;
   messages_.push_back(text);
+  now_ += message_box_ms_;  // the player reads it and presses OK
+  // Mouse and key input that came up to now was made under the box.
+  for (auto it = queue_.begin(); it != queue_.end();) {
+    if (static_cast<std::int32_t>(it->time - now_) > 0) break;
+    switch (it->kind) {
+      case InputEvent::MouseMove:
+      case InputEvent::MouseDown:
+      case InputEvent::MouseUp:
+        delivered_pointer_ = {it->x, it->y};  // the pointer did move
+        [[fallthrough]];
+      case InputEvent::Key:
+      case InputEvent::Text:
+        it = queue_.erase(it);
+        break;
+      default:
+        ++it;
+    }
+  }
 }
 
 bool HeadlessBackend::PollEvent(InputEvent& ev) {

@@ -99,6 +99,8 @@ class HeadlessBackend : public Backend {
   void OnPresent(std::function<void()> f) { on_present_ = std::move(f); }
   void SetSeed(std::uint64_t s) { seed_ = s; }
   void SetClipboard(const std::string& s) { clipboard_ = s; }
+  // How long a message box stays open before the test's player closes it.
+  void SetMessageBoxTime(std::uint32_t ms) { message_box_ms_ = ms; }
   TPoint ScreenSize() const { return {1024, 768}; }
 
  private:
@@ -123,5 +125,6 @@ class HeadlessBackend : public Backend {
   std::deque<CursorImage> cursors_;
   CursorHandle cursor_ = nullptr;
   bool cursor_visible_ = true;
+  std::uint32_t message_box_ms_ = 0;
   std::function<void()> on_present_;
 };

@@ -187,6 +187,10 @@ class SdlBackend : public Backend {
 
   void ShowMessage(const std::string& title, const std::string& text) override {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), window_);
+    // The box ran on a display connection of its own; what the window got
+    // meanwhile waits in ours.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
   }
 
   bool PollEvent(InputEvent& out) override {

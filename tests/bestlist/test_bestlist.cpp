@@ -485,6 +485,30 @@ TEST_F(BestList, TheClearQuestionKeepsKeysFromTheNameField) {
   }
 }
 
+// The message box of a refused write is modal: keys and clicks made on the
+// window while it is open are dropped, not replayed after OK; input after
+// it counts again.
+TEST_F(BestList, InputMadeWhileAMessageBoxIsOpenIsDropped) {
+  WriteList({"050 Ann"});
+  const std::string file = inidatei;
+  AfterGame(30);
+  const fs::path refused = tmp_.path() / "refused" / "QuorlX.mrk";
+  fs::create_directories(refused);
+  inidatei = refused.string();
+  backend_->SetMessageBoxTime(2000);
+  const TPoint ok = form_->ok2->WindowOrigin();
+  backend_->Type("jo").Key(VK_RETURN);  // refused: the box opens for 2 s
+  backend_->Wait(300).Type("x").Key(VK_RETURN);
+  backend_->Wait(300).Click(ok.X + 30, ok.Y + 16);
+  backend_->Wait(2000).Type("y");  // after the box
+  Run();
+  EXPECT_EQ(backend_->Messages().size(), 1u);
+  EXPECT_TRUE(form_->Panel2->Visible());
+  EXPECT_EQ(form_->Edit1->Text(), "Joy");
+  inidatei = file;
+  EXPECT_EQ(StoredBeste(), BesteLines({"050 Ann"}));
+}
+
 // A rank whose first three characters are no number counts as a free
 // rank: the screen opens, the score is placed, and the broken text is
 // shown as it stands and moves down like a free rank.

@@ -383,7 +383,8 @@ TEST_F(LayerTest, AnEscapingErrorIsReportedAndTheProgramGoesOn) {
     ++handled;
     if (handled == 1) throw Exception("In /x kann nicht geschrieben werden");
   };
-  backend->Click(10, 10).Click(10, 10);
+  // The second click comes after the message box is closed.
+  backend->Click(10, 10).Wait(10).Click(10, 10);
   Run();
   EXPECT_EQ(handled, 2);
   ASSERT_EQ(backend->Messages().size(), 1u);
