@@ -202,7 +202,9 @@ class SdlBackend : public Backend {
   }
 
   bool TakeCloseRequest() override {
-    SDL_PumpEvents();
+    // Without a close request nothing is touched, so window events keep
+    // their place among the input.
+    if (!CloseRequested()) return false;
     bool found = SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
     SDL_FlushEvent(SDL_QUIT);
     // The window's own close events go; its other window events are put
