@@ -634,6 +634,7 @@ int main(int argc, char** argv) {
   Out("flash_late_median_ms", flash.Quantile(0.5));
   Out("flash_late_max_ms", flash.Quantile(1.0));
   Out("failure_display_late_ms", panel.t - first.t - (750 + 2400));
+  Out("failure_hold_late_ms", panel.t - t - (125 + 2400));  // the last dark phase and "LEIDER"
   usleep(500000);
   CloseAndTime("close_list_ms");
   return 0;

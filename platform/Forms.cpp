@@ -39,15 +39,35 @@ void PaintTree(TControl* c, std::uint32_t* px, int stride, int w, int h, TPoint 
   s.origin = origin;
   s.clip = r;
   OffsetRect(s.clip, -origin.X, -origin.Y);
-  if (c->IsWindowed() && !(c->ControlStyle() & csOpaque)) {
-    TColor col = c->Color();
-    for (int y = r.Top; y < r.Bottom; ++y) std::fill(px + y * stride + r.Left, px + y * stride + r.Right, col);
+  // A windowed child paints every pixel of its rectangle; the last one
+  // that covers the whole clip hides the control and everything below it
+  // (an open panel hides the board), which is then not painted at all.
+  std::size_t from = 0;
+  bool covered = false;
+  if (c->IsWindowed()) {
+    const auto& kids = static_cast<TWinControl*>(c)->Controls();
+    for (std::size_t i = kids.size(); i-- > 0 && !covered;) {
+      TControl* k = kids[i];
+      if (!k->IsWindowed() || !k->Visible()) continue;
+      const TRect kb = Bounds(origin.X + k->Left(), origin.Y + k->Top(), k->Width(), k->Height());
+      if (IntersectRect(kb, r) == r) {
+        covered = true;
+        from = i;
+      }
+    }
   }
-  c->PaintSurface(s);
+  if (!covered) {
+    if (c->IsWindowed() && !(c->ControlStyle() & csOpaque)) {
+      TColor col = c->Color();
+      for (int y = r.Top; y < r.Bottom; ++y) std::fill(px + y * stride + r.Left, px + y * stride + r.Right, col);
+    }
+    c->PaintSurface(s);
+  }
   if (!c->IsWindowed()) return;
-  auto* wc = static_cast<TWinControl*>(c);
-  for (int pass = 0; pass < 2; ++pass) {
-    for (TControl* child : wc->Controls()) {
+  const auto& kids = static_cast<TWinControl*>(c)->Controls();
+  for (int pass = covered ? 1 : 0; pass < 2; ++pass) {
+    for (std::size_t i = pass == 1 ? from : 0; i < kids.size(); ++i) {
+      TControl* child = kids[i];
       if (child->IsWindowed() != (pass == 1) || !child->Visible()) continue;
       PaintTree(child, px, stride, w, h, {origin.X + child->Left(), origin.Y + child->Top()}, r);
     }

@@ -79,6 +79,7 @@ rows = [
     ("lit time / gap lateness, p90", "%.2f ms", "step_late_p90_ms", "-"),
     ("flash phase lateness, median", "%.2f ms", "flash_late_median_ms", "<= 0.5 ms"),
     ("failure display (3150 ms) lateness", "%.1f ms", "failure_display_late_ms", "<= 2 ms"),
+    ("  of it: last dark phase + LEIDER -> best list", "%.1f ms", "failure_hold_late_ms", "-"),
     ("click -> first lit field (1953 ms) lateness", "%.1f ms", "first_lit_late_ms", "-"),
     ("best-list button -> list settled", "%.0f ms", "list_settled_ms", "<= 62 ms + 1 frame"),
     ("composing a full frame", "%.3f ms", "compose_ms", "<= 0.2 ms"),
