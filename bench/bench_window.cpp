@@ -473,7 +473,9 @@ void Settings(const char* speed) {
   if (std::system(cmd.c_str()) != 0) Die("mkdir");
   std::string user = benchref::UserName();
   std::ofstream f(dir + "/QuorlX.mrk");
-  f << "[" << user << "]\nlaut=1\nhund=0\nviel=0\nohne=0\nschnell=" << speed << "\n";
+  // QUORLX_BENCH_SOUND=0 plays without sound, to tell the sound's share.
+  const char* sound = std::getenv("QUORLX_BENCH_SOUND");
+  f << "[" << user << "]\nlaut=" << (sound && std::string(sound) == "0" ? 0 : 1) << "\nhund=0\nviel=0\nohne=0\nschnell=" << speed << "\n";
 }
 
 void CloseAndTime(const char* key) {

@@ -5,6 +5,7 @@
 # time and gap against the game's timing table, lit field -> tone onset,
 # the best-list button -> list settled, and composing a frame.
 #   scripts/bench.sh [RUNS]      (default 5; medians over the runs)
+# QUORLX_BENCH_SOUND=0 plays the games without sound (the sound's share).
 # Needs the packages of scripts/setup.sh --bench; takes about 45 s a run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
