@@ -16,8 +16,10 @@ struct HeadlessStarved {
 
 HeadlessBackend::HeadlessBackend(std::uint32_t startTicks) : now_(startTicks), script_time_(startTicks) {}
 
-void HeadlessBackend::Sleep(std::uint32_t ms) {
-  // A close request scripted within the sleep ends it at its time.
+void HeadlessBackend::Sleep(std::uint32_t ms) { WaitUnlessClosed(ms); }
+
+void HeadlessBackend::WaitUnlessClosed(std::uint32_t ms) {
+  // A close request scripted within the wait ends it at its time.
   for (const InputEvent& ev : queue_) {
     if (ev.kind != InputEvent::CloseRequest) continue;
     const std::int32_t until = static_cast<std::int32_t>(ev.time - now_);
@@ -171,8 +173,9 @@ void HeadlessBackend::PlayWave(const std::string& name, const std::uint8_t* wav,
   WavInfo info;
   std::uint32_t duration = ParseWav(wav, size, info) ? info.durationMs : 0;
   sounds_.push_back({name, async, now_, duration});
-  // A synchronous play returns when the sound has ended.
-  if (!async) now_ += duration;
+  // A synchronous play returns when the sound has ended, or when the
+  // window is asked to close meanwhile.
+  if (!async) WaitUnlessClosed(duration);
 }
 
 // ------------------------------------------------------------------ script

@@ -25,6 +25,9 @@ class HeadlessBackend : public Backend {
   // Backend
   std::uint32_t Ticks() override { return now_; }
   void Sleep(std::uint32_t ms) override;
+  // Advances the clock by `ms`, or only up to a close request scripted
+  // within that time.
+  void WaitUnlessClosed(std::uint32_t ms);
   std::uint64_t Seed() override { return seed_ + now_; }
   void CreateWindow(const std::string& caption, int w, int h) override;
   void SetCaption(const std::string& caption) override { caption_ = caption; }

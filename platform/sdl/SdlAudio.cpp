@@ -17,6 +17,8 @@ namespace {
 constexpr int kWantRate = 44100;
 constexpr int kWantChannels = 1;
 constexpr int kWantFrames = 256;
+// How often a synchronous play looks whether the window is asked to close.
+constexpr std::int32_t kInterruptPollMs = 5;
 
 void Feed(void* userdata, Uint8* stream, int len);
 
@@ -233,13 +235,20 @@ bool SdlAudio::Convert(const std::uint8_t* wav, std::size_t size, int rate, int 
 }
 
 void SdlAudio::Play(const std::string& name, const std::uint8_t* wav, std::size_t size,
-                    bool async) {
+                    bool async, const std::function<bool()>& interrupted) {
   Impl& m = *impl_;
   if (m.silent) {
     // Keep the game's timing: a synchronous sound takes its length.
     WavInfo info;
-    if (!async && ParseWav(wav, size, info)) SDL_Delay(info.durationMs);
-    return;
+    if (async || !ParseWav(wav, size, info)) return;
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    const Uint64 end = SDL_GetPerformanceCounter() + info.durationMs * freq / 1000;
+    for (;;) {
+      const Uint64 now = SDL_GetPerformanceCounter();
+      if (now >= end || (interrupted && interrupted())) return;
+      const Uint64 leftMs = ((end - now) * 1000 + freq - 1) / freq;
+      SDL_Delay(static_cast<Uint32>(std::min<Uint64>(leftMs, kInterruptPollMs)));
+    }
   }
   auto it = m.cache.find(name);
   if (it == m.cache.end()) {
@@ -266,6 +275,18 @@ void SdlAudio::Play(const std::string& name, const std::uint8_t* wav, std::size_
     while (m.ended < number && m.started == number) {
       std::int32_t left = static_cast<std::int32_t>(deadline - SDL_GetTicks());
       if (left <= 0 || SDL_AUDIO_PLAYING != SDL_GetAudioDeviceStatus(m.dev)) break;
+      if (interrupted) {
+        // Looking at the window's events must not hold the device's
+        // callback, which takes the same lock.
+        SDL_UnlockMutex(m.lock);
+        const bool stop = interrupted();
+        SDL_LockMutex(m.lock);
+        if (stop) {
+          if (m.started == number) m.wave = nullptr;  // cut it off at the next buffer
+          break;
+        }
+        left = std::min<std::int32_t>(left, kInterruptPollMs);
+      }
       SDL_CondWaitTimeout(m.heard, m.lock, static_cast<Uint32>(left));
     }
   }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,8 +26,10 @@ class SdlAudio {
   void LeaveToSystem();
   // Starting a wave stops the one playing at once. Synchronous plays
   // return when the wave has been heard to its end (with no device: after
-  // the wave's length).
-  void Play(const std::string& name, const std::uint8_t* wav, std::size_t size, bool async);
+  // the wave's length), or cut it and return early when `interrupted`
+  // says so (the window is asked to close).
+  void Play(const std::string& name, const std::uint8_t* wav, std::size_t size, bool async,
+            const std::function<bool()>& interrupted = {});
   bool Silent() const;
 
   // The device's format while open: signed 16-bit native-endian samples,

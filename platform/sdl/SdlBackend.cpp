@@ -289,7 +289,9 @@ class SdlBackend : public Backend {
 
   void PlayWave(const std::string& name, const std::uint8_t* wav, std::size_t size, bool async) override {
     audio_.Open();
-    audio_.Play(name, wav, size, async);
+    // A close request cuts a synchronous sound short, so the window goes at
+    // once even in the middle of the loss's error sound.
+    audio_.Play(name, wav, size, async, [] { return CloseRequested(); });
   }
 
  private:

@@ -51,6 +51,16 @@ check_close "during LEIDER"
 [ ! -e "$XDG_DATA_HOME/quorlx/QuorlX.mrk" ] || [ -z "$(grep '^b' "$XDG_DATA_HOME/quorlx/QuorlX.mrk" || true)" ] ||
   fail "the best list was written"
 
+# In the middle of the 410 ms error sound, which the close cuts short.
+launch "$scenario" turn-green
+wait_for 10 region_is "$x" "$y" "$w" "$h" "$dir/turn.ppm" "$dir/turn.png" ||
+  fail "no player's turn: $(pixel_difference "$dir/turn.png" "$dir/turn.ppm") pixels differ"
+xdotool mousemove --sync $(( x + 245 )) $(( y + 149 )); xdotool click 1
+sleep 0.02
+close_and_time
+check_close "during the error sound"
+[ "$GONE_MS" -lt 180 ] || fail "the window waited ${GONE_MS} ms for the error sound"
+
 # The program itself, during the "ACHTUNG" countdown.
 launch
 xdotool mousemove --sync $(( x + 306 )) $(( y + 36 )); xdotool click 1

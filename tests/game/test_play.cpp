@@ -607,10 +607,9 @@ TEST_F(GameTest, ClosingInAnyPhaseEndsTheProgramRightAfterTheCloseSound) {
     EXPECT_FALSE(last.async);
     EXPECT_GE(last.time, closed);
     EXPECT_EQ(b->Ticks(), last.time + last.durationMs);
-    if (c.ending != Loss || c.after > 500) {
-      // Closed while nothing synchronous played: the sound came at once.
-      EXPECT_EQ(last.time, closed);
-    }
+    // The close sound comes at once, even when the close cut the error
+    // sound short.
+    EXPECT_EQ(last.time, closed);
     b->ClearSounds();
     Application->Run();  // returns at once
     EXPECT_TRUE(b->Sounds().empty());
