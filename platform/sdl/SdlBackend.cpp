@@ -504,6 +504,9 @@ std::unique_ptr<Backend> CreateSdlBackend(int scale) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_APP_NAME, "QuorlX");
+  // A close of the window comes once: SDL would follow it with a quit
+  // event of its own, a second close request that cuts the close sound.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "quorlx");
   // Without a display SDL would fall back to a driver that shows nothing,
   // and the game would run unseen until killed. Those drivers serve only
