@@ -331,7 +331,7 @@ TEST_F(IniFileTest, AWrittenKeyIsReadBack) {
   };
   auto lines = [](const std::string& t) { return std::count(t.begin(), t.end(), '\n'); };
   const std::string path = Path("keys.ini");
-  const std::string original = "[S]\nother=1\n[T]\nb1=x\n";
+  const std::string start = "[S]\nother=1\n[T]\nb1=x\n";
   std::vector<std::string> keys = {";;a", "[[a", "; ;a", "[;a", " ;[ a", ";", "[", "a=b", "[a]", "=",
                                    "", " ", "\n;a", "a\n[S]", "\t[b"};
   const std::string pieces[] = {";", "[", "]", " ", "\t", "=", "\r", "\n", std::string(1, '\0'),
@@ -346,7 +346,7 @@ TEST_F(IniFileTest, AWrittenKeyIsReadBack) {
     SCOPED_TRACE(testing::PrintToString(key));
     std::string value;
     for (int n = static_cast<int>(rng() % 8); n > 0; --n) value += pieces[rng() % std::size(pieces)];
-    WriteRaw(path, original);
+    WriteRaw(path, start);
     TIniFile ini(path);
     ini.WriteString("S", key, value);
     EXPECT_EQ(ini.ReadString("S", key, "dflt"), safe(value));
@@ -355,7 +355,7 @@ TEST_F(IniFileTest, AWrittenKeyIsReadBack) {
     EXPECT_EQ(ini.ReadString("S", key, "dflt"), "second");
     const std::string twice = *ReadRaw(path);
     EXPECT_EQ(lines(twice), lines(once)) << twice;
-    EXPECT_EQ(lines(once), lines(original) + 1) << once;
+    EXPECT_EQ(lines(once), lines(start) + 1) << once;
     EXPECT_EQ(ini.ReadInteger("S", "other", 0), 1);
     EXPECT_EQ(ini.ReadString("T", "b1", ""), "x");
   }

@@ -71,7 +71,8 @@ std::string Get(const std::string& path) {
 std::vector<std::string> Kept(const std::string& text) {
   static const char* const rewritten[] = {"user", "laut", "hund", "viel", "ohne", "schnell"};
   std::vector<std::string> out;
-  std::size_t at = 0;
+  // A byte-order mark stays the file's mark, not a line's text.
+  std::size_t at = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
   while (at <= text.size()) {
     std::size_t nl = text.find('\n', at);
     if (nl == std::string::npos) nl = text.size();
