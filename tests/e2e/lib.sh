@@ -67,24 +67,37 @@ start_x() {
   local dir="$1"; shift
   rm -rf "$dir"
   mkdir -p "$dir"
-  local fdfile="$dir/display"
-  rm -f "$fdfile"
-  exec 5>"$fdfile"
-  Xvfb -displayfd 5 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp "$@" >"$dir/xvfb.log" 2>&1 &
-  E2E_PIDS+=($!)
-  exec 5>&-
-  for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.05; done
-  [ -s "$fdfile" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$fdfile")"
-  openbox >"$dir/openbox.log" 2>&1 &
-  E2E_PIDS+=($!)
-  for _ in $(seq 100); do
-    [[ "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null || true)" == *"window id"* ]] && break
-    sleep 0.05
+  # Several tests start their servers at once; under load a server can lose
+  # the race for its display, or its window manager can come up late. A
+  # window mapped before the window manager is up stays unmanaged, and then
+  # alt+F4 reaches nobody. So each try waits until the server answers and
+  # openbox manages it, and a failed try starts both again.
+  local try xpid
+  for try in 1 2 3; do
+    local fdfile="$dir/display"
+    rm -f "$fdfile"
+    exec 5>"$fdfile"
+    Xvfb -displayfd 5 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp "$@" >>"$dir/xvfb.log" 2>&1 &
+    xpid=$!
+    exec 5>&-
+    wait_for 20 test -s "$fdfile" || { kill "$xpid" 2>/dev/null; continue; }
+    export DISPLAY=":$(head -n1 "$fdfile")"
+    if ! wait_for 20 xprop -root -len 0 >/dev/null 2>&1; then kill "$xpid" 2>/dev/null; continue; fi
+    openbox >>"$dir/openbox.log" 2>&1 &
+    OPENBOX_PID=$!
+    if wait_for 30 wm_ready; then
+      E2E_PIDS+=($xpid $OPENBOX_PID)
+      # No sound server here: the program must run silent.
+      export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+      return 0
+    fi
+    kill "$OPENBOX_PID" "$xpid" 2>/dev/null || true
   done
-  # No sound server here: the program must run silent.
-  export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+  fail "no X server with a window manager: $(cat "$dir/xvfb.log" "$dir/openbox.log")"
 }
+
+# Whether a window manager runs on the display.
+wm_ready() { [[ "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null || true)" == *"window id"* ]]; }
 
 # Waits for a visible window with this name; prints its id.
 wait_window() {
@@ -120,7 +133,10 @@ close_window() {
     for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
     kill -0 "$pid" 2>/dev/null || break
   done
-  kill -0 "$pid" 2>/dev/null && fail "the program did not close after alt+F4"
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -0 "$OPENBOX_PID" 2>/dev/null || fail "the program did not close: openbox is gone: $(cat "$dir/openbox.log")"
+    fail "the program did not close after alt+F4"
+  fi
   wait "$pid" || CLOSE_STATUS=$?
 }
 
