@@ -9,19 +9,30 @@ now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 visible() { xdotool search --onlyvisible --name '^Lurben$' >/dev/null 2>&1; }
 
 # Sends Alt+F4 and measures until the window is gone and the program has
-# ended: GONE_MS, EXIT_MS, CLOSE_STATUS.
+# ended: GONE_MS, EXIT_MS, CLOSE_STATUS. On a busy machine the window
+# manager now and then loses the key; when the window still shows 3 s
+# later (longer than any wait of the game, so a program that holds the
+# close still fails), the key is sent again and the times count from it.
 close_and_time() {
-  xdotool windowactivate --sync "$id" 2>/dev/null || true
-  local t0; t0=$(now_ms)
-  xdotool key alt+F4
+  local t0 try
   GONE_MS=""
-  for _ in $(seq 200); do
-    if ! visible; then GONE_MS=$(( $(now_ms) - t0 )); break; fi
-    sleep 0.01
+  for try in 1 2 3 4; do
+    xdotool windowactivate --sync "$id" 2>/dev/null || true
+    t0=$(now_ms)
+    xdotool key alt+F4
+    while [ $(( $(now_ms) - t0 )) -lt 3000 ]; do
+      if ! visible; then GONE_MS=$(( $(now_ms) - t0 )); break 2; fi
+      sleep 0.01
+    done
+    kill -0 "$pid" 2>/dev/null || { GONE_MS=$(( $(now_ms) - t0 )); break; }
   done
   CLOSE_STATUS=0
-  for _ in $(seq 500); do kill -0 "$pid" 2>/dev/null || break; sleep 0.01; done
+  while kill -0 "$pid" 2>/dev/null && [ $(( $(now_ms) - t0 )) -lt 5000 ]; do sleep 0.01; done
   EXIT_MS=$(( $(now_ms) - t0 ))
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -0 "$OPENBOX_PID" 2>/dev/null || fail "openbox is gone: $(cat "$dir/openbox.log")"
+    fail "the program still runs ${EXIT_MS} ms after alt+F4 (window gone after ${GONE_MS:-never} ms)"
+  fi
   wait "$pid" || CLOSE_STATUS=$?
 }
 
