@@ -92,21 +92,9 @@ int main(int argc, char** argv) {
     std::string type = Upper(rel.substr(0, slash));
     std::string file = rel.substr(rel.find_last_of('/') + 1);
     std::string name = Upper(file.substr(0, file.find('.')));
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "cannot read %s\n", path.c_str());
-      return 1;
-    }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
-    out += "const unsigned char r" + std::to_string(entries.size()) + "[] = {";
-    for (std::size_t k = 0; k < bytes.size(); ++k) {
-      if (k % 24 == 0) out += "\n";
-      out += std::to_string(bytes[k]);
-      out += ',';
-    }
-    if (bytes.empty()) out += "0";
-    out += "};\n";
-    entries.push_back({type, name, bytes.size()});
+    std::size_t size = 0;
+    if (!AppendArray(out, "r" + std::to_string(entries.size()), path, &size)) return 1;
+    entries.push_back({type, name, size});
   }
   out += "const ResourceEntry table[] = {\n";
   for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -17,8 +17,12 @@
 #include <vector>
 
 #include "platform/IniFiles.h"
+#include "tests/fault/fuzz/FuzzFiles.h"
 
 namespace {
+
+using quorlx_fuzz::Get;
+using quorlx_fuzz::Put;
 
 std::string Folder() {
   static std::string dir = [] {
@@ -27,24 +31,6 @@ std::string Folder() {
     return t;
   }();
   return dir;
-}
-
-void Put(const std::string& path, std::string_view text) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) abort();
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
-}
-
-std::string Get(const std::string& path) {
-  std::string out;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return out;
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  std::fclose(f);
-  return out;
 }
 
 // Well-formed UTF-8, the only text whose value reads back as written

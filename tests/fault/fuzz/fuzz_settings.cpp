@@ -24,10 +24,14 @@
 #include "platform/SysUtils.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "settings/SharedFolder.h"
+#include "tests/fault/fuzz/FuzzFiles.h"
 
 using namespace Unit1;
 
 namespace {
+
+using quorlx_fuzz::Get;
+using quorlx_fuzz::Put;
 
 HeadlessBackend* backend = nullptr;
 std::string folder;
@@ -46,24 +50,6 @@ void StartOnce() {
   Application->CreateForm(FormQuorl);
   benutzer = "carla";
   laut = false;  // no sound records pile up
-}
-
-void Put(const std::string& path, std::string_view text) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) abort();
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
-}
-
-std::string Get(const std::string& path) {
-  std::string out;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return out;
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  std::fclose(f);
-  return out;
 }
 
 // Lines that a save never rewrites: all but the ranks, "User" and the
