@@ -140,6 +140,19 @@ close_window() {
   wait "$pid" || CLOSE_STATUS=$?
 }
 
+# Writes a settings file whose best list holds the given rows as b1, b2,
+# ... and the running user on rank 1.
+#   write_best_list FILE ROW...
+write_best_list() {
+  local file="$1" i=1 row; shift
+  mkdir -p "$(dirname "$file")"
+  {
+    echo "[Beste]"
+    for row in "$@"; do echo "b$i=$row"; i=$(( i + 1 )); done
+    echo "User=$(id -un)"
+  } >"$file"
+}
+
 # Screenshot of the whole screen as PNG.
 screenshot() { import -window root "$1"; }
 

@@ -8,16 +8,7 @@ source "$(dirname "$0")/lib.sh"
 start_program_test "$1" "$2"
 file="$XDG_DATA_HOME/quorlx/QuorlX.mrk"
 user="$(id -un)"
-mkdir -p "$(dirname "$file")"
-
-{
-  echo "[Beste]"
-  i=1
-  for row in "091 Gewinner" "080 Anna" "070 Bo" "060 Cem" "050 Dora" "040 Eli" "030 Fee" "020 Gus" "010 Hal" "005 Ida"; do
-    echo "b$i=$row"; i=$(( i + 1 ))
-  done
-  echo "User=$user"
-} >"$file"
+write_best_list "$file" "091 Gewinner" "080 Anna" "070 Bo" "060 Cem" "050 Dora" "040 Eli" "030 Fee" "020 Gus" "010 Hal" "005 Ida"
 
 "$scenario" --dump "$dir/full.ppm" list-view || fail "headless dump failed"
 "$scenario" --dump "$dir/idle.ppm" idle || fail "headless dump failed"

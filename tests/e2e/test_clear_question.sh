@@ -6,16 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 start_program_test "$1" "$2"
 file="$XDG_DATA_HOME/quorlx/QuorlX.mrk"
-user="$(id -un)"
-mkdir -p "$(dirname "$file")"
-{
-  echo "[Beste]"
-  i=1
-  for row in "050 Anna" "045 Bo" "040 Cem" "035 Dora" "030 Eli" "025 Fee" "020 Gus" "015 Hal" "010 Ida" "005 Jan"; do
-    echo "b$i=$row"; i=$(( i + 1 ))
-  done
-  echo "User=$user"
-} >"$file"
+write_best_list "$file" "050 Anna" "045 Bo" "040 Cem" "035 Dora" "030 Eli" "025 Fee" "020 Gus" "015 Hal" "010 Ida" "005 Jan"
 cp "$file" "$dir/before.mrk"
 
 # A game with 60 points ends: rank 1, the name field open, clearing allowed.
