@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <time.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,8 +20,6 @@ namespace {
 constexpr int kWantRate = 44100;
 constexpr int kWantChannels = 1;
 constexpr int kWantFrames = 256;
-// How often a synchronous play looks whether the window is asked to close.
-constexpr std::int32_t kInterruptPollMs = 5;
 
 void Feed(void* userdata, Uint8* stream, int len);
 
@@ -54,6 +55,22 @@ void SilenceAlsa() {
   if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(QuietAlsaError);
 }
 
+std::int64_t MonotonicNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Waits until the monotonic clock reaches end_ns, by the caller's wait when
+// there is one; false when that wait was cut short.
+bool WaitUntil(const std::function<bool(std::int64_t)>& waitUntil, std::int64_t end_ns) {
+  if (waitUntil) return waitUntil(end_ns);
+  const timespec at{static_cast<time_t>(end_ns / 1000000000), static_cast<long>(end_ns % 1000000000)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+  }
+  return true;
+}
+
 }  // namespace
 
 // The device's thread takes the sound playing from here, under `lock`.
@@ -73,12 +90,11 @@ struct SdlAudio::Impl {
 
   SDL_mutex* lock = nullptr;
   SDL_cond* wake = nullptr;   // Play or Close for the sleeping device
-  SDL_cond* heard = nullptr;  // a wave was heard to its end
+  SDL_cond* handed = nullptr;  // a wave was handed to the device to its end
   const std::vector<std::int16_t>* wave = nullptr;  // playing, or nullptr
   std::size_t pos = 0;
   bool tail = false;          // a wave ended in the buffer handed out last
   std::uint64_t started = 0;  // number of the wave playing (or played last)
-  std::uint64_t ended = 0;    // number of the last wave heard to its end
   bool closing = false;
 };
 
@@ -97,12 +113,12 @@ void Feed(void* userdata, Uint8* stream, int len) {
     if (m.pos >= m.wave->size()) {
       m.wave = nullptr;
       m.tail = true;
+      SDL_CondBroadcast(m.handed);
     }
   } else if (m.tail) {
-    // The device asks for more: it has the wave's last buffer playing.
+    // The device asks for more: it has the wave's last buffer playing,
+    // and sleeps after this buffer of silence.
     m.tail = false;
-    m.ended = m.started;
-    SDL_CondBroadcast(m.heard);
   }
   SDL_UnlockMutex(m.lock);
   std::memset(out + k, 0, (n - k) * sizeof(std::int16_t));
@@ -113,13 +129,13 @@ void Feed(void* userdata, Uint8* stream, int len) {
 SdlAudio::SdlAudio() : impl_(std::make_unique<Impl>()) {
   impl_->lock = SDL_CreateMutex();
   impl_->wake = SDL_CreateCond();
-  impl_->heard = SDL_CreateCond();
+  impl_->handed = SDL_CreateCond();
 }
 
 SdlAudio::~SdlAudio() {
   if (!impl_) return;  // left to the system
   Close();
-  SDL_DestroyCond(impl_->heard);
+  SDL_DestroyCond(impl_->handed);
   SDL_DestroyCond(impl_->wake);
   SDL_DestroyMutex(impl_->lock);
 }
@@ -174,7 +190,7 @@ void SdlAudio::Close() {
   m.cache.clear();
   m.pos = 0;
   m.tail = false;
-  m.started = m.ended = 0;
+  m.started = 0;
   m.closing = false;
 }
 
@@ -235,20 +251,15 @@ bool SdlAudio::Convert(const std::uint8_t* wav, std::size_t size, int rate, int 
 }
 
 void SdlAudio::Play(const std::string& name, const std::uint8_t* wav, std::size_t size,
-                    bool async, const std::function<bool()>& interrupted) {
+                    bool async, const std::function<bool(std::int64_t)>& waitUntil) {
   Impl& m = *impl_;
+  const std::int64_t start = MonotonicNs();
   if (m.silent) {
     // Keep the game's timing: a synchronous sound takes its length.
     WavInfo info;
     if (async || !ParseWav(wav, size, info)) return;
-    const Uint64 freq = SDL_GetPerformanceFrequency();
-    const Uint64 end = SDL_GetPerformanceCounter() + info.durationMs * freq / 1000;
-    for (;;) {
-      const Uint64 now = SDL_GetPerformanceCounter();
-      if (now >= end || (interrupted && interrupted())) return;
-      const Uint64 leftMs = ((end - now) * 1000 + freq - 1) / freq;
-      SDL_Delay(static_cast<Uint32>(std::min<Uint64>(leftMs, kInterruptPollMs)));
-    }
+    WaitUntil(waitUntil, start + static_cast<std::int64_t>(info.durationMs) * 1000000);
+    return;
   }
   auto it = m.cache.find(name);
   if (it == m.cache.end()) {
@@ -263,32 +274,27 @@ void SdlAudio::Play(const std::string& name, const std::uint8_t* wav, std::size_
   m.tail = samples.empty();  // nothing to play: heard at the next buffer
   const std::uint64_t number = ++m.started;
   SDL_CondSignal(m.wake);
-  if (!async) {
-    // Until the device has the wave's last buffer playing and asks for
-    // the next one, which takes it one buffer to play. A device that
-    // stops meanwhile (it was unplugged) ends the wait at a deadline well
-    // past the end.
-    std::uint32_t frames = static_cast<std::uint32_t>(samples.size() / m.have.channels);
-    std::uint32_t lengthMs = static_cast<std::uint32_t>(
-        (static_cast<std::uint64_t>(frames) * 1000 + m.have.freq - 1) / m.have.freq);
-    const std::uint32_t deadline = SDL_GetTicks() + lengthMs + 1000;
-    while (m.ended < number && m.started == number) {
-      std::int32_t left = static_cast<std::int32_t>(deadline - SDL_GetTicks());
-      if (left <= 0 || SDL_AUDIO_PLAYING != SDL_GetAudioDeviceStatus(m.dev)) break;
-      if (interrupted) {
-        // Looking at the window's events must not hold the device's
-        // callback, which takes the same lock.
-        SDL_UnlockMutex(m.lock);
-        const bool stop = interrupted();
-        SDL_LockMutex(m.lock);
-        if (stop) {
-          if (m.started == number) m.wave = nullptr;  // cut it off at the next buffer
-          break;
-        }
-        left = std::min<std::int32_t>(left, kInterruptPollMs);
-      }
-      SDL_CondWaitTimeout(m.heard, m.lock, static_cast<Uint32>(left));
-    }
+  SDL_UnlockMutex(m.lock);
+  if (async) return;
+  // A synchronous sound ends on the clock, its length after it started,
+  // wherever the device's own buffers stand; the wave has been handed to
+  // the device whole by then (the device takes it a buffer ahead), else
+  // the wait goes on until it has. A device that stops meanwhile (it was
+  // unplugged) ends the wait at a limit well past the end.
+  const std::int64_t frames = static_cast<std::int64_t>(samples.size() / m.have.channels);
+  const std::int64_t end = start + frames * 1000000000 / m.have.freq;
+  if (!WaitUntil(waitUntil, end)) {
+    SDL_LockMutex(m.lock);
+    if (m.started == number) m.wave = nullptr;  // cut it off at the next buffer
+    SDL_UnlockMutex(m.lock);
+    return;
+  }
+  const std::uint32_t limit = SDL_GetTicks() + 1000;
+  SDL_LockMutex(m.lock);
+  while (m.wave && m.started == number) {
+    const std::int32_t left = static_cast<std::int32_t>(limit - SDL_GetTicks());
+    if (left <= 0 || SDL_AUDIO_PLAYING != SDL_GetAudioDeviceStatus(m.dev)) break;
+    SDL_CondWaitTimeout(m.handed, m.lock, static_cast<Uint32>(std::min<std::int32_t>(left, 10)));
   }
   SDL_UnlockMutex(m.lock);
 }

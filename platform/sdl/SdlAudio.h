@@ -25,11 +25,13 @@ class SdlAudio {
   // buffers after the last sound was heard. Nothing plays any more.
   void LeaveToSystem();
   // Starting a wave stops the one playing at once. Synchronous plays
-  // return when the wave has been heard to its end (with no device: after
-  // the wave's length), or cut it and return early when `interrupted`
-  // says so (the window is asked to close).
+  // return the wave's length after they began, on the monotonic clock
+  // (with no device too). They wait by `waitUntil` when given: it waits
+  // until the clock (CLOCK_MONOTONIC, ns) reaches its argument and says
+  // false when it was cut short (the window is asked to close), which cuts
+  // the wave too.
   void Play(const std::string& name, const std::uint8_t* wav, std::size_t size, bool async,
-            const std::function<bool()>& interrupted = {});
+            const std::function<bool(std::int64_t)>& waitUntil = {});
   bool Silent() const;
 
   // The device's format while open: signed 16-bit native-endian samples,

@@ -5,7 +5,9 @@
 #include <X11/Xlib.h>
 
 #include <poll.h>
+#include <sys/timerfd.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -47,32 +49,38 @@ class SdlBackend : public Backend {
   ~SdlBackend() override {
     AwaitDisplay();
     audio_.LeaveToSystem();
+    if (timer_fd_ >= 0) close(timer_fd_);
     for (Cursor& c : cursors_)
       if (c.made) SDL_FreeCursor(c.made);
     DestroyWindow();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
 
-  std::uint32_t Ticks() override { return static_cast<std::uint32_t>(SDL_GetTicks64()); }
+  // Milliseconds on the monotonic clock since the backend was made. Just
+  // after a wait that ran to its end they are counted in whole
+  // milliseconds from that end, so a busy wait that follows it ends as
+  // many milliseconds after it as it asks for (the counter never runs
+  // backwards: it lags the plain count by less than a millisecond).
+  std::uint32_t Ticks() override { return TicksOnTimeline(MonotonicNs()); }
   // Sleeps until the deadline, or until the desktop asks the window to
   // close, whichever comes first; every other input stays queued. The
   // thread waits on the display's connection, so it wakes only for input.
   //
   // The steps of a sequence keep their times exactly: a sleep that begins
-  // within a few milliseconds of the end of the one before counts from
+  // within a few milliseconds of the end of the wait before counts from
   // that end, so the painting and sound between two steps is not added
-  // to every step and a whole display takes the sum of its steps.
+  // to every step and a whole display takes the sum of its steps. A sleep
+  // that begins just after an input was taken counts from that input:
+  // the press that lit a field or started the countdown.
   void Sleep(std::uint32_t ms) override {
     AwaitDisplay();
     const std::int64_t now = MonotonicNs();
-    const bool follows = last_wake_ns_ != 0 && now - last_wake_ns_ < kFollowNs;
-    const std::int64_t deadline = (follows ? last_wake_ns_ : now) + static_cast<std::int64_t>(ms) * 1000000;
+    const std::int64_t deadline = TimelineBase(now, true) + static_cast<std::int64_t>(ms) * 1000000;
     last_wake_ns_ = std::max(deadline, now);
     for (;;) {
       if (CloseRequested()) return;
-      const std::int64_t left = deadline - MonotonicNs();
-      if (left <= 0) return;
-      WaitForDisplay(left);
+      if (MonotonicNs() >= deadline) return;
+      WaitForDisplayUntil(deadline);
     }
   }
   std::uint64_t Seed() override {
@@ -220,7 +228,10 @@ class SdlBackend : public Backend {
     AwaitDisplay();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      if (Translate(e, out)) return true;
+      if (Translate(e, out)) {
+        last_input_ns_ = MonotonicNs();
+        return true;
+      }
     }
     return false;
   }
@@ -243,12 +254,47 @@ class SdlBackend : public Backend {
     return found;
   }
 
+  // A limited wait ends when the tick counter reaches its deadline, or
+  // when a wait just ended, as many milliseconds after that end: a busy
+  // wait that follows a sleep continues its timeline, and one interrupted
+  // by input and begun again for the rest keeps its deadline.
   void WaitEvent(std::uint32_t ms) override {
     if (ms == 0) return;
     AwaitDisplay();
     audio_.Open();
-    if (ms >= kUnlimitedWait) SDL_WaitEvent(nullptr);
-    else SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+    if (ms >= kUnlimitedWait) {
+      SDL_WaitEvent(nullptr);
+      return;
+    }
+    if (x_fd_ < 0) {
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+      return;
+    }
+    const std::int64_t now = MonotonicNs();
+    const std::uint32_t target = TicksOnTimeline(now) + ms;
+    std::int64_t deadline;
+    if (pending_ && target == pending_target_) {
+      deadline = pending_deadline_;
+    } else if (const std::int64_t base = TimelineBase(now, false); base != now) {
+      deadline = base + static_cast<std::int64_t>(static_cast<std::int32_t>(target - TicksAt(base))) * 1000000;
+    } else {
+      deadline = now + static_cast<std::int64_t>(ms) * 1000000 - (now - origin_ns_) % 1000000;
+    }
+    pending_ = false;
+    for (;;) {
+      SDL_PumpEvents();
+      if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+        pending_ = true;
+        pending_target_ = target;
+        pending_deadline_ = deadline;
+        return;
+      }
+      if (MonotonicNs() >= deadline) {
+        last_wake_ns_ = deadline;
+        return;
+      }
+      WaitForDisplayUntil(deadline);
+    }
   }
 
   TPoint PointerPosition() override { return pointer_; }
@@ -317,9 +363,19 @@ class SdlBackend : public Backend {
   void PlayWave(const std::string& name, const std::uint8_t* wav, std::size_t size, bool async) override {
     AwaitDisplay();
     audio_.Open();
-    // A close request cuts a synchronous sound short, so the window goes at
-    // once even in the middle of the loss's error sound.
-    audio_.Play(name, wav, size, async, [] { return CloseRequested(); });
+    // A synchronous sound is a wait like a sleep: it ends on the clock, a
+    // sleep that follows counts from its end, and a close request cuts it
+    // short, so the window goes at once even in the middle of the loss's
+    // error sound.
+    audio_.Play(name, wav, size, async, [this](std::int64_t end_ns) {
+      for (;;) {
+        if (CloseRequested()) return false;
+        if (MonotonicNs() >= end_ns) break;
+        WaitForDisplayUntil(end_ns);
+      }
+      last_wake_ns_ = end_ns;
+      return true;
+    });
   }
 
  private:
@@ -392,7 +448,8 @@ class SdlBackend : public Backend {
 
   bool Translate(const SDL_Event& e, InputEvent& out) {
     out = InputEvent{};
-    out.time = e.common.timestamp;
+    // SDL's time of the event, on this backend's tick counter.
+    out.time = Ticks() - (SDL_GetTicks() - e.common.timestamp);
     switch (e.type) {
       case SDL_MOUSEMOTION:
         out.kind = InputEvent::MouseMove;
@@ -479,17 +536,46 @@ class SdlBackend : public Backend {
     std::exit(1);
   }
 
-  // Blocks until the display's connection has input or ns have passed.
-  void WaitForDisplay(std::int64_t ns) {
+  // Blocks until the display's connection has input or the monotonic
+  // clock reaches deadline_ns. The deadline is kept by a timer of its own:
+  // the kernel lets a poll's timeout run late by a thousandth of its
+  // length (2.4 ms of a 2400 ms sleep), a timer it wakes exactly.
+  void WaitForDisplayUntil(std::int64_t deadline_ns) {
+    std::int64_t ns = deadline_ns - MonotonicNs();
+    if (ns <= 0) return;
     // Without the connection's descriptor a close is looked for every 10 ms.
-    if (x_fd_ < 0) ns = std::min<std::int64_t>(ns, 10 * 1000000);
-    timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
     if (x_fd_ < 0) {
-      nanosleep(&ts, nullptr);
+      if (ns > 10 * 1000000) deadline_ns -= ns - 10 * 1000000;
+      const timespec at{static_cast<time_t>(deadline_ns / 1000000000), static_cast<long>(deadline_ns % 1000000000)};
+      clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
       return;
     }
-    pollfd fd{x_fd_, POLLIN, 0};
-    ppoll(&fd, 1, &ts, nullptr);
+    pollfd fds[2] = {{x_fd_, POLLIN, 0}, {timer_fd_, POLLIN, 0}};
+    if (timer_fd_ >= 0) {
+      const timespec end{static_cast<time_t>(deadline_ns / 1000000000), static_cast<long>(deadline_ns % 1000000000)};
+      const itimerspec at{{0, 0}, end};
+      if (timerfd_settime(timer_fd_, TFD_TIMER_ABSTIME, &at, nullptr) == 0) {
+        ppoll(fds, 2, nullptr, nullptr);
+        return;
+      }
+    }
+    const timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    ppoll(fds, 1, &ts, nullptr);
+  }
+
+  // Where a wait beginning now counts from: the end of the wait before
+  // when it ended within a few milliseconds, else (for a sleep) the input
+  // taken within as many, else now.
+  std::int64_t TimelineBase(std::int64_t now, bool afterInput) const {
+    if (last_wake_ns_ != 0 && now - last_wake_ns_ < kFollowNs && now >= last_wake_ns_) return last_wake_ns_;
+    if (afterInput && last_input_ns_ != 0 && now - last_input_ns_ < kFollowNs) return last_input_ns_;
+    return now;
+  }
+
+  std::uint32_t TicksAt(std::int64_t ns) const { return static_cast<std::uint32_t>((ns - origin_ns_) / 1000000); }
+  std::uint32_t TicksOnTimeline(std::int64_t now) const {
+    const std::int64_t base = TimelineBase(now, false);
+    return TicksAt(base) + static_cast<std::uint32_t>((now - base) / 1000000);
   }
 
   static std::int64_t MonotonicNs() {
@@ -499,8 +585,15 @@ class SdlBackend : public Backend {
   }
   // How long after a sleep the next one still continues its timeline.
   static constexpr std::int64_t kFollowNs = 10 * 1000000;
-  std::int64_t last_wake_ns_ = 0;
+  std::int64_t last_wake_ns_ = 0;   // where the last wait that ran to its end ended
+  std::int64_t last_input_ns_ = 0;  // when the last input was taken
+  // A limited wait that input ended early: its tick deadline and moment.
+  bool pending_ = false;
+  std::uint32_t pending_target_ = 0;
+  std::int64_t pending_deadline_ = 0;
+  const std::int64_t origin_ns_ = MonotonicNs();
   int x_fd_ = -1;  // the display's connection
+  int timer_fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
 
   const int scale_;
   TPoint rest_{0, 0};  // the window's place on the screen beyond whole blocks

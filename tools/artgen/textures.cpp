@@ -3,6 +3,7 @@
 // edges, and every feature near an edge is drawn again across it, so the
 // tiles meet without a seam.
 #include "art.h"
+#include "plates.h"
 
 namespace art {
 
@@ -27,53 +28,71 @@ V2 Wrap(V2 d, float w, float h) {
   return d;
 }
 
-// Brown metal plates with a rivet in each corner, one plate per tile.
-Picture Plates() {
-  const int W = 70, H = 70;
+}  // namespace
+
+const PlateLayout& WallLayout() {
+  // One strap plate per tile with three rivets, in the one place where a
+  // plate fits without its edge or a rivet under the option icons, "Am
+  // Zug?", the title, the score or the other option captions: the tiles
+  // repeat every 70 pixels, and tools/artgen/places searches and checks the
+  // places. Its edge still crosses the tone set's caption.
+  static const PlateLayout layout{{{33, 58, 35, 13}}, {{38, 63}, {49, 63}, {60, 63}}};
+  return layout;
+}
+
+// Brown metal: a mottled base sheet with strap plates riveted onto it.
+Picture DrawWall(const PlateLayout& layout, bool features) {
+  const int W = kWallTile, H = kWallTile;
   Picture p = Opaque("ZLL", W, H, 8);
-  const V2 rivets[4] = {{8.f, 8.f}, {62.f, 8.f}, {8.f, 62.f}, {62.f, 62.f}};
-  const float rr = 3.1f;
+  const float rr = 2.4f;  // rivet head radius
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
-      // The plate is drawn half a tile off, so the seams between plates
-      // cross the middle of the tile and its edges fall inside plates.
-      V2 q{std::fmod(x + 0.5f + W / 2.f, float(W)), std::fmod(y + 0.5f + H / 2.f, float(H))};
+      V2 q{x + 0.5f, y + 0.5f};
       float u = q.x / W, v = q.y / H;
       // Mottled bronze with a faint brushed grain and darker rust clouds.
       float mottle = PeriodicFbm(u, v, 4, 4, 4, 11);
       float rust = PeriodicFbm(u, v, 3, 3, 3, 23);
       float brush = PeriodicNoise(u, v, 5, 70, 31) * 0.6f + PeriodicNoise(u, v, 9, 35, 37) * 0.4f;
-      V3 base = Rgb(118, 84, 46);
-      V3 col = base * (1.f + 0.09f * mottle + 0.05f * brush);
-      col = Mix(col, Rgb(90, 54, 30), Smooth(0.25f, 0.9f, rust) * 0.5f);
-      // The plate's edges: raised, lit on the upper left, a dark seam.
-      float nx = 0, ny = 0;
-      const float bevel = 3.f;
-      float dl = q.x, dr = W - q.x, dt = q.y, db = H - q.y;
-      if (dl < bevel) nx -= (bevel - dl) / bevel;
-      if (dr < bevel) nx += (bevel - dr) / bevel;
-      if (dt < bevel) ny -= (bevel - dt) / bevel;
-      if (db < bevel) ny += (bevel - db) / bevel;
-      float shade = HeightShade(nx, ny, 1.1f, 0.4f);
-      col = col * shade;
-      float edge = std::min({dl, dr, dt, db});
-      if (edge < 1.f) col = col * 0.6f;  // the seam itself
-      // The rivets, with their shadow on the plate.
-      for (const V2& c : rivets) {
-        V2 d = Wrap(q - c, W, H);
-        V2 ds = Wrap(q - c - V2{1.6f, 1.9f}, W, H);
-        float sh = 1.f - Smooth(rr - 1.2f, rr + 1.4f, Len(ds));
-        col = col * (1.f - 0.55f * sh);
+      V3 col = Rgb(112, 80, 44) * (1.f + 0.09f * mottle + 0.05f * brush);
+      col = Mix(col, Rgb(88, 54, 30), Smooth(0.25f, 0.9f, rust) * 0.5f);
+      if (!features) {
+        p.At(x, y) = ToColor(col);
+        continue;
+      }
+      for (const PlateRect& r : layout.plates) {
+        // Tile pixel offsets from the plate's corner, wrapped over the tile.
+        int dx = ((x - r.x) % W + W) % W, dy = ((y - r.y) % H + H) % H;
+        if (dx < r.w && dy < r.h) {
+          // On the plate: a little lighter, its edge ring raised, lit from
+          // the upper left.
+          col = col * 1.1f;
+          int left = dx, right = r.w - 1 - dx, top = dy, bottom = r.h - 1 - dy;
+          int ring = std::min({left, right, top, bottom});
+          if (ring < kPlateBevel) {
+            bool lit = std::min(left, top) <= std::min(right, bottom);
+            col = col * (lit ? (ring == 0 ? 1.32f : 1.16f) : (ring == 0 ? 0.62f : 0.8f));
+          }
+        } else if (dx >= 1 && dx < r.w + kPlateShadow && dy >= 1 && dy < r.h + kPlateShadow) {
+          // Its shadow on the sheet, right of and below it.
+          int far = std::max(dx - r.w, dy - r.h);  // 0 next to the plate
+          col = col * (far <= 0 ? 0.6f : 0.8f);
+        }
+      }
+      for (const RivetPlace& c : layout.rivets) {
+        V2 d = Wrap(q - V2{c.x + 0.5f, c.y + 0.5f}, W, H);
+        // The head's shadow on the plate, cast to the lower right.
+        float ds = Len(d - V2{1.1f, 1.2f});
+        col = col * (1.f - 0.5f * (1.f - Smooth(rr - 0.6f, rr + 0.6f, ds)));
         float dist = Len(d);
         if (dist < rr + 0.5f) {
           float k = Sat(dist / rr);
           float nz = std::sqrt(std::max(0.f, 1.f - k * k));
           float rx = d.x / rr, ry = d.y / rr;
           float diff = std::max(0.f, Lambert(rx, ry, nz));
-          float spec = Specular(rx, ry, nz, 24.f);
-          V3 head = Rgb(150, 116, 60) * (0.3f + 0.9f * diff) + Rgb(255, 226, 170) * (0.8f * spec);
+          float spec = Specular(rx, ry, nz, 20.f);
+          V3 head = Rgb(156, 120, 64) * (0.3f + 0.9f * diff) + Rgb(255, 226, 170) * (0.8f * spec);
           // A dark ring where the head meets the plate.
-          head = head * (0.55f + 0.45f * Smooth(0.f, 0.9f, rr - dist));
+          head = head * (0.6f + 0.4f * Smooth(0.f, 0.8f, rr - dist));
           col = Mix(col, head, Cover(dist - rr));
         }
       }
@@ -81,6 +100,8 @@ Picture Plates() {
     }
   return p;
 }
+
+namespace {
 
 // Light brown wood: long grain lines running across, warped by noise,
 // with fine fibres and pores.
@@ -178,6 +199,6 @@ Picture Dot() {
 
 }  // namespace
 
-std::vector<Picture> MakeTextures() { return {Plates(), Wood(), Hammered(), Dot()}; }
+std::vector<Picture> MakeTextures() { return {DrawWall(WallLayout()), Wood(), Hammered(), Dot()}; }
 
 }  // namespace art
