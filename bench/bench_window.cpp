@@ -301,6 +301,10 @@ void ComposeReference() {
 Grab g_full, g_board;
 
 // Starts the game and waits until its window shows the idle frame whole.
+// Until the window is on the screen the watcher looks every 0.5 ms, not
+// without pause: a watcher that keeps the X server busy delays the game's
+// own requests to it and so makes the start it measures longer. Once the
+// window is there, the screen is read without pause.
 void StartAndWaitPainted(const char* game) {
   double t0 = Now();
   Launch(game);
@@ -308,11 +312,17 @@ void StartAndWaitPainted(const char* game) {
     if (Now() - t0 > 10000) Die("the window did not appear");
     if (!g_win) {
       g_win = FindWindow();
-      if (!g_win) continue;
+      if (!g_win) {
+        usleep(500);
+        continue;
+      }
     }
     Window child;
     XWindowAttributes a;
-    if (!XGetWindowAttributes(g_dpy, g_win, &a) || a.map_state != IsViewable) continue;
+    if (!XGetWindowAttributes(g_dpy, g_win, &a) || a.map_state != IsViewable) {
+      usleep(500);
+      continue;
+    }
     XTranslateCoordinates(g_dpy, g_win, DefaultRootWindow(g_dpy), 0, 0, &g_wx, &g_wy, &child);
     if (!g_full.img) {
       g_full.Init(0, 0, g_w, g_h);

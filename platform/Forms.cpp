@@ -267,8 +267,14 @@ void TApplication::FormCreated(TCustomForm* form) {
       std::vector<CursorImage> images;
       if (DecodeIco(icon->data, icon->size, images)) b.SetIcon(images);
     }
+    // The first frame is composed while the window is hidden and handed
+    // over once the window is on the screen: a window that is not shown
+    // keeps nothing of what it is given, so a frame before would be wasted.
+    hold_present_ = true;
     PaintNow();
+    hold_present_ = false;
     b.ShowWindow();
+    b.Present(frame_.data(), form->Width(), form->Height());
     UpdateCursor();
   }
 }
@@ -322,14 +328,22 @@ void TApplication::PaintNow() {
   const int w = main_form_->Width(), h = main_form_->Height();
   const bool whole = whole_ || frame_.size() != static_cast<std::size_t>(w > 0 ? w : 0) * (h > 0 ? h : 0);
   const TRect r = whole ? Rect(0, 0, w, h) : IntersectRect(damage_, Rect(0, 0, w, h));
+  const bool reshow = reshow_ && !whole;
   dirty_ = false;
   whole_ = false;
+  reshow_ = false;
   damage_ = Rect(0, 0, 0, 0);
   // Only what changed is composed and shown: a field lit costs its own
   // rectangle, not the window's.
   if (whole) main_form_->PaintWindow(frame_);
-  else main_form_->PaintWindow(frame_, r);
-  if (whole || !r.IsEmpty()) CurrentBackend().PresentRect(frame_.data(), w, h, r);
+  else if (!r.IsEmpty()) main_form_->PaintWindow(frame_, r);
+  if (hold_present_) {
+    // shown by the caller
+  } else if (reshow) {
+    CurrentBackend().PresentRect(frame_.data(), w, h, Rect(0, 0, w, h));
+  } else if (whole || !r.IsEmpty()) {
+    CurrentBackend().PresentRect(frame_.data(), w, h, r);
+  }
   --paint_depth_;
 }
 
@@ -444,7 +458,10 @@ void TApplication::Dispatch(const InputEvent& ev) {
       InvalidateWindow();
       break;
     case InputEvent::Exposed:
-      InvalidateWindow();
+      // The kept frame is the window as it stands: it is shown again, not
+      // composed again.
+      reshow_ = true;
+      dirty_ = true;
       break;
   }
 }

@@ -149,6 +149,10 @@ class TApplication : public TComponent {
   bool dirty_ = true;
   TRect damage_{0, 0, 0, 0};  // what needs painting; all of it when whole_
   bool whole_ = true;
+  // The frame shown is to be handed over whole again, as it is kept (the
+  // window lost what it showed); only what changed is composed anew.
+  bool reshow_ = false;
+  bool hold_present_ = false;  // compose only; the frame is shown later
   std::vector<std::uint32_t> frame_;
   TControl* capture_ = nullptr;
   TControl* mouse_control_ = nullptr;

@@ -268,3 +268,10 @@ HeadlessBackend& HeadlessBackend::Restore() {
   Push(ev);
   return *this;
 }
+
+HeadlessBackend& HeadlessBackend::Expose() {
+  InputEvent ev;
+  ev.kind = InputEvent::Exposed;
+  Push(ev);
+  return *this;
+}

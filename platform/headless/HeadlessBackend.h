@@ -70,6 +70,8 @@ class HeadlessBackend : public Backend {
   HeadlessBackend& Type(const std::string& utf8);
   HeadlessBackend& Close();
   HeadlessBackend& Restore();
+  // The window lost what it showed (another window lay over it).
+  HeadlessBackend& Expose();
   std::uint32_t ScriptTime() const { return script_time_; }
   // Events scripted but not yet handed out.
   std::size_t PendingEvents() const { return queue_.size(); }

@@ -17,10 +17,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <thread>
 
 #include "platform/sdl/SdlAudio.h"
 
 namespace {
+
+// Waits until SDL's video, started on a thread of its own, is up; ends the
+// program when no display could be opened.
+void AwaitDisplay();
 
 // Floor division, so that points left of or above the window (negative
 // while the mouse is captured) map to negative window pixels.
@@ -42,11 +47,13 @@ class SdlBackend : public Backend {
   // close, the sound device is left to the system (closing it would add
   // SDL's drain wait to the exit, after the close sound was heard).
   ~SdlBackend() override {
+    AwaitDisplay();
     audio_.LeaveToSystem();
     if (timer_fd_ >= 0) close(timer_fd_);
-    for (SDL_Cursor* c : cursors_) SDL_FreeCursor(c);
+    for (Cursor& c : cursors_)
+      if (c.made) SDL_FreeCursor(c.made);
     DestroyWindow();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
 
   // Milliseconds on the monotonic clock since the backend was made. Just
@@ -66,6 +73,7 @@ class SdlBackend : public Backend {
   // that begins just after an input was taken counts from that input:
   // the press that lit a field or started the countdown.
   void Sleep(std::uint32_t ms) override {
+    AwaitDisplay();
     const std::int64_t now = MonotonicNs();
     const std::int64_t deadline = TimelineBase(now, true) + static_cast<std::int64_t>(ms) * 1000000;
     last_wake_ns_ = std::max(deadline, now);
@@ -81,26 +89,26 @@ class SdlBackend : public Backend {
   }
 
   void CreateWindow(const std::string& caption, int w, int h) override {
-    // Created hidden and shown once the first frame is ready; the software
-    // renderer on the window's own framebuffer keeps SDL from recreating
-    // the X window when the renderer is made.
+    // Created hidden and shown once the first frame is ready. Frames go
+    // straight into the window's own framebuffer (on X11 an image shared
+    // with the server), with no renderer and no texture in between.
+    AwaitDisplay();
     window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * scale_,
                                h * scale_, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     if (!window_) FailStart("cannot create the window");
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) FailStart("cannot draw in the window");
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (!texture_) FailStart("cannot draw in the window");
-    tex_w_ = w;
-    tex_h_ = h;
+    if (!SDL_GetWindowSurface(window_)) FailStart("cannot draw in the window");
+    win_w_ = w;
+    win_h_ = h;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
       x_fd_ = ConnectionNumber(info.info.x11.display);
     SDL_StartTextInput();
+    SetCursor(cursor_, cursor_visible_);
   }
 
   void SetCaption(const std::string& caption) override {
+    AwaitDisplay();
     if (window_) SDL_SetWindowTitle(window_, caption.c_str());
   }
 
@@ -126,11 +134,7 @@ class SdlBackend : public Backend {
   }
 
   void DestroyWindow() override {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
     x_fd_ = -1;
   }
@@ -142,40 +146,58 @@ class SdlBackend : public Backend {
   // Converts and shows only the changed rectangle: the X server gets that
   // part of the window, not all of it.
   void PresentRect(const std::uint32_t* pixels, int w, int h, const TRect& changed) override {
+    if (!window_) return;
     TRect r = changed;
-    if (!texture_ || w != tex_w_ || h != tex_h_) {
-      if (!renderer_) return;
-      if (texture_) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-      tex_w_ = w;
-      tex_h_ = h;
-      if (window_) SDL_SetWindowSize(window_, w * scale_, h * scale_);
+    if (w != win_w_ || h != win_h_) {
+      SDL_SetWindowSize(window_, w * scale_, h * scale_);
+      win_w_ = w;
+      win_h_ = h;
       r = TRect{0, 0, w, h};
     }
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
     r.Left = std::max(r.Left, 0);
     r.Top = std::max(r.Top, 0);
-    r.Right = std::min(r.Right, w);
-    r.Bottom = std::min(r.Bottom, h);
+    r.Right = std::min({r.Right, w, surface->w / scale_});
+    r.Bottom = std::min({r.Bottom, h, surface->h / scale_});
     if (r.IsEmpty()) return;
     const SDL_Rect rect{r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top};
-    void* dst = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, &rect, &dst, &pitch) != 0) return;
-    for (int y = 0; y < rect.h; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(dst) + y * pitch);
-      const std::uint32_t* src = pixels + static_cast<std::size_t>(rect.y + y) * w + rect.x;
-      for (int x = 0; x < rect.w; ++x) {
-        std::uint32_t c = src[x];  // 0x00BBGGRR
-        row[x] = 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-      }
-    }
-    SDL_UnlockTexture(texture_);
     const SDL_Rect shown{rect.x * scale_, rect.y * scale_, rect.w * scale_, rect.h * scale_};
-    SDL_RenderCopy(renderer_, texture_, &rect, &shown);
-    // The software renderer draws into the window's own surface: send the
-    // server just the rectangle instead of presenting the whole surface.
-    if (SDL_RenderFlush(renderer_) != 0 || SDL_UpdateWindowSurfaceRects(window_, &shown, 1) != 0)
-      SDL_RenderPresent(renderer_);
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    const SDL_PixelFormat* f = surface->format;
+    if (f->BytesPerPixel == 4) {
+      // Every pixel 0x00BBGGRR in the framebuffer's own layout, as a
+      // scale x scale block.
+      const int n = scale_;
+      for (int y = 0; y < rect.h; ++y) {
+        const std::uint32_t* src = pixels + static_cast<std::size_t>(rect.y + y) * w + rect.x;
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                     static_cast<std::size_t>(shown.y + y * n) * surface->pitch) +
+                    shown.x;
+        if (n == 1) {
+          for (int x = 0; x < rect.w; ++x) row[x] = Native(*f, src[x]);
+        } else {
+          for (int x = 0; x < rect.w; ++x) {
+            const std::uint32_t c = Native(*f, src[x]);
+            for (int k = 0; k < n; ++k) row[x * n + k] = c;
+          }
+          for (int k = 1; k < n; ++k)
+            std::memcpy(reinterpret_cast<std::uint8_t*>(row) + static_cast<std::size_t>(k) * surface->pitch, row,
+                        static_cast<std::size_t>(shown.w) * 4);
+        }
+      }
+      if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    } else {
+      // Any other depth: SDL's own blitter converts (and enlarges).
+      if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+      SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), w, h, 32, w * 4,
+                                                             SDL_PIXELFORMAT_XBGR8888);
+      if (!frame) return;
+      SDL_Rect to = shown;
+      SDL_BlitScaled(frame, &rect, surface, &to);
+      SDL_FreeSurface(frame);
+    }
+    SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
   }
 
   TPoint WindowPosition() override {
@@ -194,6 +216,7 @@ class SdlBackend : public Backend {
   }
 
   void ShowMessage(const std::string& title, const std::string& text) override {
+    AwaitDisplay();
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), window_);
     // The box ran on a display connection of its own; what the window got
     // meanwhile waits in ours.
@@ -202,6 +225,7 @@ class SdlBackend : public Backend {
   }
 
   bool PollEvent(InputEvent& out) override {
+    AwaitDisplay();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       if (Translate(e, out)) {
@@ -215,6 +239,7 @@ class SdlBackend : public Backend {
   bool TakeCloseRequest() override {
     // Without a close request nothing is touched, so window events keep
     // their place among the input.
+    AwaitDisplay();
     if (!CloseRequested()) return false;
     bool found = SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
     SDL_FlushEvent(SDL_QUIT);
@@ -235,6 +260,7 @@ class SdlBackend : public Backend {
   // by input and begun again for the rest keeps its deadline.
   void WaitEvent(std::uint32_t ms) override {
     if (ms == 0) return;
+    AwaitDisplay();
     audio_.Open();
     if (ms >= kUnlimitedWait) {
       SDL_WaitEvent(nullptr);
@@ -306,34 +332,36 @@ class SdlBackend : public Backend {
   }
 
   std::string ClipboardText() override {
+    AwaitDisplay();
     char* t = SDL_GetClipboardText();
     std::string s = t ? t : "";
     SDL_free(t);
     return s;
   }
 
+  // The cursor is made on the display when it is first shown: the window
+  // registers its cursors while SDL's video may still be starting.
   CursorHandle CreateCursor(const CursorImage& image) override {
-    // The cursor grows with the window, pixel by pixel as well.
-    const int n = scale_, w = image.width * n, h = image.height * n;
-    std::vector<std::uint32_t> argb(static_cast<std::size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        argb[static_cast<std::size_t>(y) * w + x] = image.argb[static_cast<std::size_t>(y / n) * image.width + x / n];
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return nullptr;
-    SDL_Cursor* c = SDL_CreateColorCursor(s, image.hotX * n + n / 2, image.hotY * n + n / 2);
-    SDL_FreeSurface(s);
-    if (c) cursors_.push_back(c);
-    return c;
+    if (image.width <= 0 || image.height <= 0 ||
+        image.argb.size() < static_cast<std::size_t>(image.width) * image.height)
+      return nullptr;
+    cursors_.push_back(Cursor{image, nullptr, false});
+    return &cursors_.back();
   }
 
   void SetCursor(CursorHandle cursor, bool visible) override {
-    SDL_Cursor* c = cursor ? static_cast<SDL_Cursor*>(cursor) : SDL_GetDefaultCursor();
+    // Before the window exists the choice is kept for it.
+    cursor_ = cursor;
+    cursor_visible_ = visible;
+    if (!window_) return;
+    SDL_Cursor* c = cursor ? Made(*static_cast<Cursor*>(cursor)) : nullptr;
+    if (!c) c = SDL_GetDefaultCursor();  // also for a cursor the display refused
     if (c && c != SDL_GetCursor()) SDL_SetCursor(c);
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
   }
 
   void PlayWave(const std::string& name, const std::uint8_t* wav, std::size_t size, bool async) override {
+    AwaitDisplay();
     audio_.Open();
     // A synchronous sound is a wait like a sleep: it ends on the clock, a
     // sleep that follows counts from its end, and a close request cuts it
@@ -351,6 +379,35 @@ class SdlBackend : public Backend {
   }
 
  private:
+  // A pixel 0x00BBGGRR in the layout of a 32-bit framebuffer.
+  static std::uint32_t Native(const SDL_PixelFormat& f, std::uint32_t c) {
+    return (c & 0xFF) << f.Rshift | ((c >> 8) & 0xFF) << f.Gshift | ((c >> 16) & 0xFF) << f.Bshift | f.Amask;
+  }
+
+  struct Cursor {
+    CursorImage image;
+    SDL_Cursor* made;
+    bool tried;  // made once: a refusal is not asked again
+  };
+
+  SDL_Cursor* Made(Cursor& c) {
+    if (c.tried) return c.made;
+    c.tried = true;
+    // The cursor grows with the window, pixel by pixel as well.
+    const CursorImage& image = c.image;
+    const int n = scale_, w = image.width * n, h = image.height * n;
+    std::vector<std::uint32_t> argb(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        argb[static_cast<std::size_t>(y) * w + x] = image.argb[static_cast<std::size_t>(y / n) * image.width + x / n];
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    c.made = SDL_CreateColorCursor(s, image.hotX * n + n / 2, image.hotY * n + n / 2);
+    SDL_FreeSurface(s);
+    c.image = CursorImage{};  // its pixels are the display's now
+    return c.made;
+  }
+
   // Whether the desktop has asked the window to close; the request stays
   // queued.
   static bool CloseRequested() {
@@ -543,11 +600,11 @@ class SdlBackend : public Backend {
   TPoint placed_{INT_MIN, INT_MIN};  // where a drag put the window last
   TPoint press_rest_{0, 0};  // the last press's place within its block
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int tex_w_ = 0, tex_h_ = 0;
+  int win_w_ = 0, win_h_ = 0;  // the frame's size the window has
   TPoint pointer_{-1, -1};
-  std::deque<SDL_Cursor*> cursors_;
+  std::deque<Cursor> cursors_;
+  CursorHandle cursor_ = nullptr;  // the cursor chosen last
+  bool cursor_visible_ = true;  // a deque: the handles are their addresses
   SdlAudio audio_;
 };
 
@@ -581,7 +638,30 @@ std::string DisplayNames() {
 }
 }  // namespace
 
+namespace {
+// SDL's video (the display's connection, its extensions, the keyboard's
+// input method) starts on a thread of its own while the program decodes
+// its pictures, opens its fonts and builds its window, which need no
+// display; the backend waits for it before it first touches the display.
+// SDL makes Xlib safe for threads, and nothing else of SDL's video or
+// events is used before the wait.
+struct DisplayStart {
+  std::thread thread;
+  bool ok = false;
+};
+DisplayStart g_display;
+
+void AwaitDisplay() {
+  if (g_display.thread.joinable()) g_display.thread.join();
+  if (!g_display.ok) {
+    std::fprintf(stderr, "quorlx: cannot open the display%s\n", DisplayNames().c_str());
+    std::exit(1);
+  }
+}
+}  // namespace
+
 void ReportStartFailure(const std::string& text) {
+  AwaitDisplay();
   std::fprintf(stderr, "quorlx: %s\n", text.c_str());
   if (SDL_WasInit(SDL_INIT_VIDEO) && !InvisibleVideoDriver(SDL_GetCurrentVideoDriver()))
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "QuorlX", text.c_str(), nullptr);
@@ -591,9 +671,8 @@ std::unique_ptr<Backend> CreateSdlBackend(int scale) {
   // Installed before SDL opens the display, so that SDL's own handler
   // hands errors on to this one.
   XSetErrorHandler(ReportXError);
+  // The window's framebuffer is the X server's image, not a renderer's.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // a larger window in sharp blocks
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_APP_NAME, "QuorlX");
@@ -618,9 +697,8 @@ std::unique_ptr<Backend> CreateSdlBackend(int scale) {
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.empty() ? "none" : drivers.c_str());
   }
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-    std::fprintf(stderr, "quorlx: cannot open the display%s\n", DisplayNames().c_str());
-    return nullptr;
-  }
+  // The tick counter starts here, before the video's thread can start it too.
+  SDL_GetTicks64();
+  g_display.thread = std::thread([] { g_display.ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; });
   return std::make_unique<SdlBackend>(scale < 1 ? 1 : scale);
 }

@@ -7,12 +7,13 @@
 
 #include "platform/Backend.h"
 
-// Opens SDL's video and audio (running silent on SDL's dummy audio driver
-// when no device can be opened). Returns nullptr with a message on stderr
-// when there is no display; SDL's offscreen and dummy video drivers count
-// as none unless SDL_VIDEODRIVER names them. A window or renderer that
-// cannot be made later is reported by ReportStartFailure and ends the
-// process with status 1.
+// Starts SDL's video on a thread of its own and returns at once; the
+// audio opens later (running silent on SDL's dummy audio driver when no
+// device can be opened). When there is no display, the backend's first use
+// of it ends the process with a message on stderr and status 1; SDL's
+// offscreen and dummy video drivers count as none unless SDL_VIDEODRIVER
+// names them. A window or renderer that cannot be made later is reported
+// by ReportStartFailure and ends the process with status 1.
 // With scale N (1 to 4) the window shows every pixel as an N x N block.
 std::unique_ptr<Backend> CreateSdlBackend(int scale = 1);
 

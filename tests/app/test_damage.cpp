@@ -31,6 +31,11 @@ class CheckingBackend : public HeadlessBackend {
       }
     }
   }
+  void PresentRect(const std::uint32_t* pixels, int w, int h, const TRect& changed) override {
+    last_changed = changed;
+    HeadlessBackend::PresentRect(pixels, w, h, changed);
+  }
+  TRect last_changed{0, 0, 0, 0};  // the part of the last frame said to be new
   int shown = 0;
   int wrong = 0;
   std::string first;  // the first pixel that differed
@@ -83,6 +88,16 @@ TEST_F(DamageTest, EveryFrameEqualsTheWholeWindowComposedAfresh) {
 
   EXPECT_GT(b->shown, 20) << "the game did not run";
   EXPECT_EQ(b->wrong, 0) << b->wrong << " of " << b->shown << " frames differ, first at " << b->first;
+}
+
+// A window that lost what it showed gets the whole frame again, with what
+// changed meanwhile in it.
+TEST_F(DamageTest, AnExposedWindowIsShownWholeAsItStands) {
+  form_->pu->SetCaption("7");
+  b->Expose();
+  b->RunScript();
+  EXPECT_EQ(b->last_changed, Rect(0, 0, form_->Width(), form_->Height()));
+  EXPECT_EQ(b->wrong, 0) << "the frame shown is not the window as it stands, first at " << b->first;
 }
 
 }  // namespace

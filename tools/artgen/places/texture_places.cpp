@@ -15,8 +15,8 @@
 //   quorlx_texture_places [--check]  draws ZLL with its layout, with and
 //                                    without seams and rivets, and reports
 //                                    which places the changed pixels touch;
-//                                    fails when one the window must keep clear
-//                                    is touched.
+//                                    fails when any but the tone set's
+//                                    caption is touched.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -266,14 +266,17 @@ int Check(const std::vector<Place>& places) {
   for (int v = 0; v < T; ++v)
     for (int u = 0; u < T; ++u)
       if (with.At(u, v) != without.At(u, v)) touched |= t.At(u, v);
-  Mask must = 0, clear = 0;
+  // Every place must stay clear but the tone set's caption: with all the
+  // others clear, no plate with an edge and a rivet fits anywhere else in
+  // the tile (see --search).
+  Mask allowed = 0, clear = 0;
   for (std::size_t i = 0; i < places.size(); ++i) {
-    if (places[i].rank == 0) must |= Mask(1) << i;
+    if (places[i].name == "T\xC3\xB6ne/Bellen/Klingel") allowed |= Mask(1) << i;
     if (!(touched & (Mask(1) << i))) clear |= Mask(1) << i;
   }
   std::printf("clear of seams and rivets: %s\n", Names(places, clear).c_str());
   std::printf("touched: %s\n", Names(places, touched).c_str());
-  return (touched & must) ? 1 : 0;
+  return (touched & ~allowed) ? 1 : 0;
 }
 
 }  // namespace
