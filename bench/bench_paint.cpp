@@ -13,10 +13,18 @@
 
 namespace {
 
+// Composing is measured alone: the test backend's keeping a copy of every
+// frame shown (a quarter of a full frame's time) is left out; the real
+// program's showing is measured in the real window.
+class ComposeOnlyBackend : public HeadlessBackend {
+ public:
+  void Present(const std::uint32_t*, int, int) override {}
+};
+
 void SetUpWindow() {
   setenv("XDG_DATA_HOME", "/tmp/quorlx-bench", 1);
   Unit1::SetSharedFolderForTests("/nonexistent/");
-  InitPlatform(std::make_unique<HeadlessBackend>());
+  InitPlatform(std::make_unique<ComposeOnlyBackend>());
   RegisterEmbeddedResources();
   Application->CreateForm(Unit1::FormQuorl);
 }

@@ -158,6 +158,12 @@ class TControl : public TComponent {
   // Called by the window's painting with the surface of the control; the
   // default paints through PaintControl on a canvas over that surface.
   virtual void PaintSurface(const TSurface& surface);
+  // Whether painting sets every pixel of r (the control's coordinates,
+  // inside its bounds), so that nothing below it need be painted there.
+  virtual bool PaintsWhole(const TRect& r) const {
+    (void)r;
+    return false;
+  }
 
  protected:
   // Lets a control handle a change of its size (the base stores it).

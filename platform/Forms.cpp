@@ -39,24 +39,35 @@ void PaintTree(TControl* c, std::uint32_t* px, int stride, int w, int h, TPoint 
   s.origin = origin;
   s.clip = r;
   OffsetRect(s.clip, -origin.X, -origin.Y);
-  // A windowed child paints every pixel of its rectangle; the last one
-  // that covers the whole clip hides the control and everything below it
-  // (an open panel hides the board), which is then not painted at all.
-  std::size_t from = 0;
-  bool covered = false;
+  // What is hidden is not painted at all. A windowed child paints every
+  // pixel of its rectangle; the last one that covers the whole clip hides
+  // the control and everything below it (an open panel hides the board).
+  // Else the last graphic child that paints every pixel of the clip (the
+  // window's background picture) hides the control's own colour and the
+  // graphic children below it.
+  std::size_t fromWindowed = 0, fromGraphic = 0;
+  bool hiddenByWindowed = false, hiddenByGraphic = false;
   if (c->IsWindowed()) {
     const auto& kids = static_cast<TWinControl*>(c)->Controls();
-    for (std::size_t i = kids.size(); i-- > 0 && !covered;) {
+    for (std::size_t i = kids.size(); i-- > 0;) {
       TControl* k = kids[i];
-      if (!k->IsWindowed() || !k->Visible()) continue;
+      if (!k->Visible()) continue;
       const TRect kb = Bounds(origin.X + k->Left(), origin.Y + k->Top(), k->Width(), k->Height());
-      if (IntersectRect(kb, r) == r) {
-        covered = true;
-        from = i;
+      if (k->IsWindowed() && !hiddenByWindowed && IntersectRect(kb, r) == r) {
+        hiddenByWindowed = true;
+        fromWindowed = i;
+      }
+      if (!k->IsWindowed() && !hiddenByGraphic) {
+        TRect local = r;
+        OffsetRect(local, -kb.Left, -kb.Top);
+        if (k->PaintsWhole(local)) {
+          hiddenByGraphic = true;
+          fromGraphic = i;
+        }
       }
     }
   }
-  if (!covered) {
+  if (!hiddenByWindowed && !hiddenByGraphic) {
     if (c->IsWindowed() && !(c->ControlStyle() & csOpaque)) {
       TColor col = c->Color();
       for (int y = r.Top; y < r.Bottom; ++y) std::fill(px + y * stride + r.Left, px + y * stride + r.Right, col);
@@ -65,12 +76,17 @@ void PaintTree(TControl* c, std::uint32_t* px, int stride, int w, int h, TPoint 
   }
   if (!c->IsWindowed()) return;
   const auto& kids = static_cast<TWinControl*>(c)->Controls();
-  for (int pass = covered ? 1 : 0; pass < 2; ++pass) {
-    for (std::size_t i = pass == 1 ? from : 0; i < kids.size(); ++i) {
+  if (!hiddenByWindowed) {
+    for (std::size_t i = fromGraphic; i < kids.size(); ++i) {
       TControl* child = kids[i];
-      if (child->IsWindowed() != (pass == 1) || !child->Visible()) continue;
+      if (child->IsWindowed() || !child->Visible()) continue;
       PaintTree(child, px, stride, w, h, {origin.X + child->Left(), origin.Y + child->Top()}, r);
     }
+  }
+  for (std::size_t i = fromWindowed; i < kids.size(); ++i) {
+    TControl* child = kids[i];
+    if (!child->IsWindowed() || !child->Visible()) continue;
+    PaintTree(child, px, stride, w, h, {origin.X + child->Left(), origin.Y + child->Top()}, r);
   }
 }
 

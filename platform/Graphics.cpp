@@ -212,19 +212,14 @@ inline void Plot(const TSurface& s, int x, int y, TColor c) {
 
 // Lays colour c over a pixel with coverage a (255: c itself), channel by
 // channel with rounding, so that text edges blend into what lies beneath.
-inline void Blend(const TSurface& s, int x, int y, TColor c, std::uint8_t a) {
-  if (!PtInRect(s.clip, Point(x, y))) return;
-  std::uint32_t& d = At(s, x, y);
-  if (a == 255) {
-    d = c & 0xFFFFFF;
-    return;
-  }
+inline std::uint32_t Blended(std::uint32_t d, TColor c, std::uint8_t a) {
+  if (a == 255) return c & 0xFFFFFF;
   std::uint32_t out = 0;
   for (int shift = 0; shift < 24; shift += 8) {
     const std::uint32_t fg = (c >> shift) & 0xFF, bg = (d >> shift) & 0xFF;
     out |= ((fg * a + bg * (255 - a) + 127) / 255) << shift;
   }
-  d = out;
+  return out;
 }
 
 void Fill(const TSurface& s, const TRect& r, TColor c) {
@@ -248,9 +243,15 @@ void PaintLine(const TSurface& s, const TRect& clip, FontFace* face, int lineHei
   int pen = x;
   for (std::size_t i = begin; i < end; ++i) {
     const GlyphMask& g = face->Glyph(text[i].c);
-    for (int gy = 0; gy < g.height; ++gy)
-      for (int gx = 0; gx < g.width; ++gx)
-        if (std::uint8_t a = g.bits[gy * g.width + gx]) Blend(c, pen + g.left + gx, baseline + g.top + gy, color, a);
+    // Only the glyph's part inside the clip is looked at.
+    const int gx0 = pen + g.left, gy0 = baseline + g.top;
+    const TRect part = IntersectRect(Rect(gx0, gy0, gx0 + g.width, gy0 + g.height), c.clip);
+    for (int py = part.Top; py < part.Bottom; ++py) {
+      const std::uint8_t* bits = &g.bits[static_cast<std::size_t>(py - gy0) * g.width];
+      std::uint32_t* row = &At(c, 0, py);
+      for (int px = part.Left; px < part.Right; ++px)
+        if (const std::uint8_t a = bits[px - gx0]) row[px] = Blended(row[px], color, a);
+    }
     if (text[i].underline)
       for (int ux = pen; ux < pen + g.advance; ++ux) Plot(c, ux, baseline + 1, color);
     pen += g.advance;
@@ -313,6 +314,44 @@ void TCanvas::FillRect(const TRect& r) {
   Changed();
 }
 
+namespace {
+
+// Four pixels in one vector register; loads and
+// stores go through memcpy, so no alignment is assumed.
+using Pixels4 = std::uint32_t __attribute__((vector_size(16)));
+constexpr Pixels4 kColourBits = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
+
+void DrawRow(const std::uint32_t* in, std::uint32_t* out, int n) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Pixels4 c;
+    std::memcpy(&c, in + i, sizeof c);
+    c &= kColourBits;
+    std::memcpy(out + i, &c, sizeof c);
+  }
+  for (; i < n; ++i) out[i] = in[i] & 0xFFFFFF;
+}
+
+// The pixels of colour `key` leave what lies below.
+void DrawRowKeyed(const std::uint32_t* in, std::uint32_t* out, int n, std::uint32_t key) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Pixels4 c, below;
+    std::memcpy(&c, in + i, sizeof c);
+    std::memcpy(&below, out + i, sizeof below);
+    c &= kColourBits;
+    const Pixels4 hole = reinterpret_cast<Pixels4>(c == key);  // all ones where the key shows
+    c = (below & hole) | (c & ~hole);
+    std::memcpy(out + i, &c, sizeof c);
+  }
+  for (; i < n; ++i) {
+    const std::uint32_t c = in[i] & 0xFFFFFF;
+    out[i] = c == key ? out[i] : c;
+  }
+}
+
+}  // namespace
+
 void TCanvas::Draw(int x, int y, const TBitmap* bitmap) {
   TSurface s = Acquire();
   if (!s.pixels || !bitmap || bitmap->Empty()) return;
@@ -328,19 +367,13 @@ void TCanvas::Draw(int x, int y, const TBitmap* bitmap) {
   const TColor key = bitmap->TransparentColor() & 0xFFFFFF;
   TRect d = IntersectRect(Bounds(x, y, w, h), s.clip);
   const int n = d.Right - d.Left;
-  // Row by row through plain pointers, so that the compiler can copy
-  // several pixels at a time: drawing pictures is most of composing a frame.
+  // Row by row, four pixels at a time: drawing pictures is most of
+  // composing a frame.
   for (int dy = d.Top; dy < d.Bottom && n > 0; ++dy) {
-    const std::uint32_t* __restrict in = src + static_cast<std::size_t>(dy - y) * w + (d.Left - x);
-    std::uint32_t* __restrict out = &At(s, d.Left, dy);
-    if (keyed) {
-      for (int i = 0; i < n; ++i) {
-        const std::uint32_t c = in[i] & 0xFFFFFF;
-        out[i] = c == key ? out[i] : c;
-      }
-    } else {
-      for (int i = 0; i < n; ++i) out[i] = in[i] & 0xFFFFFF;
-    }
+    const std::uint32_t* in = src + static_cast<std::size_t>(dy - y) * w + (d.Left - x);
+    std::uint32_t* out = &At(s, d.Left, dy);
+    if (keyed) DrawRowKeyed(in, out, n, key);
+    else DrawRow(in, out, n);
   }
   Changed();
 }

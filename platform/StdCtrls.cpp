@@ -50,6 +50,12 @@ void TImage::PaintControl(TCanvas& canvas) {
   canvas.Draw(0, 0, picture_.get());
 }
 
+// A picture drawn without its transparent colour covers all of itself.
+bool TImage::PaintsWhole(const TRect& r) const {
+  return !transparent_ && !picture_->Empty() && r.Left >= 0 && r.Top >= 0 && r.Right <= picture_->Width() &&
+         r.Bottom <= picture_->Height();
+}
+
 // -------------------------------------------------------------------- TLabel
 
 TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {

@@ -24,6 +24,7 @@ class TImage : public TGraphicControl {
   void SetTransparent(bool on);
 
   void PaintControl(TCanvas& canvas) override;
+  bool PaintsWhole(const TRect& r) const override;
 
  private:
   void PictureChanged();
