@@ -531,6 +531,7 @@ TBitmap::TBitmap() = default;
 TBitmap::~TBitmap() = default;
 
 void TBitmap::Changed() {
+  source_ = Source{};
   if (OnChange) OnChange();
 }
 
@@ -586,6 +587,19 @@ void TBitmap::LoadFromResourceName(const std::string& name) { LoadFromResource(s
 
 void TBitmap::LoadFromResource(const std::string& type, const std::string& name) {
   std::optional<ResourceData> res = FindResource(type, name);
+  if (res && source_.Is(res->data, res->size)) return;  // shows that picture already
+  if (res && spare_source_.Is(res->data, res->size)) {
+    pixels_.swap(spare_);
+    width_ = spare_width_;
+    height_ = spare_height_;
+    std::vector<std::uint32_t>().swap(spare_);
+    spare_source_ = Source{};
+    Changed();
+    source_ = Source{res->data, res->size};
+    return;
+  }
+  std::vector<std::uint32_t>().swap(spare_);
+  spare_source_ = Source{};
   if (!res || !LoadFromMemory(res->data, res->size)) {
     // Not found: an empty picture, never an error.
     if (!Empty()) {
@@ -593,7 +607,9 @@ void TBitmap::LoadFromResource(const std::string& type, const std::string& name)
       width_ = height_ = 0;
       Changed();
     }
+    return;
   }
+  source_ = Source{res->data, res->size};
 }
 
 bool TBitmap::LoadFromMemory(const std::uint8_t* data, std::size_t size) {
@@ -615,6 +631,13 @@ bool TBitmap::LoadFromMemory(const std::uint8_t* data, std::size_t size) {
 
 void TBitmap::Assign(const TBitmap* other) {
   if (other == this) return;
+  if (source_.data) {
+    spare_ = std::move(pixels_);
+    pixels_.clear();
+    spare_width_ = width_;
+    spare_height_ = height_;
+    spare_source_ = source_;
+  }
   if (!other || other->Empty()) {
     width_ = height_ = 0;
     pixels_.clear();

@@ -230,4 +230,19 @@ class TBitmap {
   bool fixed_transparent_color_ = false;
   TColor transparent_color_ = clWhite;
   std::unique_ptr<TCanvas> canvas_;
+  // The resource the pixels were decoded from, while they are unchanged:
+  // loading it again changes nothing. And the pixels decoded from a
+  // resource that Assign replaced, kept until the next load, which takes
+  // them back when it is of the same resource: the shield goes back and
+  // forth between the lit and the dark board at every flash.
+  struct Source {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    bool Is(const std::uint8_t* d, std::size_t n) const { return data && data == d && size == n; }
+  };
+  Source source_;
+  Source spare_source_;
+  std::vector<std::uint32_t> spare_;
+  int spare_width_ = 0;
+  int spare_height_ = 0;
 };

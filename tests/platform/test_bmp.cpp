@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/Codecs.h"
@@ -138,6 +139,43 @@ TEST_F(BitmapResources, LoadsByNameWithoutRegardToCase) {
   f.LoadFromResource("form", "Bild");
   ASSERT_EQ(f.Width(), 1);
   EXPECT_EQ(f.Pixel(0, 0), 0x000040u);
+}
+
+// Loading the picture a bitmap showed before gives the resource's pixels,
+// whatever happened to the bitmap in between.
+TEST_F(BitmapResources, LoadingAgainGivesTheResourcesPicture) {
+  TBitmap other;
+  other.SetSize(5, 5);
+  const struct {
+    const char* name;
+    std::function<void(TBitmap&)> between;
+  } cases[] = {
+      {"nothing", [](TBitmap&) {}},
+      {"drawn on", [](TBitmap& b) { b.Canvas()->FillRect(Rect(0, 0, 2, 2)); }},
+      {"a pixel set", [](TBitmap& b) { b.SetPixel(1, 1, 0x123456); }},
+      {"resized", [](TBitmap& b) { b.SetSize(7, 1); }},
+      {"another assigned", [&other](TBitmap& b) { b.Assign(&other); }},
+      {"emptied", [](TBitmap& b) { b.Assign(nullptr); }},
+      {"another assigned, then drawn on", [&other](TBitmap& b) {
+         b.Assign(&other);
+         b.Canvas()->FillRect(Rect(0, 0, 2, 2));
+       }},
+      {"another resource loaded", [](TBitmap& b) { b.LoadFromResource("FORM", "BILD"); }},
+  };
+  for (const auto& c : cases) {
+    TBitmap b;
+    b.LoadFromResourceName("PUNKT");
+    c.between(b);
+    b.LoadFromResourceName("PUNKT");
+    ASSERT_EQ(b.Width(), 3) << c.name;
+    ASSERT_EQ(b.Height(), 2) << c.name;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(b.Pixel(i % 3, i / 3), kColours[i]) << c.name << " " << i;
+    // And a picture of another resource after the first one was put aside.
+    b.Assign(&other);
+    b.LoadFromResource("FORM", "BILD");
+    ASSERT_EQ(b.Width(), 1) << c.name;
+    EXPECT_EQ(b.Pixel(0, 0), 0x000040u) << c.name;
+  }
 }
 
 TEST_F(BitmapResources, MissingOrBrokenResourceLeavesTheBitmapEmpty) {

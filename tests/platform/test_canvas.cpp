@@ -244,6 +244,35 @@ TEST(CanvasDraw, ClipsAtTheEdgesAndDrawsOntoItself) {
   EXPECT_EQ(sprite->Pixel(2, 1), A);
 }
 
+// Rows are drawn several pixels at a time with the rest one by one: every
+// width and every place of a row must land the same.
+TEST(CanvasDraw, EveryWidthAndOffsetLandsPixelForPixel) {
+  constexpr TColor key = 0x00FF66;
+  for (int w = 1; w <= 13; ++w)
+    for (int keyed = 0; keyed < 2; ++keyed)
+      for (int at = -2; at <= 1; ++at) {
+        TBitmap sprite;
+        sprite.SetSize(w, 2);
+        for (int y = 0; y < 2; ++y)
+          for (int x = 0; x < w; ++x) sprite.SetPixel(x, y, (x + y) % 3 == 1 ? key : 0x010203 * (x + 1) + y);
+        sprite.SetTransparent(keyed == 1);
+        sprite.SetTransparentColor(key);
+        auto target = Blank(w + 3, 3);
+        target->Canvas()->Brush.Color = kBrush;
+        target->Canvas()->FillRect(Rect(0, 0, w + 3, 3));
+        target->Canvas()->Draw(at, 1, &sprite);
+        for (int y = 0; y < 3; ++y)
+          for (int x = 0; x < w + 3; ++x) {
+            const int sx = x - at, sy = y - 1;
+            TColor want = kBrush;
+            if (sx >= 0 && sx < w && sy >= 0 && sy < 2 && !(keyed && sprite.Pixel(sx, sy) == key))
+              want = sprite.Pixel(sx, sy);
+            EXPECT_EQ(target->Pixel(x, y), want) << "width " << w << " keyed " << keyed << " at " << at << ": "
+                                                 << x << "," << y;
+          }
+      }
+}
+
 TEST(CanvasCopyRect, CopiesAndScalesByNearestPixel) {
   auto source = Sprite();
   auto target = Blank(8, 6);

@@ -114,6 +114,37 @@ TEST_F(LayerTest, WindowedControlsLieAboveGraphicOnesAndLaterAboveEarlier) {
   EXPECT_EQ(host->ControlAtPos({10, 10}), image);
 }
 
+// A picture that covers the whole window hides what lies beneath it, which
+// is then not painted; one drawn with a transparent colour, or smaller
+// than its place, hides nothing.
+TEST_F(LayerTest, OnlyAnOpaquePictureOverItsWholePlaceHidesWhatLiesBeneath) {
+  TImage* under = Make<TImage>(form, 10, 10, 20, 20);
+  under->Canvas()->Brush.Color = 0x00AA00;
+  under->Canvas()->FillRect(Rect(0, 0, 20, 20));
+  TImage* back = Make<TImage>(form, 0, 0, 200, 150);
+  back->Canvas()->Brush.Color = 0x444444;
+  back->Canvas()->FillRect(Rect(0, 0, 200, 150));
+  TImage* top = Make<TImage>(form, 50, 50, 10, 10);
+  top->Canvas()->Brush.Color = 0xAA0000;
+  top->Canvas()->FillRect(Rect(0, 0, 10, 10));
+  Run();
+  EXPECT_EQ(backend->FramePixel(15, 15), 0x444444u);
+  EXPECT_EQ(backend->FramePixel(55, 55), 0xAA0000u);
+  EXPECT_EQ(backend->FramePixel(5, 5), 0x444444u);
+
+  back->SetTransparent(true);  // its colour is its transparent colour: all of it lets through
+  Run();
+  EXPECT_EQ(backend->FramePixel(15, 15), 0x00AA00u);
+  EXPECT_EQ(backend->FramePixel(5, 5), 0x102030u);
+  EXPECT_EQ(backend->FramePixel(55, 55), 0xAA0000u);
+
+  back->SetTransparent(false);
+  back->Picture()->SetSize(100, 150);  // the right half of its place shows what lies beneath
+  Run();
+  EXPECT_EQ(backend->FramePixel(15, 15), 0x444444u);
+  EXPECT_EQ(backend->FramePixel(150, 5), 0x102030u);
+}
+
 TEST_F(LayerTest, HiddenAndDisabledControlsLetPressesThrough) {
   Probe* below = MakeProbe("below", 0, 0, 100, 100);
   Probe* above = MakeProbe("above", 20, 20, 40, 40);
