@@ -261,6 +261,8 @@ void TApplication::FormCreated(TCustomForm* form) {
   if (first) main_form_ = form;
   form->DoCreate();
   if (first) {
+    // The window's pictures are decoded and its fonts open.
+    ReleaseEmbeddedData();
     Backend& b = CurrentBackend();
     b.CreateWindow(form->Caption(), form->Width(), form->Height());
     if (auto icon = FindResource(RT_ICON, "MAINICON")) {

@@ -1,6 +1,17 @@
 #include "platform/Resources.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdint>
+
+// The bounds of the section that holds the embedded files' bytes, set by
+// the linker; null in a program without them.
+extern "C" {
+extern const unsigned char __start_quorlx_embedded[] __attribute__((weak));
+extern const unsigned char __stop_quorlx_embedded[] __attribute__((weak));
+}
 
 namespace {
 const ResourceEntry* g_table = nullptr;
@@ -27,4 +38,13 @@ std::optional<ResourceData> FindResource(std::string_view type, std::string_view
       return ResourceData{g_table[i].data, g_table[i].size};
   }
   return std::nullopt;
+}
+
+void ReleaseEmbeddedData() {
+  if (!__start_quorlx_embedded || !__stop_quorlx_embedded) return;
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(__start_quorlx_embedded) + page - 1) & ~(page - 1);
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(__stop_quorlx_embedded) & ~(page - 1);
+  // The pages are never written, so dropping them loses nothing.
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }

@@ -35,3 +35,8 @@ std::optional<ResourceData> FindResource(std::string_view type, std::string_view
 // Installs the resources embedded into the program (defined in the
 // generated table that the build makes from resources/).
 void RegisterEmbeddedResources();
+
+// Gives back the memory that reading the embedded resources and fonts
+// took: their bytes are read-only pages of the program file, which the
+// system reads in again should they be needed later.
+void ReleaseEmbeddedData();

@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <malloc.h>
 #include <poll.h>
 #include <sys/timerfd.h>
 #include <time.h>
@@ -262,6 +263,12 @@ class SdlBackend : public Backend {
     if (ms == 0) return;
     AwaitDisplay();
     audio_.Open();
+    if (!trimmed_) {
+      // The start is over: what its decoding and building left free in the
+      // heap goes back to the system.
+      malloc_trim(0);
+      trimmed_ = true;
+    }
     if (ms >= kUnlimitedWait) {
       SDL_WaitEvent(nullptr);
       return;
@@ -593,6 +600,7 @@ class SdlBackend : public Backend {
   std::int64_t pending_deadline_ = 0;
   const std::int64_t origin_ns_ = MonotonicNs();
   int x_fd_ = -1;  // the display's connection
+  bool trimmed_ = false;  // the heap was trimmed after the start
   int timer_fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
 
   const int scale_;

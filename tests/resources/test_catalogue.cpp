@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Codecs.h"
+#include "platform/FontEngine.h"
 #include "platform/Graphics.h"
 #include "platform/Resources.h"
 
@@ -493,6 +494,24 @@ TEST_F(Catalogue, TonesHaveTheirThirdHarmonicStrongest) {
     for (double a : amp) partials += 2 * a * a / s.size();
     EXPECT_GT(partials, 0.5 * energy) << partials / energy;
   }
+}
+
+// Once the window is built the program gives back the pages of its
+// embedded files: every file still reads the same afterwards.
+TEST_F(Catalogue, EmbeddedFilesReadTheSameAfterTheirPagesAreGivenBack) {
+  std::vector<std::pair<const std::uint8_t*, std::vector<std::uint8_t>>> files;
+  for (const BitmapCase& c : kBitmaps) {
+    auto r = FindResource(RT_BITMAP, c.name);
+    ASSERT_TRUE(r) << c.name;
+    files.emplace_back(r->data, std::vector<std::uint8_t>(r->data, r->data + r->size));
+  }
+  for (std::size_t i = 0; i < kEmbeddedFontCount; ++i) {
+    const EmbeddedFont& f = kEmbeddedFonts[i];
+    files.emplace_back(f.data, std::vector<std::uint8_t>(f.data, f.data + f.size));
+  }
+  ReleaseEmbeddedData();
+  for (const auto& [data, bytes] : files)
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), data)) << "a file changed when its pages were given back";
 }
 
 }  // namespace

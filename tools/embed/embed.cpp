@@ -39,7 +39,9 @@ static bool AppendArray(std::string& out, const std::string& symbol, const std::
     return false;
   }
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
-  out += "const unsigned char " + symbol + "[] = {";
+  // Every file's bytes go into one section of their own, so that the
+  // program can give back their pages once it has decoded what it needs.
+  out += "__attribute__((section(\"quorlx_embedded\"))) const unsigned char " + symbol + "[] = {";
   for (std::size_t k = 0; k < bytes.size(); ++k) {
     if (k % 24 == 0) out += "\n";
     out += std::to_string(bytes[k]);
