@@ -69,6 +69,7 @@ pid_t g_pid = 0;
 // of times its threads went to sleep and woke again.
 struct Cpu {
   double ms = 0;
+  double mainMs = 0;  // of it, the main thread's
   long long switches = 0;
 };
 
@@ -81,7 +82,10 @@ Cpu ReadCpu(pid_t pid) {
     if (e->d_name[0] == '.') continue;
     std::ifstream s(dir + "/" + e->d_name + "/schedstat");
     unsigned long long run = 0;
-    if (s >> run) c.ms += run / 1e6;
+    if (s >> run) {
+      c.ms += run / 1e6;
+      if (std::atol(e->d_name) == pid) c.mainMs += run / 1e6;
+    }
     std::ifstream st(dir + "/" + e->d_name + "/status");
     std::string line;
     while (std::getline(st, line)) {
@@ -384,6 +388,18 @@ struct Disk {
 };
 Disk g_disk;
 
+// CPU time the game spent in the disk driver's writes so far (ms), as
+// bench_unbuffered.so counts it; 0 without its file.
+double DiskWriteCpuMs() {
+  const char* path = std::getenv("QUORLX_BENCH_WRITE_CPU");
+  double ms = 0;
+  int fd = path ? open(path, O_RDONLY) : -1;
+  if (fd < 0) return 0;
+  if (read(fd, &ms, sizeof ms) != static_cast<ssize_t>(sizeof ms)) ms = 0;
+  close(fd);
+  return ms;
+}
+
 // ---------------------------------------------------------------- the board as seen
 
 enum BoardState { kOther, kBright, kDark };
@@ -428,7 +444,7 @@ struct Stats {
 
 // Lateness of every lit time and gap against the table, in ms.
 Stats g_lateness, g_onset;
-double g_cpuPlayMs = 0, g_playMs = 0;
+double g_cpuPlayMs = 0, g_cpuPlayMainMs = 0, g_cpuPlayWriteMs = 0, g_playMs = 0;
 
 // Watches one playback of `count` tones (the shield is up) and returns the
 // fields it showed. Lit time and gap of "Schnell": 225 and 120 ms.
@@ -436,11 +452,12 @@ std::vector<int> WatchPlayback(int count, int litMs, int gapMs, double* firstLit
   std::vector<int> seq;
   double lastOff = 0;
   Cpu c0{};
-  double t0 = 0;
+  double t0 = 0, w0 = 0;
   for (int i = 0; i < count; ++i) {
     Sample on = Until([](const Sample& s) { return s.lit >= 0; });
     if (i == 0) {
       c0 = ReadCpu(g_pid);
+      w0 = DiskWriteCpuMs();
       t0 = on.t;
       if (firstLit) *firstLit = on.t;
     } else {
@@ -461,6 +478,8 @@ std::vector<int> WatchPlayback(int count, int litMs, int gapMs, double* firstLit
   }
   Cpu c1 = ReadCpu(g_pid);
   g_cpuPlayMs += c1.ms - c0.ms;
+  g_cpuPlayMainMs += c1.mainMs - c0.mainMs;
+  g_cpuPlayWriteMs += DiskWriteCpuMs() - w0;
   g_playMs += lastOff - t0;
   return seq;
 }
@@ -613,6 +632,9 @@ int main(int argc, char** argv) {
     if (level < levels) Press(seq);
   }
   Out("playback_cpu_pct", CpuPercent(g_cpuPlayMs, g_playMs));
+  Out("playback_cpu_main_pct", CpuPercent(g_cpuPlayMainMs, g_playMs));
+  Out("playback_cpu_others_pct", CpuPercent(g_cpuPlayMs - g_cpuPlayMainMs, g_playMs));
+  Out("playback_cpu_disk_write_pct", CpuPercent(g_cpuPlayWriteMs, g_playMs));
   Out("steps", g_lateness.v.size());
   Out("step_late_median_ms", g_lateness.Quantile(0.5));
   Out("step_late_p90_ms", g_lateness.Quantile(0.9));

@@ -27,6 +27,8 @@ export HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/.local/share"
 mkdir -p "$HOME"
 # SDL's disk driver plays in real time into a file the watcher reads.
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$scratch/disk.raw"
+# bench_unbuffered.so counts there the CPU time of the driver's file writes.
+export QUORLX_BENCH_WRITE_CPU="$scratch/write-cpu"
 results="$scratch/results.txt"
 : >"$results"
 watch() {
@@ -65,6 +67,9 @@ rows = [
     ("  wake-ups, player's turn", "%.1f /s", "turn_wakeups_per_s", "0"),
     ("CPU during the start countdown", "%.2f %%", "countdown_cpu_pct", "<= 0.3 %"),
     ("CPU during the computer's playback", "%.2f %%", "playback_cpu_pct", "<= 0.5 %"),
+    ("  of it: the main thread", "%.2f %%", "playback_cpu_main_pct", "-"),
+    ("  of it: the other threads (sound)", "%.2f %%", "playback_cpu_others_pct", "-"),
+    ("  of that: SDL's disk driver writing its file", "%.2f %%", "playback_cpu_disk_write_pct", "-"),
     ("start -> fully painted window", "%.1f ms", "start_ms", "<= 42 ms"),
     ("close -> exit, idle", "%.1f ms", "close_idle_ms", "<= 72 ms"),
     ("close -> exit, countdown", "%.1f ms", "close_countdown_ms", "<= 72 ms"),

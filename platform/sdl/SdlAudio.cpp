@@ -4,11 +4,11 @@
 #include <dlfcn.h>
 #include <time.h>
 
-#include <cerrno>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/Codecs.h"
@@ -86,6 +86,8 @@ struct SdlAudio::Impl {
   bool ownDriver = false;  // started SDL's dummy driver itself
   SDL_AudioDeviceID dev = 0;
   SDL_AudioSpec have{};
+  // Waves converted to the device's format, by name; under `lock` (the
+  // device's thread adds to it too).
   std::unordered_map<std::string, std::vector<std::int16_t>> cache;
 
   SDL_mutex* lock = nullptr;
@@ -96,6 +98,15 @@ struct SdlAudio::Impl {
   bool tail = false;          // a wave ended in the buffer handed out last
   std::uint64_t started = 0;  // number of the wave playing (or played last)
   bool closing = false;
+  // A wave started without waiting that is not converted yet: the device's
+  // thread converts it before it plays it, so the sound starts a little
+  // later instead of the game's next picture.
+  struct Job {
+    std::string name;
+    std::vector<std::uint8_t> wav;
+    std::uint64_t number = 0;
+  };
+  std::optional<Job> job;
 };
 
 namespace {
@@ -105,7 +116,23 @@ void Feed(void* userdata, Uint8* stream, int len) {
   auto* out = reinterpret_cast<std::int16_t*>(stream);
   std::size_t n = static_cast<std::size_t>(len) / sizeof(std::int16_t), k = 0;
   SDL_LockMutex(m.lock);
-  while (!m.closing && !m.wave && !m.tail) SDL_CondWait(m.wake, m.lock);
+  while (!m.closing && !m.wave && !m.tail && !m.job) SDL_CondWait(m.wake, m.lock);
+  if (m.job && !m.closing) {
+    SdlAudio::Impl::Job job = std::move(*m.job);
+    m.job.reset();
+    const int rate = m.have.freq, channels = m.have.channels;
+    SDL_UnlockMutex(m.lock);
+    std::vector<std::int16_t> samples;
+    const bool ok = SdlAudio::Convert(job.wav.data(), job.wav.size(), rate, channels, samples);
+    SDL_LockMutex(m.lock);
+    if (ok) {
+      const auto& kept = m.cache.emplace(job.name, std::move(samples)).first->second;
+      if (m.started == job.number && !m.job && !kept.empty()) {  // no other sound started meanwhile
+        m.wave = &kept;
+        m.pos = 0;
+      }
+    }
+  }
   if (m.wave) {
     k = std::min(n, m.wave->size() - m.pos);
     std::memcpy(out, m.wave->data() + m.pos, k * sizeof(std::int16_t));
@@ -174,6 +201,7 @@ void SdlAudio::Close() {
   SDL_LockMutex(m.lock);
   m.closing = true;
   m.wave = nullptr;
+  m.job.reset();
   SDL_CondBroadcast(m.wake);
   SDL_UnlockMutex(m.lock);
   if (m.dev != 0) SDL_CloseAudioDevice(m.dev);
@@ -205,6 +233,7 @@ void SdlAudio::LeaveToSystem() {
   SDL_LockMutex(m.lock);
   m.wave = nullptr;
   m.tail = false;
+  m.job.reset();
   SDL_UnlockMutex(m.lock);
   // The thread sleeps in Feed until the process ends.
   g_left_to_system = impl_.release();
@@ -261,14 +290,31 @@ void SdlAudio::Play(const std::string& name, const std::uint8_t* wav, std::size_
     WaitUntil(waitUntil, start + static_cast<std::int64_t>(info.durationMs) * 1000000);
     return;
   }
+  SDL_LockMutex(m.lock);
   auto it = m.cache.find(name);
+  if (it == m.cache.end() && async) {
+    if (!wav || size == 0) {
+      SDL_UnlockMutex(m.lock);
+      return;
+    }
+    // Converted and started by the device's thread.
+    m.wave = nullptr;
+    m.tail = false;
+    m.pos = 0;
+    m.job = Impl::Job{name, std::vector<std::uint8_t>(wav, wav + size), ++m.started};
+    SDL_CondSignal(m.wake);
+    SDL_UnlockMutex(m.lock);
+    return;
+  }
   if (it == m.cache.end()) {
-    std::vector<std::int16_t> samples;
-    if (!Convert(wav, size, m.have.freq, m.have.channels, samples)) return;
-    it = m.cache.emplace(name, std::move(samples)).first;
+    SDL_UnlockMutex(m.lock);
+    std::vector<std::int16_t> converted;
+    if (!Convert(wav, size, m.have.freq, m.have.channels, converted)) return;
+    SDL_LockMutex(m.lock);
+    it = m.cache.emplace(name, std::move(converted)).first;
   }
   const std::vector<std::int16_t>& samples = it->second;
-  SDL_LockMutex(m.lock);
+  m.job.reset();
   m.wave = samples.empty() ? nullptr : &samples;
   m.pos = 0;
   m.tail = samples.empty();  // nothing to play: heard at the next buffer

@@ -24,7 +24,9 @@ class SdlAudio {
   // of closing it, which would hold the exit for SDL's drain of three
   // buffers after the last sound was heard. Nothing plays any more.
   void LeaveToSystem();
-  // Starting a wave stops the one playing at once. Synchronous plays
+  // Starting a wave stops the one playing at once. A wave played for the
+  // first time without waiting is converted by the device's thread, which
+  // then starts it. Synchronous plays
   // return the wave's length after they began, on the monotonic clock
   // (with no device too). They wait by `waitUntil` when given: it waits
   // until the clock (CLOCK_MONOTONIC, ns) reaches its argument and says

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/sdl/SdlAudio.h"
@@ -177,6 +178,42 @@ TEST_F(DiskAudio, ASynchronousPlayReturnsOnceTheWholeSoundReachedTheDevice) {
   const std::size_t start = Find(rec, w);
   ASSERT_NE(start, std::string::npos);
   EXPECT_EQ(Matching(rec, start, w), w.size());
+}
+
+std::int64_t MonotonicNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// A synchronous play waits by the caller's wait, until its start plus the
+// wave's exact length on the clock; a wait cut short cuts the sound.
+TEST_F(DiskAudio, ASynchronousPlayWaitsUntilItsExactEndAndACutWaitCutsTheSound) {
+  const auto wave = testwave::Tone(48000, 16, 660, 48000 * 3 / 20);  // 150 ms
+  const Samples w = AsDevice(wave);
+  const std::int64_t length =
+      static_cast<std::int64_t>(w.size() / audio_.Channels()) * 1000000000 / audio_.Rate();
+  std::int64_t asked = 0, called = 0;
+  const std::int64_t before = MonotonicNs();
+  audio_.Play("WAVE", wave.data(), wave.size(), false, [&](std::int64_t end) {
+    called = MonotonicNs();
+    asked = end;
+    std::this_thread::sleep_for(std::chrono::nanoseconds(end - called));
+    return true;
+  });
+  EXPECT_GE(asked, before + length);
+  EXPECT_LE(asked, called + length);
+
+  const auto bell = testwave::Tone(44100, 16, 880, 44100);  // 1 s
+  audio_.Play("BELL", bell.data(), bell.size(), false, [](std::int64_t) { return false; });
+  Pause(600);  // long enough for most of the sound, had it gone on
+  const Samples b = AsDevice(bell);
+  const Samples rec = Recording();
+  const std::size_t startW = Find(rec, w);
+  ASSERT_NE(startW, std::string::npos);
+  EXPECT_EQ(Matching(rec, startW, w), w.size()) << "the waited sound was not played in full";
+  const std::size_t startB = Find(rec, b, startW + w.size());
+  if (startB != std::string::npos) EXPECT_LT(Matching(rec, startB, b), b.size() / 4) << "the cut sound played on";
 }
 
 TEST_F(DiskAudio, ASynchronousPlayCutsAnAsynchronousOne) {
