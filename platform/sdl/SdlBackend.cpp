@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <thread>
 
 #include "platform/sdl/SdlAudio.h"
 
@@ -652,15 +651,23 @@ namespace {
 // its pictures, opens its fonts and builds its window, which need no
 // display; the backend waits for it before it first touches the display.
 // SDL makes Xlib safe for threads, and nothing else of SDL's video or
-// events is used before the wait.
+// events is used before the wait. The thread is one of SDL's, which frees
+// what SDL keeps for each of its threads when it ends.
 struct DisplayStart {
-  std::thread thread;
+  SDL_Thread* thread = nullptr;
   bool ok = false;
 };
 DisplayStart g_display;
 
+int StartVideo(void*) { return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0 ? 1 : 0; }
+
 void AwaitDisplay() {
-  if (g_display.thread.joinable()) g_display.thread.join();
+  if (g_display.thread) {
+    int started = 0;
+    SDL_WaitThread(g_display.thread, &started);
+    g_display.thread = nullptr;
+    g_display.ok = started == 1;
+  }
   if (!g_display.ok) {
     std::fprintf(stderr, "quorlx: cannot open the display%s\n", DisplayNames().c_str());
     std::exit(1);
@@ -707,6 +714,7 @@ std::unique_ptr<Backend> CreateSdlBackend(int scale) {
   }
   // The tick counter starts here, before the video's thread can start it too.
   SDL_GetTicks64();
-  g_display.thread = std::thread([] { g_display.ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; });
+  g_display.thread = SDL_CreateThread(StartVideo, "QuorlXVideo", nullptr);
+  if (!g_display.thread) g_display.ok = StartVideo(nullptr) == 1;
   return std::make_unique<SdlBackend>(scale < 1 ? 1 : scale);
 }

@@ -41,16 +41,32 @@ const EmbeddedFont* FontFile(const std::string& family, bool bold) {
   return nullptr;
 }
 
+// One open font file, shared by the faces of all its sizes: it is set to
+// the size of the face that uses it. A font opened at a size and one set
+// to it draw the same; one per file keeps the memory that SDL2_ttf and its
+// shaper take for every open font (the file's tables) to one copy.
+struct SharedFont {
+  TTF_Font* font = nullptr;
+  int size = 0;  // the size it is set to now
+};
+
 class TtfFace : public FontFace {
  public:
-  explicit TtfFace(TTF_Font* font) : font_(font) {}
-  ~TtfFace() override { TTF_CloseFont(font_); }
+  TtfFace(SharedFont& shared, int height) : shared_(shared), height_(height) {
+    Use();
+    ascent_ = TTF_FontAscent(shared_.font);
+    line_ = TTF_FontHeight(shared_.font);
+  }
   TtfFace(const TtfFace&) = delete;
   TtfFace& operator=(const TtfFace&) = delete;
 
-  TTF_Font* Font() const { return font_; }
-  int Ascent() const override { return TTF_FontAscent(font_); }
-  int Height() const override { return TTF_FontHeight(font_); }
+  // The font, set to this face's size.
+  TTF_Font* Font() {
+    Use();
+    return shared_.font;
+  }
+  int Ascent() const override { return ascent_; }
+  int Height() const override { return line_; }
 
   const GlyphMask& Glyph(char32_t c) override {
     auto it = glyphs_.find(c);
@@ -59,7 +75,14 @@ class TtfFace : public FontFace {
   }
 
  private:
+  void Use() {
+    if (shared_.size == height_) return;
+    TTF_SetFontSize(shared_.font, height_);
+    shared_.size = height_;
+  }
+
   GlyphMask Render(char32_t c) {
+    TTF_Font* font_ = Font();
     GlyphMask g;
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
     if (TTF_GlyphMetrics32(font_, c, &minx, &maxx, &miny, &maxy, &advance) != 0) return g;
@@ -107,7 +130,10 @@ class TtfFace : public FontFace {
     return g;
   }
 
-  TTF_Font* font_;
+  SharedFont& shared_;
+  const int height_;
+  int ascent_ = 0;
+  int line_ = 0;
   std::unordered_map<char32_t, GlyphMask> glyphs_;
 };
 
@@ -116,6 +142,8 @@ class FaceCache {
  public:
   ~FaceCache() {
     faces_.clear();
+    for (auto& [file, shared] : fonts_) TTF_CloseFont(shared.font);
+    fonts_.clear();
     if (initialised_) TTF_Quit();
   }
 
@@ -141,21 +169,26 @@ class FaceCache {
     }
     const EmbeddedFont* file = FontFile(family, bold);
     if (!file) return nullptr;
-    // The data is static: SDL2_ttf reads it in place for as long as the face is open.
-    SDL_RWops* rw = SDL_RWFromConstMem(file->data, static_cast<int>(file->size));
-    TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, height) : nullptr;
-    if (!font) {
-      std::fprintf(stderr, "quorlx: cannot open the font %s: %s\n", file->file, TTF_GetError());
-      return nullptr;
+    auto it = fonts_.find(file);
+    if (it == fonts_.end()) {
+      // The data is static: SDL2_ttf reads it in place for as long as the font is open.
+      SDL_RWops* rw = SDL_RWFromConstMem(file->data, static_cast<int>(file->size));
+      TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, height) : nullptr;
+      if (!font) {
+        std::fprintf(stderr, "quorlx: cannot open the font %s: %s\n", file->file, TTF_GetError());
+        return nullptr;
+      }
+      // Monochrome hinting gives whole-pixel advances that match the widths
+      // the game's layout was made with; kerning stays off as it was there.
+      TTF_SetFontHinting(font, TTF_HINTING_MONO);
+      TTF_SetFontKerning(font, 0);
+      it = fonts_.emplace(file, SharedFont{font, height}).first;
     }
-    // Monochrome hinting gives whole-pixel advances that match the widths
-    // the game's layout was made with; kerning stays off as it was there.
-    TTF_SetFontHinting(font, TTF_HINTING_MONO);
-    TTF_SetFontKerning(font, 0);
-    return std::make_unique<TtfFace>(font);
+    return std::make_unique<TtfFace>(it->second, height);
   }
 
   bool initialised_ = false;
+  std::map<const EmbeddedFont*, SharedFont> fonts_;  // one per file, opened once
   std::map<std::tuple<std::string, int, bool>, std::unique_ptr<TtfFace>> faces_;
 };
 
