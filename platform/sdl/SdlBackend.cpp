@@ -70,16 +70,19 @@ class SdlBackend : public Backend {
   // within a few milliseconds of the end of the wait before counts from
   // that end, so the painting and sound between two steps is not added
   // to every step and a whole display takes the sum of its steps. A sleep
-  // that begins just after an input was taken counts from that input:
-  // the press that lit a field or started the countdown.
+  // that begins just after an input that came after that end counts from
+  // the input: the press that lit a field, started the countdown or began
+  // the failure display.
   void Sleep(std::uint32_t ms) override {
     AwaitDisplay();
     const std::int64_t now = MonotonicNs();
     const std::int64_t deadline = TimelineBase(now, true) + static_cast<std::int64_t>(ms) * 1000000;
-    last_wake_ns_ = std::max(deadline, now);
     for (;;) {
       if (CloseRequested()) return;
-      if (MonotonicNs() >= deadline) return;
+      if (MonotonicNs() >= deadline) {
+        Woke(deadline);
+        return;
+      }
       WaitForDisplayUntil(deadline);
     }
   }
@@ -229,7 +232,8 @@ class SdlBackend : public Backend {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       if (Translate(e, out)) {
-        last_input_ns_ = MonotonicNs();
+        // Input that came while the last wait ran is no start of a step.
+        if (static_cast<std::int32_t>(e.common.timestamp - wake_sdl_ticks_) > 0) last_input_ns_ = MonotonicNs();
         return true;
       }
     }
@@ -296,7 +300,7 @@ class SdlBackend : public Backend {
         return;
       }
       if (MonotonicNs() >= deadline) {
-        last_wake_ns_ = deadline;
+        Woke(deadline);
         return;
       }
       WaitForDisplayUntil(deadline);
@@ -379,7 +383,7 @@ class SdlBackend : public Backend {
         if (MonotonicNs() >= end_ns) break;
         WaitForDisplayUntil(end_ns);
       }
-      last_wake_ns_ = end_ns;
+      Woke(end_ns);
       return true;
     });
   }
@@ -569,12 +573,18 @@ class SdlBackend : public Backend {
     ppoll(fds, 1, &ts, nullptr);
   }
 
-  // Where a wait beginning now counts from: the end of the wait before
-  // when it ended within a few milliseconds, else (for a sleep) the input
-  // taken within as many, else now.
+  // A wait ran to its end at `at`.
+  void Woke(std::int64_t at) {
+    last_wake_ns_ = at;
+    wake_sdl_ticks_ = SDL_GetTicks();
+  }
+
+  // Where a wait beginning now counts from: for a sleep, an input taken
+  // within a few milliseconds that came after the last wait; else the end
+  // of the wait before when it ended within as many; else now.
   std::int64_t TimelineBase(std::int64_t now, bool afterInput) const {
+    if (afterInput && last_input_ns_ > last_wake_ns_ && now - last_input_ns_ < kFollowNs) return last_input_ns_;
     if (last_wake_ns_ != 0 && now - last_wake_ns_ < kFollowNs && now >= last_wake_ns_) return last_wake_ns_;
-    if (afterInput && last_input_ns_ != 0 && now - last_input_ns_ < kFollowNs) return last_input_ns_;
     return now;
   }
 
@@ -592,7 +602,8 @@ class SdlBackend : public Backend {
   // How long after a sleep the next one still continues its timeline.
   static constexpr std::int64_t kFollowNs = 10 * 1000000;
   std::int64_t last_wake_ns_ = 0;   // where the last wait that ran to its end ended
-  std::int64_t last_input_ns_ = 0;  // when the last input was taken
+  std::int64_t last_input_ns_ = 0;  // when the last input that came after it was taken
+  std::uint32_t wake_sdl_ticks_ = 0;  // SDL's tick count then, the clock of its events' times
   // A limited wait that input ended early: its tick deadline and moment.
   bool pending_ = false;
   std::uint32_t pending_target_ = 0;
