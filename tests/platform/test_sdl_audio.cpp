@@ -213,7 +213,9 @@ TEST_F(DiskAudio, ASynchronousPlayWaitsUntilItsExactEndAndACutWaitCutsTheSound) 
   ASSERT_NE(startW, std::string::npos);
   EXPECT_EQ(Matching(rec, startW, w), w.size()) << "the waited sound was not played in full";
   const std::size_t startB = Find(rec, b, startW + w.size());
-  if (startB != std::string::npos) EXPECT_LT(Matching(rec, startB, b), b.size() / 4) << "the cut sound played on";
+  if (startB != std::string::npos) {
+    EXPECT_LT(Matching(rec, startB, b), b.size() / 4) << "the cut sound played on";
+  }
 }
 
 TEST_F(DiskAudio, ASynchronousPlayCutsAnAsynchronousOne) {
