@@ -552,6 +552,10 @@ int main(int argc, char** argv) {
     usleep(500000);
     Out("rss_peak_mib", StatusKb(g_pid, "VmHWM:") / 1024);
     Out("pss_mib", StatusKb(g_pid, "Pss:", "smaps_rollup") / 1024);
+    // What the process alone holds: unlike its PSS this does not depend on
+    // how many other programs share its libraries at the moment.
+    Out("uss_mib",
+        (StatusKb(g_pid, "Private_Clean:", "smaps_rollup") + StatusKb(g_pid, "Private_Dirty:", "smaps_rollup")) / 1024);
     MeasureRest(secs, "rest");
     CloseAndTime("close_idle_ms");
     return 0;

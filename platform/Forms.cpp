@@ -261,20 +261,20 @@ void TApplication::FormCreated(TCustomForm* form) {
   if (first) main_form_ = form;
   form->DoCreate();
   if (first) {
-    // The window's pictures are decoded and its fonts open.
-    ReleaseEmbeddedData();
     Backend& b = CurrentBackend();
-    b.CreateWindow(form->Caption(), form->Width(), form->Height());
-    if (auto icon = FindResource(RT_ICON, "MAINICON")) {
-      std::vector<CursorImage> images;
-      if (DecodeIco(icon->data, icon->size, images)) b.SetIcon(images);
-    }
-    // The first frame is composed while the window is hidden and handed
-    // over once the window is on the screen: a window that is not shown
-    // keeps nothing of what it is given, so a frame before would be wasted.
+    std::vector<CursorImage> icon;
+    bool decoded = false;
+    if (auto res = FindResource(RT_ICON, "MAINICON")) decoded = DecodeIco(res->data, res->size, icon);
+    // The window's pictures and icon are decoded and its fonts open.
+    ReleaseEmbeddedData();
+    // The first frame is composed before the window is made, as it needs
+    // no display, and handed over once the window is on the screen: a
+    // window that is not shown keeps nothing of what it is given.
     hold_present_ = true;
     PaintNow();
     hold_present_ = false;
+    b.CreateWindow(form->Caption(), form->Width(), form->Height());
+    if (decoded) b.SetIcon(icon);
     b.ShowWindow();
     b.Present(frame_.data(), form->Width(), form->Height());
     UpdateCursor();

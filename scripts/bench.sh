@@ -78,6 +78,7 @@ rows = [
     ("close -> exit, best list", "%.1f ms", "close_list_ms", "<= 72 ms"),
     ("peak RSS after start", "%.1f MiB", "rss_peak_mib", "<= 18 MiB"),
     ("PSS after start", "%.1f MiB", "pss_mib", "<= 9 MiB"),
+    ("  of it the process's own (USS)", "%.1f MiB", "uss_mib", "-"),
     ("lit field -> tone onset, median", "%.1f ms", "tone_onset_median_ms", "<= 6 ms"),
     ("lit field -> tone onset, p90", "%.1f ms", "tone_onset_p90_ms", "<= 8 ms"),
     ("lit time / gap lateness, median", "%.2f ms", "step_late_median_ms", "<= 0.5 ms"),
