@@ -127,7 +127,8 @@ void Feed(void* userdata, Uint8* stream, int len) {
     SDL_LockMutex(m.lock);
     if (ok) {
       const auto& kept = m.cache.emplace(job.name, std::move(samples)).first->second;
-      if (m.started == job.number && !m.job && !kept.empty()) {  // no other sound started meanwhile
+      // Unless another sound started meanwhile, or the device closes.
+      if (m.started == job.number && !m.job && !m.closing && !kept.empty()) {
         m.wave = &kept;
         m.pos = 0;
       }
@@ -216,6 +217,8 @@ void SdlAudio::Close() {
   m.dev = 0;
   m.have = SDL_AudioSpec{};
   m.cache.clear();
+  m.wave = nullptr;
+  m.job.reset();
   m.pos = 0;
   m.tail = false;
   m.started = 0;
@@ -234,6 +237,7 @@ void SdlAudio::LeaveToSystem() {
   m.wave = nullptr;
   m.tail = false;
   m.job.reset();
+  ++m.started;  // a wave being converted now is not started
   SDL_UnlockMutex(m.lock);
   // The thread sleeps in Feed until the process ends.
   g_left_to_system = impl_.release();
