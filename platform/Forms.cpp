@@ -258,7 +258,13 @@ void TApplication::Initialize() {}
 
 void TApplication::FormCreated(TCustomForm* form) {
   bool first = main_form_ == nullptr;
-  if (first) main_form_ = form;
+  if (first) {
+    main_form_ = form;
+    // The layout is read: the pages of the embedded files it took go back
+    // before the creation handler decodes the pictures, which lowers the
+    // start's peak of memory.
+    ReleaseEmbeddedData();
+  }
   form->DoCreate();
   if (first) {
     Backend& b = CurrentBackend();
