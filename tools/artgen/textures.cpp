@@ -35,7 +35,8 @@ const PlateLayout& WallLayout() {
   // plate fits without its edge or a rivet under the option icons, "Am
   // Zug?", the title, the score or the other option captions: the tiles
   // repeat every 70 pixels, and tools/artgen/places searches and checks the
-  // places. Its edge still crosses the tone set's caption.
+  // places. Its edge still crosses the tone set's caption and the level
+  // text of a game, which share its rows of the tile.
   static const PlateLayout layout{{{33, 58, 35, 13}}, {{38, 63}, {49, 63}, {60, 63}}};
   return layout;
 }

@@ -4,7 +4,8 @@
 // there shows under every caption and icon that covers one of those window
 // pixels. The tool builds the window as the game does (headless), takes the
 // places of what is drawn (the ink box of every caption in every text it
-// takes, the pictures of the option icons) and
+// takes, also of the texts shown only during a game, the pictures of the
+// option icons) and
 //
 //   quorlx_texture_places --search   tries every plate per tile with rivets
 //                                    in its corners or at its ends and lists
@@ -16,7 +17,7 @@
 //                                    without seams and rivets, and reports
 //                                    which places the changed pixels touch;
 //                                    fails when any but the tone set's
-//                                    caption is touched.
+//                                    caption and the level text is touched.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -73,6 +74,40 @@ std::vector<Box> InkBoxes(TLabel* label, const std::vector<std::string>& texts) 
   return out;
 }
 
+// The same for a label that shows only during a game or a display: the
+// pixels it changes when shown, where the bare background lies beneath it
+// (over the board the background does not show).
+std::vector<Box> ShownInkBoxes(TLabel* label, const std::vector<std::string>& texts) {
+  std::vector<Box> out;
+  TBitmap* bg = Unit1::FormQuorl->hig->Picture();
+  const int W = Unit1::FormQuorl->Width();
+  const bool was = label->Visible();
+  for (const std::string& t : texts) {
+    label->SetCaption(t);
+    label->SetVisible(true);
+    Application->ProcessMessages();
+    const std::vector<std::uint32_t> shown = Application->Frame();
+    label->SetVisible(false);
+    Application->ProcessMessages();
+    const auto& hidden = Application->Frame();
+    Box b{1 << 20, 1 << 20, -1, -1};
+    for (int y = std::max(label->Top(), 0); y < label->Top() + label->Height(); ++y)
+      for (int x = std::max(label->Left(), 0); x < label->Left() + label->Width(); ++x) {
+        const std::size_t i = std::size_t(y) * W + x;
+        if (i >= hidden.size() || (hidden[i] & 0xFFFFFF) != (bg->Pixel(x, y) & 0xFFFFFF)) continue;
+        if ((shown[i] & 0xFFFFFF) == (hidden[i] & 0xFFFFFF)) continue;
+        b.x0 = std::min(b.x0, x);
+        b.y0 = std::min(b.y0, y);
+        b.x1 = std::max(b.x1, x + 1);
+        b.y1 = std::max(b.y1, y + 1);
+      }
+    if (b.x1 > b.x0) out.push_back(b);
+  }
+  label->SetVisible(was);
+  Application->ProcessMessages();
+  return out;
+}
+
 Box Bounds(TControl* c) { return {c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height()}; }
 
 std::vector<Place> WindowPlaces() {
@@ -93,6 +128,13 @@ std::vector<Place> WindowPlaces() {
   std::vector<std::string> scores;
   for (int s = 0; s <= 91; ++s) scores.push_back(std::to_string(s));
   places.push_back({"score", 4, InkBoxes(f->pu, scores)});
+  std::vector<std::string> levels;
+  for (int l = 1; l <= 13; ++l) levels.push_back("Stufe " + std::to_string(l));
+  places.push_back({"Stufe N", 1, ShownInkBoxes(f->level, levels)});
+  Place shows{"display texts", 4, {}};
+  for (TLabel* l : {f->achtung, f->acht2, f->gew, f->gew2, f->leider, f->falsch})
+    for (const Box& b : ShownInkBoxes(l, {l->Caption()})) shows.boxes.push_back(b);
+  places.push_back(shows);
   places.push_back({"version line", 5, InkBoxes(f->Label10, {f->Label10->Caption()})});
   return places;
 }
@@ -266,12 +308,13 @@ int Check(const std::vector<Place>& places) {
   for (int v = 0; v < T; ++v)
     for (int u = 0; u < T; ++u)
       if (with.At(u, v) != without.At(u, v)) touched |= t.At(u, v);
-  // Every place must stay clear but the tone set's caption: with all the
-  // others clear, no plate with an edge and a rivet fits anywhere else in
-  // the tile (see --search).
+  // Every place must stay clear but the tone set's caption and the level
+  // text, which share their rows of the tile: with all the others clear, no
+  // plate with an edge and a rivet fits anywhere else in the tile (see
+  // --search).
   Mask allowed = 0, clear = 0;
   for (std::size_t i = 0; i < places.size(); ++i) {
-    if (places[i].name == "T\xC3\xB6ne/Bellen/Klingel") allowed |= Mask(1) << i;
+    if (places[i].name == "T\xC3\xB6ne/Bellen/Klingel" || places[i].name == "Stufe N") allowed |= Mask(1) << i;
     if (!(touched & (Mask(1) << i))) clear |= Mask(1) << i;
   }
   std::printf("clear of seams and rivets: %s\n", Names(places, clear).c_str());
