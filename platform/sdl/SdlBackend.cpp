@@ -76,15 +76,7 @@ class SdlBackend : public Backend {
   void Sleep(std::uint32_t ms) override {
     AwaitDisplay();
     const std::int64_t now = MonotonicNs();
-    const std::int64_t deadline = TimelineBase(now, true) + static_cast<std::int64_t>(ms) * 1000000;
-    for (;;) {
-      if (CloseRequested()) return;
-      if (MonotonicNs() >= deadline) {
-        Woke(deadline);
-        return;
-      }
-      WaitForDisplayUntil(deadline);
-    }
+    WaitUntil(TimelineBase(now, true) + static_cast<std::int64_t>(ms) * 1000000);
   }
   std::uint64_t Seed() override {
     return SDL_GetPerformanceCounter() ^
@@ -377,15 +369,7 @@ class SdlBackend : public Backend {
     // sleep that follows counts from its end, and a close request cuts it
     // short, so the window goes at once even in the middle of the loss's
     // error sound.
-    audio_.Play(name, wav, size, async, [this](std::int64_t end_ns) {
-      for (;;) {
-        if (CloseRequested()) return false;
-        if (MonotonicNs() >= end_ns) break;
-        WaitForDisplayUntil(end_ns);
-      }
-      Woke(end_ns);
-      return true;
-    });
+    audio_.Play(name, wav, size, async, [this](std::int64_t end_ns) { return WaitUntil(end_ns); });
   }
 
  private:
@@ -574,6 +558,19 @@ class SdlBackend : public Backend {
   }
 
   // A wait ran to its end at `at`.
+  // Waits until the deadline on the monotonic clock, which then counts as
+  // the end of a wait; returns false at once when the desktop asks the
+  // window to close.
+  bool WaitUntil(std::int64_t deadline_ns) {
+    for (;;) {
+      if (CloseRequested()) return false;
+      if (MonotonicNs() >= deadline_ns) break;
+      WaitForDisplayUntil(deadline_ns);
+    }
+    Woke(deadline_ns);
+    return true;
+  }
+
   void Woke(std::int64_t at) {
     last_wake_ns_ = at;
     wake_sdl_ticks_ = SDL_GetTicks();
