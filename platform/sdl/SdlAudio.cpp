@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/Codecs.h"
+#include "platform/sdl/MonotonicClock.h"
 
 namespace {
 
@@ -55,19 +56,11 @@ void SilenceAlsa() {
   if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(QuietAlsaError);
 }
 
-std::int64_t MonotonicNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 // Waits until the monotonic clock reaches end_ns, by the caller's wait when
 // there is one; false when that wait was cut short.
 bool WaitUntil(const std::function<bool(std::int64_t)>& waitUntil, std::int64_t end_ns) {
   if (waitUntil) return waitUntil(end_ns);
-  const timespec at{static_cast<time_t>(end_ns / 1000000000), static_cast<long>(end_ns % 1000000000)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-  }
+  SleepUntilNs(end_ns);
   return true;
 }
 

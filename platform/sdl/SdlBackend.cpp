@@ -19,6 +19,7 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/sdl/MonotonicClock.h"
 #include "platform/sdl/SdlAudio.h"
 
 namespace {
@@ -540,24 +541,21 @@ class SdlBackend : public Backend {
     // Without the connection's descriptor a close is looked for every 10 ms.
     if (x_fd_ < 0) {
       if (ns > 10 * 1000000) deadline_ns -= ns - 10 * 1000000;
-      const timespec at{static_cast<time_t>(deadline_ns / 1000000000), static_cast<long>(deadline_ns % 1000000000)};
-      clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
+      SleepUntilNs(deadline_ns);
       return;
     }
     pollfd fds[2] = {{x_fd_, POLLIN, 0}, {timer_fd_, POLLIN, 0}};
     if (timer_fd_ >= 0) {
-      const timespec end{static_cast<time_t>(deadline_ns / 1000000000), static_cast<long>(deadline_ns % 1000000000)};
-      const itimerspec at{{0, 0}, end};
+      const itimerspec at{{0, 0}, NsToTimespec(deadline_ns)};
       if (timerfd_settime(timer_fd_, TFD_TIMER_ABSTIME, &at, nullptr) == 0) {
         ppoll(fds, 2, nullptr, nullptr);
         return;
       }
     }
-    const timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    const timespec ts = NsToTimespec(ns);
     ppoll(fds, 1, &ts, nullptr);
   }
 
-  // A wait ran to its end at `at`.
   // Waits until the deadline on the monotonic clock, which then counts as
   // the end of a wait; returns false at once when the desktop asks the
   // window to close.
@@ -571,6 +569,7 @@ class SdlBackend : public Backend {
     return true;
   }
 
+  // A wait ran to its end at `at`.
   void Woke(std::int64_t at) {
     last_wake_ns_ = at;
     wake_sdl_ticks_ = SDL_GetTicks();
@@ -591,11 +590,6 @@ class SdlBackend : public Backend {
     return TicksAt(base) + static_cast<std::uint32_t>((now - base) / 1000000);
   }
 
-  static std::int64_t MonotonicNs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-  }
   // How long after a sleep the next one still continues its timeline.
   static constexpr std::int64_t kFollowNs = 10 * 1000000;
   std::int64_t last_wake_ns_ = 0;   // where the last wait that ran to its end ended
