@@ -55,6 +55,7 @@ TEST_F(Saves, AKilledSaveLeavesTheOldOrTheNewFile) {
   std::mt19937 rng(seed);
   long completed = 0;  // the last round whose both saves a child reported
   long lastList = 0;   // the round of the list found after the last trial
+  int lastOpt = 0;     // the round of the options found after the last trial
   for (int trial = 1; trial <= trials; ++trial) {
     int done[2];
     ASSERT_EQ(pipe(done), 0);
@@ -100,11 +101,16 @@ TEST_F(Saves, AKilledSaveLeavesTheOldOrTheNewFile) {
     const long list = tag == "c0r0" ? 0 : std::atol(tag.c_str() + 3);
     ASSERT_GE(list, lastList) << "trial " << trial << ": an older list came back";
     ASSERT_LE(list, reported + 1) << "trial " << trial;
+    // Until the copy has saved a whole round, the options may still be
+    // those found after the last trial: a copy killed between the two saves
+    // of its first round leaves them beside that round's list.
     const int opt = OptionsRound(path, "carla");
-    ASSERT_TRUE(opt == list % 200 || opt == (list + 199) % 200)
-        << "trial " << trial << ": options torn or lost: " << opt << " with list " << list;
+    ASSERT_TRUE(opt == list % 200 || opt == (list + 199) % 200 || (reported < first && opt == lastOpt))
+        << "trial " << trial << ": options torn or lost: " << opt << " with list " << list << " first " << first
+        << " last " << lastList << "/" << lastOpt << " reported " << reported;
     ASSERT_NE(ReadText(File()).find(kOther), std::string::npos) << "trial " << trial;
     lastList = list;
+    lastOpt = opt;
 
     // The next save sweeps whatever the killed copy left.
     form_->bestlesen();
