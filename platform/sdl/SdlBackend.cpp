@@ -693,6 +693,9 @@ std::unique_ptr<Backend> CreateSdlBackend(int scale) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_APP_NAME, "QuorlX");
+  // The screen may blank and lock as for any other window: the game is
+  // played by mouse and keys, which keep it awake while someone plays.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // A close of the window comes once: SDL would follow it with a quit
   // event of its own, a second close request that cuts the close sound.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");

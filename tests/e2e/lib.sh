@@ -67,6 +67,7 @@ start_x() {
   local dir="$1"; shift
   rm -rf "$dir"
   mkdir -p "$dir"
+  start_session_bus "$dir"
   # Several tests start their servers at once; under load a server can lose
   # the race for its display, or its window manager can come up late. A
   # window mapped before the window manager is up stays unmanaged, and then
@@ -94,6 +95,23 @@ start_x() {
     kill "$OPENBOX_PID" "$xpid" 2>/dev/null || true
   done
   fail "no X server with a window manager: $(cat "$dir/xvfb.log" "$dir/openbox.log")"
+}
+
+# A session bus of the test's own for what it starts: without one, the
+# D-Bus library of a program on this display would launch a bus of its own
+# (dbus-launch), which outlives the test. The bus ends by its pid with the
+# test; where there is no dbus-daemon, the address names a bus that is not
+# there. Leaves BUS_PID (empty without a bus).
+#   start_session_bus SCRATCH_DIR
+start_session_bus() {
+  local socket="$1/session-bus"
+  BUS_PID=""
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$socket"
+  command -v dbus-daemon >/dev/null || return 0
+  dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" >>"$1/bus.log" 2>&1 &
+  BUS_PID=$!
+  E2E_PIDS+=($BUS_PID)
+  wait_for 10 test -S "$socket" || fail "the session bus did not start: $(cat "$1/bus.log")"
 }
 
 # Whether a window manager runs on the display.
