@@ -21,6 +21,9 @@ namespace {
 constexpr int kWantRate = 44100;
 constexpr int kWantChannels = 1;
 constexpr int kWantFrames = 256;
+// How long the device stays open with nothing to play: longer than the
+// gap between two tones of a playback, so that a game keeps its stream.
+constexpr std::int64_t kRestNs = 1000000000;
 
 void Feed(void* userdata, Uint8* stream, int len);
 
@@ -73,7 +76,7 @@ bool WaitUntil(const std::function<bool(std::int64_t)>& waitUntil, std::int64_t 
 // thread meanwhile, so nothing here may call SDL_LockAudioDevice or
 // SDL_PauseAudioDevice once the device runs.
 struct SdlAudio::Impl {
-  bool open = false;
+  bool open = false;  // started
   bool silent = true;
   bool subsystem = false;  // holds a reference on SDL's audio subsystem
   bool ownDriver = false;  // started SDL's dummy driver itself
@@ -83,6 +86,8 @@ struct SdlAudio::Impl {
   // device's thread adds to it too).
   std::unordered_map<std::string, std::vector<std::int16_t>> cache;
 
+  // Held while the device opens, plays a sound, closes; taken before `lock`.
+  SDL_mutex* device = nullptr;
   SDL_mutex* lock = nullptr;
   SDL_cond* wake = nullptr;   // Play or Close for the sleeping device
   SDL_cond* handed = nullptr;  // a wave was handed to the device to its end
@@ -91,6 +96,13 @@ struct SdlAudio::Impl {
   bool tail = false;          // a wave ended in the buffer handed out last
   std::uint64_t started = 0;  // number of the wave playing (or played last)
   bool closing = false;
+  // Since when the open device has had nothing to play (0: it plays, or
+  // none is open). The closer, a thread of its own, closes the device
+  // kRestNs after that; `rested` wakes it.
+  std::int64_t idleSince = 0;
+  SDL_cond* rested = nullptr;
+  SDL_Thread* closer = nullptr;
+  bool endCloser = false;
   // A wave started without waiting that is not converted yet: the device's
   // thread converts it before it plays it, so the sound starts a little
   // later instead of the game's next picture.
@@ -141,44 +153,17 @@ void Feed(void* userdata, Uint8* stream, int len) {
     // and sleeps after this buffer of silence.
     m.tail = false;
   }
+  if (!m.wave && !m.tail && !m.job && !m.closing && m.idleSince == 0) {
+    m.idleSince = MonotonicNs();
+    SDL_CondSignal(m.rested);
+  }
   SDL_UnlockMutex(m.lock);
   std::memset(out + k, 0, (n - k) * sizeof(std::int16_t));
 }
 
-}  // namespace
-
-SdlAudio::SdlAudio() : impl_(std::make_unique<Impl>()) {
-  impl_->lock = SDL_CreateMutex();
-  impl_->wake = SDL_CreateCond();
-  impl_->handed = SDL_CreateCond();
-}
-
-SdlAudio::~SdlAudio() {
-  if (!impl_) return;  // left to the system
-  Close();
-  SDL_DestroyCond(impl_->handed);
-  SDL_DestroyCond(impl_->wake);
-  SDL_DestroyMutex(impl_->lock);
-}
-
-void SdlAudio::Open() {
-  Impl& m = *impl_;
-  if (m.open) return;
-  m.open = true;
-  SilenceAlsa();
-  // How the desktop's sound settings name the game's stream.
-  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "QuorlX");
-  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "game");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    m.subsystem = true;
-    m.dev = OpenDevice(m.have, &m);
-  }
-  if (m.dev != 0) {
-    m.silent = false;
-    return;
-  }
-  // No sound server: SDL has initialised ALSA but cannot open it, and
-  // does not fall back by itself. Run on the dummy driver, silently.
+// No sound server: SDL has initialised its driver but cannot open it, and
+// does not fall back by itself. Run on the dummy driver, silently.
+void GoSilent(SdlAudio::Impl& m) {
   std::fprintf(stderr, "quorlx: no audio device (%s); playing silently\n", SDL_GetError());
   m.silent = true;
   SDL_AudioQuit();
@@ -188,10 +173,29 @@ void SdlAudio::Open() {
   }
 }
 
-void SdlAudio::Close() {
-  Impl& m = *impl_;
-  if (!m.open) return;
-  // The device's thread may sleep in Feed: wake it for good first.
+// Opens the device unless it is open (`device` held); false when there is
+// none and the game plays silently.
+bool EnsureDevice(SdlAudio::Impl& m) {
+  if (m.silent) return false;
+  if (m.dev != 0) return true;
+  const SDL_AudioSpec before = m.have;
+  SDL_LockMutex(m.lock);
+  m.idleSince = MonotonicNs();  // until the first sound is handed over
+  SDL_UnlockMutex(m.lock);
+  m.dev = OpenDevice(m.have, &m);
+  if (m.dev == 0) {
+    GoSilent(m);
+    return false;
+  }
+  // Waves converted for a device of another format are converted anew.
+  if (m.have.freq != before.freq || m.have.channels != before.channels) m.cache.clear();
+  SDL_CondSignal(m.rested);
+  return true;
+}
+
+// Closes the device (`device` held, `lock` not): its thread may sleep in
+// Feed, so it is woken for good first.
+void CloseDevice(SdlAudio::Impl& m) {
   SDL_LockMutex(m.lock);
   m.closing = true;
   m.wave = nullptr;
@@ -199,6 +203,118 @@ void SdlAudio::Close() {
   SDL_CondBroadcast(m.wake);
   SDL_UnlockMutex(m.lock);
   if (m.dev != 0) SDL_CloseAudioDevice(m.dev);
+  SDL_LockMutex(m.lock);
+  m.dev = 0;
+  m.pos = 0;
+  m.tail = false;
+  m.closing = false;
+  m.idleSince = 0;
+  SDL_UnlockMutex(m.lock);
+}
+
+// The closer: closes the device once it has had nothing to play for
+// kRestNs, unless a sound starts meanwhile. Sleeps while none is open.
+int RunCloser(void* userdata) {
+  auto& m = *static_cast<SdlAudio::Impl*>(userdata);
+  SDL_LockMutex(m.lock);
+  while (!m.endCloser) {
+    if (m.idleSince == 0) {
+      SDL_CondWait(m.rested, m.lock);
+      continue;
+    }
+    const std::int64_t left = m.idleSince + kRestNs - MonotonicNs();
+    if (left > 0) {
+      SDL_CondWaitTimeout(m.rested, m.lock, static_cast<Uint32>(left / 1000000 + 1));
+      continue;
+    }
+    SDL_UnlockMutex(m.lock);
+    SDL_LockMutex(m.device);
+    SDL_LockMutex(m.lock);
+    const bool still = !m.endCloser && m.idleSince != 0 && MonotonicNs() >= m.idleSince + kRestNs;
+    SDL_UnlockMutex(m.lock);
+    if (still) CloseDevice(m);
+    SDL_UnlockMutex(m.device);
+    SDL_LockMutex(m.lock);
+  }
+  SDL_UnlockMutex(m.lock);
+  return 0;
+}
+
+// Holds the device's mutex for a scope.
+class DeviceLock {
+ public:
+  explicit DeviceLock(SdlAudio::Impl& m) : m_(m) { SDL_LockMutex(m_.device); }
+  ~DeviceLock() { SDL_UnlockMutex(m_.device); }
+  DeviceLock(const DeviceLock&) = delete;
+  DeviceLock& operator=(const DeviceLock&) = delete;
+
+ private:
+  SdlAudio::Impl& m_;
+};
+
+}  // namespace
+
+SdlAudio::SdlAudio() : impl_(std::make_unique<Impl>()) {
+  impl_->device = SDL_CreateMutex();
+  impl_->lock = SDL_CreateMutex();
+  impl_->wake = SDL_CreateCond();
+  impl_->handed = SDL_CreateCond();
+  impl_->rested = SDL_CreateCond();
+}
+
+SdlAudio::~SdlAudio() {
+  if (!impl_) return;  // left to the system
+  Close();
+  SDL_DestroyCond(impl_->rested);
+  SDL_DestroyCond(impl_->handed);
+  SDL_DestroyCond(impl_->wake);
+  SDL_DestroyMutex(impl_->lock);
+  SDL_DestroyMutex(impl_->device);
+}
+
+void SdlAudio::Start() {
+  Impl& m = *impl_;
+  if (m.open) return;
+  m.open = true;
+  SilenceAlsa();
+  // How the desktop's sound settings show the game's stream: its name, its
+  // icon and what it plays. SDL's PulseAudio driver passes on only the
+  // name; the sound library takes the rest from the environment when SDL
+  // connects (a value the user set stays). SDL's PipeWire driver reads the
+  // role from its hint. Set here, before SDL's sound starts its threads.
+  setenv("PULSE_PROP_media.role", "game", 0);
+  setenv("PULSE_PROP_application.icon_name", "org.quorlx.QuorlX", 0);
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "QuorlX");
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "game");
+  m.endCloser = false;
+  m.closer = SDL_CreateThread(RunCloser, "QuorlXAudioCloser", &m);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    m.subsystem = true;
+    m.silent = false;
+  } else {
+    GoSilent(m);
+  }
+}
+
+void SdlAudio::Open() {
+  Start();
+  DeviceLock hold(*impl_);
+  EnsureDevice(*impl_);
+}
+
+void SdlAudio::Close() {
+  Impl& m = *impl_;
+  if (!m.open) return;
+  SDL_LockMutex(m.lock);
+  m.endCloser = true;
+  SDL_CondSignal(m.rested);
+  SDL_UnlockMutex(m.lock);
+  SDL_WaitThread(m.closer, nullptr);
+  m.closer = nullptr;
+  {
+    DeviceLock hold(m);
+    CloseDevice(m);
+  }
   if (m.subsystem) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   } else if (m.ownDriver) {
@@ -207,15 +323,9 @@ void SdlAudio::Close() {
   m.open = false;
   m.silent = true;
   m.subsystem = m.ownDriver = false;
-  m.dev = 0;
   m.have = SDL_AudioSpec{};
   m.cache.clear();
-  m.wave = nullptr;
-  m.job.reset();
-  m.pos = 0;
-  m.tail = false;
   m.started = 0;
-  m.closing = false;
 }
 
 namespace {
@@ -226,13 +336,17 @@ SdlAudio::Impl* g_left_to_system = nullptr;
 void SdlAudio::LeaveToSystem() {
   Impl& m = *impl_;
   if (!m.open) return;
+  SDL_LockMutex(m.device);  // a close under way ends first
   SDL_LockMutex(m.lock);
+  m.endCloser = true;
+  SDL_CondSignal(m.rested);
   m.wave = nullptr;
   m.tail = false;
   m.job.reset();
   ++m.started;  // a wave being converted now is not started
   SDL_UnlockMutex(m.lock);
-  // The thread sleeps in Feed until the process ends.
+  SDL_UnlockMutex(m.device);
+  // The device's thread sleeps in Feed until the process ends.
   g_left_to_system = impl_.release();
 }
 
@@ -280,7 +394,8 @@ void SdlAudio::Play(const std::string& name, const std::uint8_t* wav, std::size_
                     bool async, const std::function<bool(std::int64_t)>& waitUntil) {
   Impl& m = *impl_;
   const std::int64_t start = MonotonicNs();
-  if (m.silent) {
+  DeviceLock hold(m);
+  if (!EnsureDevice(m)) {
     // Keep the game's timing: a synchronous sound takes its length.
     WavInfo info;
     if (async || !ParseWav(wav, size, info)) return;
@@ -298,6 +413,7 @@ void SdlAudio::Play(const std::string& name, const std::uint8_t* wav, std::size_
     m.wave = nullptr;
     m.tail = false;
     m.pos = 0;
+    m.idleSince = 0;
     m.job = Impl::Job{name, std::vector<std::uint8_t>(wav, wav + size), ++m.started};
     SDL_CondSignal(m.wake);
     SDL_UnlockMutex(m.lock);
@@ -315,6 +431,7 @@ void SdlAudio::Play(const std::string& name, const std::uint8_t* wav, std::size_
   m.wave = samples.empty() ? nullptr : &samples;
   m.pos = 0;
   m.tail = samples.empty();  // nothing to play: heard at the next buffer
+  m.idleSince = 0;
   const std::uint64_t number = ++m.started;
   SDL_CondSignal(m.wake);
   SDL_UnlockMutex(m.lock);

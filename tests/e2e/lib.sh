@@ -114,6 +114,27 @@ start_session_bus() {
   wait_for 10 test -S "$socket" || fail "the session bus did not start: $(cat "$1/bus.log")"
 }
 
+# A PulseAudio server of the test's own with one null sink (named "null"),
+# in a runtime folder of its own, ended by its pid with the test; the
+# programs started afterwards play into it. It runs for the user who runs
+# the test, root too (as root it warns that it is meant for --system, the
+# machine-wide mode, which the test does not want). Leaves PULSE_PID.
+#   start_sound_server SCRATCH_DIR
+start_sound_server() {
+  local run="$1/pulse"
+  rm -rf "$run"
+  mkdir -m 700 -p "$run"
+  export PULSE_RUNTIME_PATH="$run" PULSE_SERVER="unix:$run/native"
+  pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --use-pid-file=no \
+    --realtime=no --high-priority=no --disallow-exit --log-target=stderr \
+    -L "module-null-sink sink_name=null" -L "module-native-protocol-unix auth-anonymous=1" \
+    >>"$1/pulse.log" 2>&1 &
+  PULSE_PID=$!
+  E2E_PIDS+=($PULSE_PID)
+  unset SDL_AUDIODRIVER
+  wait_for 10 pactl info >/dev/null 2>&1 || fail "the sound server did not start: $(cat "$1/pulse.log")"
+}
+
 # Whether a window manager runs on the display.
 wm_ready() { [[ "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null || true)" == *"window id"* ]]; }
 
