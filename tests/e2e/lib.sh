@@ -118,7 +118,10 @@ start_session_bus() {
 # in a runtime folder of its own, ended by its pid with the test; the
 # programs started afterwards play into it. It runs for the user who runs
 # the test, root too (as root it warns that it is meant for --system, the
-# machine-wide mode, which the test does not want). Leaves PULSE_PID.
+# machine-wide mode, which the test does not want). The null sink runs
+# without rewinds: with them, a stream that connects to it starts only
+# about a second after its first samples (a sound card's sink starts it at
+# once). Leaves PULSE_PID.
 #   start_sound_server SCRATCH_DIR
 start_sound_server() {
   local run="$1/pulse"
@@ -127,7 +130,7 @@ start_sound_server() {
   export PULSE_RUNTIME_PATH="$run" PULSE_SERVER="unix:$run/native"
   pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --use-pid-file=no \
     --realtime=no --high-priority=no --disallow-exit --log-target=stderr \
-    -L "module-null-sink sink_name=null" -L "module-native-protocol-unix auth-anonymous=1" \
+    -L "module-null-sink sink_name=null norewinds=1" -L "module-native-protocol-unix auth-anonymous=1" \
     >>"$1/pulse.log" 2>&1 &
   PULSE_PID=$!
   E2E_PIDS+=($PULSE_PID)
