@@ -379,6 +379,55 @@ TEST_F(GameTest, EachFieldSoundsItsToneOfTheChosenSet) {
   }
 }
 
+// Five fields, chosen on the options panel: the computer draws the brown
+// centre field and lights it with its tone, and the player presses it like
+// any field, with the mouse on the centre and, in a second game, with the
+// key 5; every press of it scores a point.
+TEST_F(GameTest, WithFiveFieldsTheBrownFieldIsDrawnShownAndPressedLikeAnyOther) {
+  ClickOn(form_->werk);
+  ClickOn(form_->schfarb);
+  ClickOn(form_->ok);
+  ASSERT_FALSE(form_->Panel1->Visible());
+  for (bool byKey : {false, true}) {
+    SCOPED_TRACE(byKey ? "by the keys" : "by the mouse");
+    auto press = [&](int f) {
+      if (byKey) b->Wait(20).Key(VK_0 + f + 1);
+      else b->Wait(10).Move(kFieldPoint[f].X, kFieldPoint[f].Y).Wait(10).Press().Release();
+      b->RunScript();
+    };
+    RecordFrames();
+    StartGame();
+    // Level by level until the computer has drawn the brown field.
+    while (std::count(folge.begin(), folge.end(), 4) == 0) {
+      ASSERT_LT(stufe, 12) << "no brown field drawn in a game of twelve levels";
+      const std::vector<int> seq = folge;
+      for (int f : seq) press(f);
+    }
+    const int level = stufe;
+    ASSERT_EQ(punkte, level * (level - 1) / 2);
+    // The computer's turn lit it with its tone.
+    EXPECT_NE(FirstFrame([](const Frame& f) { return f.computer && f.field == 4; }), -1);
+    EXPECT_GE(SoundsNamed("N5"), 1);
+    // The player repeats the level, the brown field among it.
+    b->ClearSounds();
+    RecordFrames();
+    const std::vector<int> seq = folge;
+    for (std::size_t i = 0; i < seq.size(); ++i) {
+      press(seq[i]);
+      if (seq[i] == 4) {
+        EXPECT_EQ(punkte, level * (level - 1) / 2 + static_cast<int>(i) + 1) << "item " << i;
+      }
+    }
+    EXPECT_EQ(SoundsNamed("ERR"), 0);
+    EXPECT_EQ(punkte, level * (level + 1) / 2);
+    EXPECT_EQ(stufe, level + 1);  // the level was complete and the next one played
+    EXPECT_NE(FirstFrame([](const Frame& f) { return !f.computer && f.field == 4; }), -1);
+    EXPECT_GE(SoundsNamed("N5"), std::count(seq.begin(), seq.end(), 4));
+    b->Click(463, 36);  // stopped
+    b->RunScript();
+  }
+}
+
 TEST_F(GameTest, APointerRestingOnAFieldPressesWithoutMoving) {
   b->AdvanceClock(1000);
   // The pointer comes to rest on the green field during the countdown,
