@@ -277,6 +277,56 @@ TEST_F(GameTest, TheWholeWayTo91PointsWinsAndAStopDoesNotCutTheDisplayShort) {
   }
 }
 
+// While an end display runs, Start does not act, by mouse or key, not even
+// after a stop during the win display (which ends the game at once): the
+// display runs to its end and opens the list for the score it showed, and
+// then Start acts again.
+TEST_F(GameTest, AStartDuringAnEndDisplayDoesNotActAndTheListTakesTheScore) {
+  struct Case { const char* what; bool win; bool byKey; int points; const char* row; };
+  const Case cases[] = {
+      {"win, stop and start by the mouse", true, false, 91, "091"},
+      {"win, stop and start by the keys", true, true, 91, "091"},
+      {"loss, start by the mouse", false, false, 1, "001"},
+      {"loss, Escape and start by the keys", false, true, 1, "001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stop();
+    Start();
+    b = backend_;
+    StartGame();
+    if (c.win) {
+      for (int level = 1; level <= 12; ++level) RepeatSequence();
+      for (int i = 0; i < 12; ++i) Press(folge[i]);
+    } else {
+      RepeatSequence();
+    }
+    const std::size_t items = folge.size();
+    // The game's last press, then a stop and two starts while the display
+    // runs (the failure display has no stop button: its place is the close
+    // button's, which only the keys may aim at).
+    const int f = c.win ? folge[zug] : (folge[zug] + 1) % 4;
+    b->Wait(10).Move(kFieldPoint[f].X, kFieldPoint[f].Y).Wait(10).Press().Release().Wait(1500);
+    if (c.byKey) b->Key(VK_ESCAPE).Wait(100).Key(VK_RETURN).Wait(300).Key(VK_SPACE);
+    else if (c.win) b->Click(463, 36).Wait(100).Click(306, 36).Wait(300).Click(306, 36);
+    else b->Wait(100).Click(306, 36).Wait(300).Click(306, 36);
+    b->ClearSounds();
+    b->RunScript();
+    EXPECT_EQ(punkte, c.points);
+    EXPECT_EQ(folge.size(), items);
+    EXPECT_FALSE(laeuft);
+    // No start's click sound, no "ACHTUNG", no tone of a new game.
+    EXPECT_EQ(SoundsNamed("KARTE"), c.win ? 1 : 0);  // the stop's
+    EXPECT_FALSE(form_->achtung->Visible());
+    EXPECT_EQ(form_->LabelC->Caption(), "Am Zug?");
+    ASSERT_TRUE(form_->Panel2->Visible());
+    EXPECT_EQ(form_->nam->Caption(), "Gib deinen Namen ein");
+    EXPECT_EQ(form_->b1->Caption(), c.row);
+    // Behind the list the window is idle, and Start acts again.
+    EXPECT_TRUE(form_->strt->Enabled());
+  }
+}
+
 TEST_F(GameTest, PressesWhileAFieldIsLitAreDroppedAndOtherButtonsCount) {
   StartGame();
   RepeatSequence();  // level 1 complete; level 2 is being played back inside that press
