@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <unordered_map>
 
@@ -24,6 +25,9 @@ constexpr int kWantFrames = 256;
 // How long the device stays open with nothing to play: longer than the
 // gap between two tones of a playback, so that a game keeps its stream.
 constexpr std::int64_t kRestNs = 1000000000;
+// At most this many held sounds wait behind the one playing; a device that
+// stopped (it was unplugged) leaves no growing backlog.
+constexpr std::size_t kMaxQueued = 4;
 
 void Feed(void* userdata, Uint8* stream, int len);
 
@@ -93,8 +97,22 @@ struct SdlAudio::Impl {
   SDL_cond* handed = nullptr;  // a wave was handed to the device to its end
   const std::vector<std::int16_t>* wave = nullptr;  // playing, or nullptr
   std::size_t pos = 0;
+  std::uint64_t number = 0;  // of the wave playing
+  // A synchronous sound whose wait has ended before the device took all of
+  // it (a device that has just opened can be late by more than a buffer)
+  // is held: it plays to its end, and the sounds started after it wait in
+  // `queue` and follow in turn. Only the last of those may be unheld; a
+  // sound started later takes its place. While nothing is held the queue
+  // is empty.
+  bool hold = false;
+  struct Queued {
+    const std::vector<std::int16_t>* wave;
+    std::uint64_t number;
+    bool held;
+  };
+  std::deque<Queued> queue;
   bool tail = false;          // a wave ended in the buffer handed out last
-  std::uint64_t started = 0;  // number of the wave playing (or played last)
+  std::uint64_t started = 0;  // number of the wave started last
   bool closing = false;
   // Since when the open device has had nothing to play (0: it plays, or
   // none is open). The closer, a thread of its own, closes the device
@@ -116,13 +134,30 @@ struct SdlAudio::Impl {
 
 namespace {
 
+// Drops every sound that waits or plays unheld (`lock` held): a new sound
+// starts, or the wait for one was cut short (`all`).
+void DropUnheld(SdlAudio::Impl& m, bool all) {
+  if (all) {
+    m.queue.clear();
+    m.hold = false;
+  } else if (!m.queue.empty() && !m.queue.back().held) {
+    m.queue.pop_back();
+  }
+  m.job.reset();
+  if (!m.hold) {
+    m.wave = nullptr;
+    m.tail = false;
+    m.pos = 0;
+  }
+}
+
 void Feed(void* userdata, Uint8* stream, int len) {
   auto& m = *static_cast<SdlAudio::Impl*>(userdata);
   auto* out = reinterpret_cast<std::int16_t*>(stream);
   std::size_t n = static_cast<std::size_t>(len) / sizeof(std::int16_t), k = 0;
   SDL_LockMutex(m.lock);
   while (!m.closing && !m.wave && !m.tail && !m.job) SDL_CondWait(m.wake, m.lock);
-  if (m.job && !m.closing) {
+  if (m.job && !m.closing && !(m.wave && m.hold)) {
     SdlAudio::Impl::Job job = std::move(*m.job);
     m.job.reset();
     const int rate = m.have.freq, channels = m.have.channels;
@@ -135,20 +170,33 @@ void Feed(void* userdata, Uint8* stream, int len) {
       // Unless another sound started meanwhile, or the device closes.
       if (m.started == job.number && !m.job && !m.closing && !kept.empty()) {
         m.wave = &kept;
+        m.number = job.number;
+        m.hold = false;
         m.pos = 0;
       }
     }
   }
-  if (m.wave) {
-    k = std::min(n, m.wave->size() - m.pos);
-    std::memcpy(out, m.wave->data() + m.pos, k * sizeof(std::int16_t));
-    m.pos += k;
+  const bool playing = m.wave != nullptr;
+  while (m.wave && k < n) {
+    const std::size_t take = std::min(n - k, m.wave->size() - m.pos);
+    std::memcpy(out + k, m.wave->data() + m.pos, take * sizeof(std::int16_t));
+    k += take;
+    m.pos += take;
     if (m.pos >= m.wave->size()) {
       m.wave = nullptr;
-      m.tail = true;
+      m.hold = false;
+      m.pos = 0;
+      if (!m.queue.empty()) {
+        m.wave = m.queue.front().wave;
+        m.number = m.queue.front().number;
+        m.hold = m.queue.front().held;
+        m.queue.pop_front();
+      }
+      m.tail = m.wave == nullptr;
       SDL_CondBroadcast(m.handed);
     }
-  } else if (m.tail) {
+  }
+  if (!playing && m.tail) {
     // The device asks for more: it has the wave's last buffer playing,
     // and sleeps after this buffer of silence.
     m.tail = false;
@@ -198,8 +246,7 @@ bool EnsureDevice(SdlAudio::Impl& m) {
 void CloseDevice(SdlAudio::Impl& m) {
   SDL_LockMutex(m.lock);
   m.closing = true;
-  m.wave = nullptr;
-  m.job.reset();
+  DropUnheld(m, true);
   SDL_CondBroadcast(m.wake);
   SDL_UnlockMutex(m.lock);
   if (m.dev != 0) SDL_CloseAudioDevice(m.dev);
@@ -340,9 +387,11 @@ void SdlAudio::LeaveToSystem() {
   SDL_LockMutex(m.lock);
   m.endCloser = true;
   SDL_CondSignal(m.rested);
-  m.wave = nullptr;
-  m.tail = false;
-  m.job.reset();
+  // The close sound, waited for, is handed to the device to its end.
+  const std::uint32_t limit = SDL_GetTicks() + 200;
+  while (m.hold && static_cast<std::int32_t>(limit - SDL_GetTicks()) > 0)
+    SDL_CondWaitTimeout(m.handed, m.lock, 10);
+  DropUnheld(m, true);
   ++m.started;  // a wave being converted now is not started
   SDL_UnlockMutex(m.lock);
   SDL_UnlockMutex(m.device);
@@ -409,10 +458,8 @@ void SdlAudio::Play(const std::string& name, const std::uint8_t* wav, std::size_
       SDL_UnlockMutex(m.lock);
       return;
     }
-    // Converted and started by the device's thread.
-    m.wave = nullptr;
-    m.tail = false;
-    m.pos = 0;
+    // Converted and started by the device's thread, after the sounds held.
+    DropUnheld(m, false);
     m.idleSince = 0;
     m.job = Impl::Job{name, std::vector<std::uint8_t>(wav, wav + size), ++m.started};
     SDL_CondSignal(m.wake);
@@ -427,34 +474,36 @@ void SdlAudio::Play(const std::string& name, const std::uint8_t* wav, std::size_
     it = m.cache.emplace(name, std::move(converted)).first;
   }
   const std::vector<std::int16_t>& samples = it->second;
-  m.job.reset();
-  m.wave = samples.empty() ? nullptr : &samples;
-  m.pos = 0;
-  m.tail = samples.empty();  // nothing to play: heard at the next buffer
-  m.idleSince = 0;
   const std::uint64_t number = ++m.started;
+  DropUnheld(m, false);
+  if (m.hold) {
+    if (m.queue.size() >= kMaxQueued) m.queue.pop_front();
+    if (!samples.empty()) m.queue.push_back({&samples, number, false});
+  } else {
+    m.wave = samples.empty() ? nullptr : &samples;
+    m.number = number;
+    m.tail = samples.empty();  // nothing to play: heard at the next buffer
+  }
+  m.idleSince = 0;
   SDL_CondSignal(m.wake);
   SDL_UnlockMutex(m.lock);
   if (async) return;
   // A synchronous sound ends on the clock, its length after it started,
-  // wherever the device's own buffers stand; the wave has been handed to
-  // the device whole by then (the device takes it a buffer ahead), else
-  // the wait goes on until it has. A device that stops meanwhile (it was
-  // unplugged) ends the wait at a limit well past the end.
+  // wherever the device's own buffers stand. The device takes it a buffer
+  // ahead, so it has it whole by then, unless the device had to open for
+  // it first: then it is held, what is left plays to its end and the
+  // sounds started next follow it.
   const std::int64_t frames = static_cast<std::int64_t>(samples.size() / m.have.channels);
   const std::int64_t end = start + frames * 1000000000 / m.have.freq;
-  if (!WaitUntil(waitUntil, end)) {
-    SDL_LockMutex(m.lock);
-    if (m.started == number) m.wave = nullptr;  // cut it off at the next buffer
-    SDL_UnlockMutex(m.lock);
-    return;
-  }
-  const std::uint32_t limit = SDL_GetTicks() + 1000;
+  const bool waited = WaitUntil(waitUntil, end);
   SDL_LockMutex(m.lock);
-  while (m.wave && m.started == number) {
-    const std::int32_t left = static_cast<std::int32_t>(limit - SDL_GetTicks());
-    if (left <= 0 || SDL_AUDIO_PLAYING != SDL_GetAudioDeviceStatus(m.dev)) break;
-    SDL_CondWaitTimeout(m.handed, m.lock, static_cast<Uint32>(std::min<std::int32_t>(left, 10)));
+  if (!waited) {
+    if (m.started == number) DropUnheld(m, true);  // cut off at the next buffer
+  } else if (m.wave && m.number == number) {
+    m.hold = true;
+  } else {
+    for (Impl::Queued& q : m.queue)
+      if (q.number == number) q.held = true;
   }
   SDL_UnlockMutex(m.lock);
 }

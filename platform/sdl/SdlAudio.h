@@ -36,7 +36,9 @@ class SdlAudio {
   // first time without waiting is converted by the device's thread, which
   // then starts it. Synchronous plays
   // return the wave's length after they began, on the monotonic clock
-  // (with no device too). They wait by `waitUntil` when given: it waits
+  // (with no device too); a device that was late for the wave (it had
+  // just opened) plays the rest of it after that, and the waves started
+  // meanwhile follow it. They wait by `waitUntil` when given: it waits
   // until the clock (CLOCK_MONOTONIC, ns) reaches its argument and says
   // false when it was cut short (the window is asked to close), which cuts
   // the wave too.
