@@ -115,7 +115,8 @@ start_session_bus() {
 }
 
 # A PulseAudio server of the test's own with one null sink (named "null"),
-# in a runtime folder of its own, ended by its pid with the test; the
+# in a runtime folder of its own (also the programs' XDG_RUNTIME_DIR, so
+# that no sound server of the session is reached), ended by its pid with the test; the
 # programs started afterwards play into it. It runs for the user who runs
 # the test, root too (as root it warns that it is meant for --system, the
 # machine-wide mode, which the test does not want). The null sink runs
@@ -127,7 +128,7 @@ start_sound_server() {
   local run="$1/pulse"
   rm -rf "$run"
   mkdir -m 700 -p "$run"
-  export PULSE_RUNTIME_PATH="$run" PULSE_SERVER="unix:$run/native"
+  export XDG_RUNTIME_DIR="$run" PULSE_RUNTIME_PATH="$run" PULSE_SERVER="unix:$run/native"
   pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --use-pid-file=no \
     --realtime=no --high-priority=no --disallow-exit --log-target=stderr \
     -L "module-null-sink sink_name=null norewinds=1" -L "module-native-protocol-unix auth-anonymous=1" \

@@ -55,19 +55,23 @@ sleep 3
 close_window "$id" "$pid"
 [ "$CLOSE_STATUS" = 0 ] || fail "quorlx did not end cleanly (status $CLOSE_STATUS)"
 
-# Sound off: no stream at any time, at rest, in a game, at the close.
+# Sound off: no stream at any time, at rest, in a game, at the close. The
+# server reports every stream made on it, however short; only the game
+# plays into it.
 options 0
+pactl subscribe >"$dir/silent-events.txt" 2>&1 &
+E2E_PIDS+=($!)
+sleep 0.5
 launch
-watch_streams() { while kill -0 "$pid" 2>/dev/null; do streams; sleep 0.05; done; }
-watch_streams >"$dir/silent-streams.txt" 2>/dev/null &
-watcher=$!
 sleep 1.5
 start_game
 sleep 3
 stop_game
 sleep 1
 close_window "$id" "$pid"
-wait "$watcher" || true
 [ "$CLOSE_STATUS" = 0 ] || fail "quorlx did not end cleanly (status $CLOSE_STATUS)"
-[ ! -s "$dir/silent-streams.txt" ] || fail "with sound off the game opened a stream: $(sort -u "$dir/silent-streams.txt")"
+sleep 0.5
+if grep -q "'new' on sink-input" "$dir/silent-events.txt"; then
+  fail "with sound off the game opened a stream: $(grep sink-input "$dir/silent-events.txt" | head -3)"
+fi
 echo "PASS"
