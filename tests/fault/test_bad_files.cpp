@@ -87,12 +87,13 @@ TEST_F(BadFiles, EachInAGamePlayedToItsEnd) {
     bool win;           // 91 points; else 1 point
     bool keepsBytes;    // every line kept byte for byte (not a re-encoded file)
     bool bert = true;   // holds the other player's options
+    bool damaged = false;  // too large or a line too long: read as empty, never written
   };
   const Case cases[] = {
       {"empty", "", false, true, false},
       {"4 KB of binary garbage", garbage + "\n" + kBert, false, true},
-      {"50 MB", big, false, true},
-      {"a 1 MB line", "[Beste]\nb1=" + std::string(1 << 20, 'A') + "\n" + kBert, true, true},
+      {"50 MB", big, false, true, true, true},
+      {"a 64 KB line", "[Beste]\nb1=" + std::string(1 << 16, 'A') + "\n" + kBert, true, true, true, true},
       {"no final newline", std::string("[Beste]\n") + Ranks(1, 2, 50) + kBert + "[x]\ny=1", false, true},
       {"CRLF", "[Beste]\r\nb1=050 Ann\r\n[bert]\r\nlaut=0\r\nfarbe=blau\r\n", false, true},
       {"UTF-8 byte-order mark", "\xEF\xBB\xBF[Beste]\nb1=050 Ann\n" + std::string(kBert), false, true},
@@ -110,6 +111,7 @@ TEST_F(BadFiles, EachInAGamePlayedToItsEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteText(File(), c.file);
+    testing::internal::CaptureStderr();
     Start();
     benutzer = "carla";
     Application->ProcessMessages();
@@ -122,6 +124,19 @@ TEST_F(BadFiles, EachInAGamePlayedToItsEnd) {
     ASSERT_TRUE(form_->Edit1->Visible()) << "the score was not placed";
     backend_->Type("zoe").Key(VK_RETURN);
     backend_->RunScript();
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (c.damaged) {
+      // The defaults and an empty list; the save is refused and the file
+      // stays as it was; stderr said so once.
+      EXPECT_TRUE(laut);
+      EXPECT_EQ(form_->b2->Caption(), "000 ***************");
+      EXPECT_EQ(backend_->Messages(), std::vector<std::string>{"In " + File().string() + " kann nicht geschrieben werden"});
+      EXPECT_TRUE(ReadText(File()) == c.file) << "the damaged file was changed";
+      EXPECT_NE(said.find(File().string()), std::string::npos) << said;
+      EXPECT_EQ(said.find(File().string()), said.rfind(File().string())) << said;
+      Stop();
+      continue;
+    }
     EXPECT_FALSE(form_->Panel2->Visible()) << "the list did not close";
     EXPECT_TRUE(form_->strt->Enabled());
 
