@@ -17,7 +17,6 @@ namespace {
 using namespace Unit1;
 using namespace std::string_literals;
 
-const TPoint kFieldPoint[4] = {{128, 146}, {245, 149}, {128, 262}, {244, 260}};
 // Another player's options: in every file, and still there after the game.
 const char* const kBert = "[bert]\nlaut=0\nfarbe=blau\n";
 
@@ -56,25 +55,7 @@ bool IsSubsequence(const std::vector<std::string>& part, const std::vector<std::
   return at == part.size();
 }
 
-class BadFiles : public QuorlTest {
- protected:
-  // One game: the first level repeated, then a wrong press (1 point), or
-  // all 13 levels (91 points). Returns when the best list is open.
-  void PlayGame(bool win) {
-    backend_->AdvanceClock(1000);
-    backend_->Click(306, 36);
-    backend_->RunScript();
-    for (int level = 1; level <= (win ? 13 : 1); ++level) {
-      const std::vector<int> seq = folge;
-      for (int f : seq) Press(f);
-    }
-    if (!win) Press((folge[zug] + 1) % 4);
-  }
-  void Press(int f) {
-    backend_->Wait(10).Move(kFieldPoint[f].X, kFieldPoint[f].Y).Wait(10).Press(mbLeft).Release(mbLeft);
-    backend_->RunScript();
-  }
-};
+using BadFiles = quorlx_fault::GameTest;
 
 TEST_F(BadFiles, EachInAGamePlayedToItsEnd) {
   std::string garbage;

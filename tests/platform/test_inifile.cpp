@@ -396,6 +396,50 @@ TEST_F(IniFileTest, UpdateFileAppliesAllChangesAtOnce) {
   EXPECT_FALSE(fs::exists(Path("none.ini")));
 }
 
+// An update with expectations goes ahead only when every key still reads as
+// expected (a missing key as its default); otherwise it raises
+// EIniFileChanged and changes nothing, deletes included.
+TEST_F(IniFileTest, AnUpdateWithAFailedExpectationChangesNothing) {
+  const std::string before = "[Beste]\nb1=010 A\nUser=anna\n";
+  struct Case {
+    const char* what;
+    const char* key;
+    const char* value;
+    const char* def;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"the value as it stands", "b1", "010 A", "-", true},
+      {"another value", "b1", "011 A", "-", false},
+      {"a missing key as its default", "b2", "000 free", "000 free", true},
+      {"a missing key is not a value", "b2", "", "000 free", false},
+      {"names without case", "B1", "010 A", "-", true},
+  };
+  const std::string path = Path("expect.ini");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteRaw(path, before);
+    TIniChanges changes;
+    changes.WriteString("Beste", "b1", "020 B");
+    changes.DeleteKey("Beste", "User");
+    changes.Expect("beste", c.key, c.value, c.def);  // checked before every change
+    TIniFile ini(path);
+    if (c.holds) {
+      EXPECT_NO_THROW(ini.UpdateFile(changes));
+      EXPECT_EQ(ReadRaw(path), "[Beste]\nb1=020 B\n");
+    } else {
+      EXPECT_THROW(ini.UpdateFile(changes), EIniFileChanged);
+      EXPECT_EQ(ReadRaw(path), before);
+    }
+  }
+  // A refused write is the refusal, not a change.
+  ASSERT_EQ(::mkdir(Path("folder.ini").c_str(), 0755), 0);
+  TIniChanges changes;
+  changes.Expect("Beste", "b1", "x", "x");
+  changes.WriteString("Beste", "b1", "y");
+  ExpectRefused([&] { TIniFile(Path("folder.ini")).UpdateFile(changes); }, Path("folder.ini"));
+}
+
 // Files of older versions: UTF-16 with a byte-order mark, and names and
 // values in Windows-1252. Lines that a write does not change keep their
 // bytes; a changed file is written as UTF-8.
