@@ -781,7 +781,9 @@ void TIniFile::UpdateFile(const TIniChanges& changes) {
   std::vector<Safe> safe;
   bool writes = false, expects = false;
   for (const TIniChanges::Change& c : changes.changes_) {
-    safe.push_back({c.op, SafeSection(c.section), SafeKey(c.key), c.op == Op::Remove ? "" : SafeValue(c.value), c.def});
+    // An expected value is compared as read, not in the form a write gives it.
+    const std::string value = c.op == Op::Write ? SafeValue(c.value) : c.value;
+    safe.push_back({c.op, SafeSection(c.section), SafeKey(c.key), value, c.def});
     writes = writes || c.op == Op::Write;
     expects = expects || c.op == Op::Expect;
   }

@@ -400,16 +400,18 @@ TEST_F(IniFileTest, UpdateFileAppliesAllChangesAtOnce) {
 // expected (a missing key as its default); otherwise it raises
 // EIniFileChanged and changes nothing, deletes included.
 TEST_F(IniFileTest, AnUpdateWithAFailedExpectationChangesNothing) {
-  const std::string before = "[Beste]\nb1=010 A\nUser=anna\n";
+  using namespace std::string_literals;
+  const std::string before = "[Beste]\nb1=010 A\nb3=0\x01\0 C\nUser=anna\n"s;
   struct Case {
     const char* what;
     const char* key;
-    const char* value;
+    std::string value;
     const char* def;
     bool holds;
   };
   const Case cases[] = {
       {"the value as it stands", "b1", "010 A", "-", true},
+      {"control characters and NUL as read", "b3", "0\x01\0 C"s, "-", true},
       {"another value", "b1", "011 A", "-", false},
       {"a missing key as its default", "b2", "000 free", "000 free", true},
       {"a missing key is not a value", "b2", "", "000 free", false},
@@ -426,7 +428,7 @@ TEST_F(IniFileTest, AnUpdateWithAFailedExpectationChangesNothing) {
     TIniFile ini(path);
     if (c.holds) {
       EXPECT_NO_THROW(ini.UpdateFile(changes));
-      EXPECT_EQ(ReadRaw(path), "[Beste]\nb1=020 B\n");
+      EXPECT_EQ(ReadRaw(path), "[Beste]\nb1=020 B\nb3=0\x01\0 C\n"s);
     } else {
       EXPECT_THROW(ini.UpdateFile(changes), EIniFileChanged);
       EXPECT_EQ(ReadRaw(path), before);
