@@ -9,12 +9,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <new>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -118,26 +122,31 @@ bool NameMatches(std::string_view inFile, std::string_view name) {
   return !IsUtf8(inFile) && SameName(Cp1252ToUtf8(inFile), name);
 }
 
-// A file that starts with a UTF-16 byte-order mark, as UTF-8 text; a lone
-// surrogate becomes U+FFFD and an odd last byte is dropped.
-std::string Utf16ToUtf8(std::string_view s, bool bigEndian) {
+// The text after a UTF-16 byte-order mark as UTF-8, or nothing when it is
+// no UTF-16: an odd length, a lone surrogate, or a CR or LF byte that is
+// not a 16-bit line break of its own (a file of bytes that merely starts
+// with the two bytes of a mark).
+std::optional<std::string> Utf16ToUtf8(std::string_view s, bool bigEndian) {
+  if (s.size() % 2 != 0) return std::nullopt;
   std::u32string out;
   out.reserve(s.size() / 2);
   auto unit = [&](std::size_t i) -> char32_t {
     const unsigned char a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(s[i + 1]);
     return bigEndian ? (a << 8 | b) : (b << 8 | a);
   };
-  for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
-    char32_t u = unit(i);
-    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < s.size()) {
-      const char32_t v = unit(i + 2);
-      if (v >= 0xDC00 && v <= 0xDFFF) {
-        out.push_back(0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
-        i += 2;
-        continue;
-      }
+  auto isBreakByte = [&](std::size_t i) { return s[i] == '\n' || s[i] == '\r'; };
+  for (std::size_t i = 0; i < s.size(); i += 2) {
+    const char32_t u = unit(i);
+    if ((isBreakByte(i) || isBreakByte(i + 1)) && u != U'\n' && u != U'\r') return std::nullopt;
+    if (u >= 0xDC00 && u <= 0xDFFF) return std::nullopt;
+    if (u >= 0xD800 && u <= 0xDBFF) {
+      const char32_t v = i + 3 < s.size() ? unit(i + 2) : 0;
+      if (v < 0xDC00 || v > 0xDFFF) return std::nullopt;
+      out.push_back(0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+      i += 2;
+      continue;
     }
-    out.push_back(u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
+    out.push_back(u);
   }
   return U32ToUtf8(out);
 }
@@ -195,12 +204,17 @@ Document Parse(std::string_view content) {
     content.remove_prefix(kBom.size());
   } else if (content.size() >= 2 && (content.substr(0, 2) == "\xFF\xFE" || content.substr(0, 2) == "\xFE\xFF")) {
     // UTF-16 from an older version: read as text, written back as UTF-8.
-    decoded = Utf16ToUtf8(content.substr(2), content[0] == '\xFE');
-    content = decoded;
-    // A second mark would turn into a UTF-8 mark when written back and
-    // change what the first line is; it is no text either way.
-    while (content.substr(0, kBom.size()) == kBom) content.remove_prefix(kBom.size());
+    // Bytes that only start like it are read as bytes, every line kept.
+    std::optional<std::string> text = Utf16ToUtf8(content.substr(2), content[0] == '\xFE');
+    if (text) {
+      decoded = std::move(*text);
+      content = decoded;
+      // A second mark would turn into a UTF-8 mark when written back and
+      // change what the first line is; it is no text either way.
+      while (content.substr(0, kBom.size()) == kBom) content.remove_prefix(kBom.size());
+    }
   }
+  doc.lines.reserve(static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1);
   while (!content.empty()) {
     std::size_t nl = content.find('\n');
     Line line;
@@ -314,19 +328,22 @@ bool SetValue(Document& doc, const std::string& section, const std::string& key,
   return true;
 }
 
-// Removes every line of the key in the section; false when there was none.
+// Removes every line of the key in the section, in one pass over the
+// section's lines; false when there was none.
 bool RemoveKey(Document& doc, const std::string& section, const std::string& key) {
   std::size_t header = FindSection(doc, section);
   if (header == npos) return false;
-  std::vector<std::size_t> keys = KeyLines(doc, header);
-  bool removed = false;
-  for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
-    if (NameMatches(Classify(doc.lines[*it].text).name, key)) {
-      doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(*it));
-      removed = true;
-    }
-  }
-  return removed;
+  std::size_t end = header + 1;
+  while (end < doc.lines.size() && Classify(doc.lines[end].text).kind != Kind::Section) ++end;
+  const auto first = doc.lines.begin() + static_cast<std::ptrdiff_t>(header) + 1;
+  const auto last = doc.lines.begin() + static_cast<std::ptrdiff_t>(end);
+  const auto kept = std::remove_if(first, last, [&](const Line& line) {
+    const Parsed p = Classify(line.text);
+    return p.kind == Kind::Key && NameMatches(p.name, key);
+  });
+  if (kept == last) return false;
+  doc.lines.erase(kept, last);
+  return true;
 }
 
 // ---------------------------------------------------------------- files
@@ -354,16 +371,61 @@ class Fd {
   int fd_;
 };
 
-std::optional<std::string> ReadAll(int fd) {
-  std::string out;
-  char buf[16384];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) return out;
-    out.append(buf, static_cast<std::size_t>(n));
+// The bounds of a file that is read at all: 1 MiB holds ten thousand
+// players' sections, and no line the game writes comes near 4 KiB. A larger
+// file, or one with a longer line, is damaged: it reads as a missing file
+// and is never written (a save is refused), so nothing of it is lost.
+constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
+constexpr std::size_t kMaxLineBytes = 4096;
+
+// Says once per file and reason why it is not read.
+void TellDamaged(const std::string& path, const char* why) {
+  static std::set<std::string> told;
+  if (told.insert(path + '\n' + why).second)
+    std::fprintf(stderr, "quorlx: %s %s; it is read as empty and not written\n", path.c_str(), why);
+}
+
+bool HasLongLine(std::string_view s) {
+  for (std::size_t start = 0;;) {
+    const std::size_t nl = s.find('\n', start);
+    if ((nl == npos ? s.size() : nl) - start > kMaxLineBytes) return true;
+    if (nl == npos) return false;
+    start = nl + 1;
   }
+}
+
+// The whole content of an open file, or nothing when reading fails or the
+// file is damaged (which is told). Reads no more than the bound allows,
+// whatever size the file claims.
+std::optional<std::string> ReadBounded(int fd, const struct stat& st, const std::string& path) {
+  if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) {
+    TellDamaged(path, "is larger than 1 MiB");
+    return std::nullopt;
+  }
+  std::string out;
+  try {
+    out.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[16384];
+    for (;;) {
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return std::nullopt;
+      if (n == 0) break;
+      out.append(buf, static_cast<std::size_t>(n));
+      if (out.size() > kMaxFileBytes) {
+        TellDamaged(path, "is larger than 1 MiB");
+        return std::nullopt;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    TellDamaged(path, "cannot be read (out of memory)");
+    return std::nullopt;
+  }
+  if (HasLongLine(out)) {
+    TellDamaged(path, "has a line longer than 4096 bytes");
+    return std::nullopt;
+  }
+  return out;
 }
 
 bool WriteAll(int fd, std::string_view data) {
@@ -406,7 +468,19 @@ std::optional<std::string> ReadFile(const std::string& path) {
   }
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return ReadAll(fd.get());
+  return ReadBounded(fd.get(), st, path);
+}
+
+// The file's lines; nothing when it is missing, unreadable or damaged.
+std::optional<Document> Load(const std::string& path) {
+  std::optional<std::string> content = ReadFile(path);
+  if (!content) return std::nullopt;
+  try {
+    return Parse(*content);
+  } catch (const std::bad_alloc&) {
+    TellDamaged(path, "cannot be read (out of memory)");
+    return std::nullopt;
+  }
 }
 
 std::string WithoutTrailingSlashes(std::string path) {
@@ -587,7 +661,7 @@ bool Update(const std::string& path, const std::function<bool(Document&)>& edit,
   if (old.ok()) {
     struct stat st;
     if (::fstat(old.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    std::optional<std::string> text = ReadAll(old.get());
+    std::optional<std::string> text = ReadBounded(old.get(), st, path);
     if (!text) return false;
     content = std::move(*text);
     mode.createMode = 0600;
@@ -630,9 +704,9 @@ std::optional<std::string> Lookup(const Document& doc, const std::string& sectio
 // The same, read from the file; nothing when the file is missing too.
 std::optional<std::string> Lookup(const std::string& path, const std::string& section,
                                   const std::string& key) {
-  std::optional<std::string> content = ReadFile(path);
-  if (!content) return std::nullopt;
-  return Lookup(Parse(*content), section, key);
+  std::optional<Document> doc = Load(path);
+  if (!doc) return std::nullopt;
+  return Lookup(*doc, section, key);
 }
 
 }  // namespace
@@ -643,7 +717,7 @@ struct TIniFile::Snapshot {
 
 void TIniFile::ReadSnapshot() {
   auto snap = std::make_unique<Snapshot>();
-  if (std::optional<std::string> content = ReadFile(path_)) snap->doc = Parse(*content);
+  if (std::optional<Document> doc = Load(path_)) snap->doc = std::move(*doc);
   snapshot_ = std::move(snap);
 }
 
@@ -699,34 +773,49 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
 
 void TIniFile::UpdateFile(const TIniChanges& changes) {
   snapshot_.reset();
+  using Op = TIniChanges::Op;
   struct Safe {
-    std::string section, key, value;
-    bool remove;
+    Op op;
+    std::string section, key, value, def;
   };
   std::vector<Safe> safe;
-  bool writes = false;
+  bool writes = false, expects = false;
   for (const TIniChanges::Change& c : changes.changes_) {
-    safe.push_back({SafeSection(c.section), SafeKey(c.key), c.remove ? "" : SafeValue(c.value), c.remove});
-    writes = writes || !c.remove;
+    // An expected value is compared as read, not in the form a write gives it.
+    const std::string value = c.op == Op::Write ? SafeValue(c.value) : c.value;
+    safe.push_back({c.op, SafeSection(c.section), SafeKey(c.key), value, c.def});
+    writes = writes || c.op == Op::Write;
+    expects = expects || c.op == Op::Expect;
   }
   if (safe.empty()) return;
   if (writes && !folder_.empty()) MakeFolders(folder_);
-  bool written = Update(
-      path_,
-      [&](Document& doc) {
-        bool changed = false;
-        for (const Safe& c : safe)
-          changed = (c.remove ? RemoveKey(doc, c.section, c.key) : SetValue(doc, c.section, c.key, c.value)) ||
-                    changed;
-        return changed;
-      },
-      !writes);
+  bool held = true;
+  bool written = false;
+  try {
+    written = Update(
+        path_,
+        [&](Document& doc) {
+          for (const Safe& c : safe)
+            if (c.op == Op::Expect) held = held && Lookup(doc, c.section, c.key).value_or(c.def) == c.value;
+          if (!held) return false;
+          bool changed = false;
+          for (const Safe& c : safe) {
+            if (c.op == Op::Write) changed = SetValue(doc, c.section, c.key, c.value) || changed;
+            else if (c.op == Op::Remove) changed = RemoveKey(doc, c.section, c.key) || changed;
+          }
+          return changed;
+        },
+        !writes && !expects);
+  } catch (const std::bad_alloc&) {
+    written = false;  // out of memory: refused like any failed write
+  }
   if (!written && writes) throw EIniFileException("In " + path_ + " kann nicht geschrieben werden");
+  if (!held) throw EIniFileChanged(path_ + " changed meanwhile");
 }
 
 void TIniChanges::WriteString(const std::string& section, const std::string& key,
                               const std::string& value) {
-  changes_.push_back({section, key, value, false});
+  changes_.push_back({Op::Write, section, key, value, {}});
 }
 
 void TIniChanges::WriteInteger(const std::string& section, const std::string& key, int value) {
@@ -738,5 +827,10 @@ void TIniChanges::WriteBool(const std::string& section, const std::string& key, 
 }
 
 void TIniChanges::DeleteKey(const std::string& section, const std::string& key) {
-  changes_.push_back({section, key, "", true});
+  changes_.push_back({Op::Remove, section, key, {}, {}});
+}
+
+void TIniChanges::Expect(const std::string& section, const std::string& key, const std::string& value,
+                         const std::string& def) {
+  changes_.push_back({Op::Expect, section, key, value, def});
 }

@@ -13,6 +13,13 @@ class EIniFileException : public Exception {
   using Exception::Exception;
 };
 
+// An update whose expectation no longer held: the file was changed by
+// another writer since the caller read it, and this update changed nothing.
+class EIniFileChanged : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // Section and key names compare without regard to case. Each write reaches
 // the file before the call returns; writing replaces the file atomically,
 // so no reader ever sees a torn file. A path without a folder lies in the
@@ -30,8 +37,15 @@ class EIniFileException : public Exception {
 //   edited by hand rely on it. A value is otherwise returned verbatim.
 // - Text is UTF-8. A name or value that is not valid UTF-8 is read as
 //   Windows-1252 (files of older versions of the game); a file that starts
-//   with a UTF-16 byte-order mark (LE or BE) is read as UTF-16, and the next
-//   write that changes it writes the whole file as UTF-8 without a mark.
+//   with a UTF-16 byte-order mark (LE or BE) and decodes as UTF-16 (even
+//   length, no lone surrogate, every CR and LF byte part of a 16-bit line
+//   break) is read as UTF-16, and the next write that changes it writes the
+//   whole file as UTF-8 without a mark. A file that only starts with the
+//   two bytes of a mark is read as bytes like any other.
+// - A file larger than 1 MiB, or with a line longer than 4096 bytes, is
+//   damaged: it is not parsed, reads as a missing file, and every write
+//   that would change it is refused (stderr says so once). Running out of
+//   memory while reading a file counts the same.
 // - A write changes only the line of its key, and that line only when its
 //   value differs (or inserts one after the
 //   section's last key line, or appends a new section at the end of the
@@ -61,13 +75,20 @@ class TIniChanges {
   void WriteInteger(const std::string& section, const std::string& key, int value);
   void WriteBool(const std::string& section, const std::string& key, bool value);
   void DeleteKey(const std::string& section, const std::string& key);
+  // The update goes ahead only when the key still reads as `value`, a
+  // missing key reading as `def` (as ReadString does). Every expectation
+  // is checked under the lock before any change of the same update.
+  void Expect(const std::string& section, const std::string& key, const std::string& value,
+              const std::string& def);
   bool Empty() const { return changes_.empty(); }
 
  private:
   friend class TIniFile;
+  enum class Op { Write, Remove, Expect };
   struct Change {
+    Op op;
     std::string section, key, value;
-    bool remove = false;
+    std::string def;  // Expect: what a missing key reads as
   };
   std::vector<Change> changes_;
 };
@@ -107,7 +128,8 @@ class TIniFile {
   // every reader and writer sees all of the changes or none. The lines come
   // out as the same writes one by one would leave them. When the system
   // refuses, raises EIniFileException and the file stays as it was (changes
-  // that only delete report no failure, as DeleteKey).
+  // that only delete report no failure, as DeleteKey). When an expectation
+  // fails, raises EIniFileChanged and changes nothing.
   void UpdateFile(const TIniChanges& changes);
 
  private:

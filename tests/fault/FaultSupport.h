@@ -9,6 +9,7 @@
 #include "app/Unit1.h"
 #include "platform/IniFiles.h"
 #include "platform/SysUtils.h"
+#include "tests/support/QuorlFixture.h"
 
 namespace quorlx_fault {
 
@@ -70,5 +71,27 @@ inline int OptionsRound(const std::string& path, const std::string& section) {
   if (h != s || l != v || v != o || h < 0 || h % 2 != l) return -1;
   return h;
 }
+
+// Games played in the headless window through the real input path.
+class GameTest : public quorlx_test::QuorlTest {
+ protected:
+  // One game: the first level repeated, then a wrong press (1 point), or
+  // all 13 levels (91 points). Returns when the best list is open.
+  void PlayGame(bool win) {
+    backend_->AdvanceClock(1000);
+    backend_->Click(306, 36);
+    backend_->RunScript();
+    for (int level = 1; level <= (win ? 13 : 1); ++level) {
+      const std::vector<int> seq = Unit1::folge;
+      for (int f : seq) Press(f);
+    }
+    if (!win) Press((Unit1::folge[Unit1::zug] + 1) % 4);
+  }
+  void Press(int f) {
+    static const TPoint kFieldPoint[4] = {{128, 146}, {245, 149}, {128, 262}, {244, 260}};
+    backend_->Wait(10).Move(kFieldPoint[f].X, kFieldPoint[f].Y).Wait(10).Press(mbLeft).Release(mbLeft);
+    backend_->RunScript();
+  }
+};
 
 }  // namespace quorlx_fault

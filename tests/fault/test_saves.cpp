@@ -29,7 +29,7 @@ std::vector<std::string> Entries(const fs::path& dir) {
   return names;
 }
 
-class Saves : public QuorlTest {
+class Saves : public GameTest {
  protected:
   void SetUp() override {
     QuorlTest::SetUp();
@@ -44,9 +44,10 @@ class Saves : public QuorlTest {
 TEST_F(Saves, AKilledSaveLeavesTheOldOrTheNewFile) {
   const int trials = EnvCount("QUORLX_FAULT_KILLS", 200);
   benutzer = "carla";
+  WriteText(File(), kOther);
+  form_->bestlesen();
   SetTaggedRows(form_, 0, 0);
   SetTaggedOptions(0);
-  WriteText(File(), kOther);
   form_->bestschreiben(false);
   form_->schreiben();
 
@@ -119,12 +120,95 @@ TEST_F(Saves, AKilledSaveLeavesTheOldOrTheNewFile) {
   }
 }
 
-// Eight copies save their options and the best list at once, each reading
-// the list before it saves. Every list read and the list at the end is
-// one that a copy saved whole; no copy's options section is lost.
+// Two copies of the game on one file, each played to the list through
+// the window: both place one point on the same rank, then A confirms
+// "anna" and B "bert" after it. Both entries are kept, placed by the
+// list's rule into the list as it was at each save (an equal score stays
+// above), and "User" goes to whoever landed on rank 1 then.
+TEST_F(Saves, TwoGamesOnOneFileKeepBothEntries) {
+  const std::string free = "000 ***************";
+  struct Case {
+    const char* what;
+    std::string rows;                    // section "Beste" before
+    std::vector<std::string> stored;     // the ten rows after both saves
+    std::string user;                    // "User" after them
+  };
+  const Case cases[] = {
+      {"below two entries", "b1=050 Cleo\nb2=020 Dora\n",
+       {"050 Cleo", "020 Dora", "001 Anna", "001 Bert", free, free, free, free, free, free}, ""},
+      {"on an empty list", "",
+       {"001 Anna", "001 Bert", free, free, free, free, free, free, free, free}, "anna"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stop();
+    WriteText(File(), "[Beste]\n" + c.rows + kOther);
+    Start();
+    Application->ProcessMessages();
+    int toA[2], toB[2];
+    ASSERT_EQ(pipe(toA), 0);
+    ASSERT_EQ(pipe(toB), 0);
+    const pid_t copyB = fork();
+    ASSERT_GE(copyB, 0);
+    if (copyB == 0) {
+      close(toA[0]);
+      close(toB[1]);
+      int failure = 0;
+      benutzer = "bert";
+      PlayGame(false);
+      if (!form_->Edit1->Visible()) failure = 10;
+      char byte = 1;
+      if (write(toA[1], &byte, 1) != 1 || read(toB[0], &byte, 1) != 1) _exit(11);  // list open; A saved
+      backend_->Type("bert").Key(VK_RETURN);
+      backend_->RunScript();
+      if (form_->Panel2->Visible() || !backend_->Messages().empty()) failure = 12;
+      // The list shows what was saved.
+      ClickOn(form_->liste);
+      for (int i = 1; i <= 10 && !failure; ++i)
+        if (Row(form_, i)->Caption() != c.stored[i - 1]) failure = 13;
+      _exit(failure);
+    }
+    close(toA[1]);
+    close(toB[0]);
+    benutzer = "anna";
+    PlayGame(false);
+    ASSERT_TRUE(form_->Edit1->Visible());
+    char byte = 0;
+    ASSERT_EQ(read(toA[0], &byte, 1), 1) << "copy B did not reach the list";
+    backend_->Type("anna").Key(VK_RETURN);
+    backend_->RunScript();
+    EXPECT_FALSE(form_->Panel2->Visible());
+    ASSERT_EQ(write(toB[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(copyB, &status, 0), copyB);
+    close(toA[0]);
+    close(toB[1]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "copy B: " << (WEXITSTATUS(status) == 13 ? "its list showed other rows than were saved" : "failed")
+        << " (" << status << ")";
+    EXPECT_EQ(StoredRows(File().string()), c.stored) << ReadText(File());
+    EXPECT_EQ(TIniFile(File().string()).ReadString("Beste", "User", ""), c.user);
+    EXPECT_NE(ReadText(File()).find(kOther), std::string::npos);
+  }
+}
+
+// The entry copy c saves in round r, and its score: every round beats the
+// rounds before, so that most saves place their entry while the other
+// copies save theirs.
+int EntryScore(int copy, long round) { return static_cast<int>(std::min<long>(91, 3 * round + copy % 3)); }
+std::string Entry(int copy, long round) {
+  return Format("%.3d", EntryScore(copy, round)) + " c" + IntToStr(copy) + "r" + std::to_string(round);
+}
+int ScoreOf(const std::string& row) { return std::atoi(row.substr(0, 3).c_str()); }
+
+// Eight copies save their options and best-list entries at once, each
+// game's entry placed on the list it read. No entry is lost: every entry
+// that fewer than ten others match or beat is in the final list, in the
+// list's order, and no copy's options section is lost.
 TEST_F(Saves, EightCopiesSavingAtOnceLoseNothing) {
   const int copies = 8;
   const int saves = EnvCount("QUORLX_FAULT_SAVES", 25);
+  const std::string free = "000 ***************";
   WriteText(File(), kOther);
   std::vector<pid_t> children;
   for (int c = 1; c <= copies; ++c) {
@@ -134,15 +218,25 @@ TEST_F(Saves, EightCopiesSavingAtOnceLoseNothing) {
       int failure = 0;
       try {
         benutzer = "copy" + std::to_string(c);
+        laut = false;
         for (long r = 1; r <= saves && !failure; ++r) {
-          form_->bestlesen();
-          std::vector<std::string> read;
-          for (int i = 1; i <= 10; ++i) read.push_back(Row(form_, i)->Caption());
-          const bool fresh = read == std::vector<std::string>(10, "000 ***************");
-          if (!fresh && ListTag(read).empty()) failure = 10;
-          SetTaggedRows(form_, c, r);
-          bester = true;
-          form_->bestschreiben(false);
+          punkte = EntryScore(c, r);
+          form_->showliste(true);
+          // Every row read is free, this game's score or a saved entry,
+          // in the list's order.
+          for (int i = 1; i <= 10 && !failure; ++i) {
+            const std::string row = Row(form_, i)->Caption();
+            const bool known = row == free || row == Format("%.3d", punkte) ||
+                               [&] {
+                                 const auto at = row.find(" c"), r_at = row.find('r', at + 2);
+                                 if (at != 3 || r_at == std::string::npos) return false;
+                                 return row == Entry(std::atoi(row.c_str() + 5), std::atol(row.c_str() + r_at + 1));
+                               }();
+            if (!known || (i > 1 && ScoreOf(row) > ScoreOf(Row(form_, i - 1)->Caption()))) failure = 10;
+          }
+          if (form_->Edit1->Visible()) form_->Edit1->SetText(Entry(c, r).substr(4));
+          form_->ok2Click(form_->ok2);
+          if (form_->Panel2->Visible()) failure = 12;
           SetTaggedOptions(r);
           form_->schreiben();
         }
@@ -157,18 +251,36 @@ TEST_F(Saves, EightCopiesSavingAtOnceLoseNothing) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "copy " << child << ": " << (WEXITSTATUS(status) == 10 ? "read a mixed list" : "failed");
+        << "copy " << child << ": " << (WEXITSTATUS(status) == 10 ? "read a broken list" : "failed");
   }
   const std::string path = File().string();
   const std::string text = ReadText(File());
   EXPECT_NE(text.find(kOther), std::string::npos) << text;
-  const std::string tag = ListTag(StoredRows(path));
-  EXPECT_NE(tag, "") << text;
-  EXPECT_EQ(tag.substr(tag.find('r')), "r" + std::to_string(saves)) << "the last list is a last save";
+
+  const std::vector<std::string> stored = StoredRows(path);
+  std::vector<std::string> all;
+  for (int c = 1; c <= copies; ++c)
+    for (long r = 1; r <= saves; ++r) all.push_back(Entry(c, r));
+  for (int i = 1; i <= 10; ++i) {
+    const std::string& row = stored[i - 1];
+    EXPECT_NE(std::find(all.begin(), all.end(), row), all.end()) << "rank " << i << ": " << row;
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), row), 1) << row;
+    if (i > 1) EXPECT_LE(ScoreOf(row), ScoreOf(stored[i - 2])) << "rank " << i;
+  }
+  for (const std::string& e : all) {
+    const auto above = std::count_if(all.begin(), all.end(), [&](const std::string& o) {
+      return o != e && ScoreOf(o) >= ScoreOf(e);
+    });
+    const auto higher = std::count_if(all.begin(), all.end(), [&](const std::string& o) { return ScoreOf(o) > ScoreOf(e); });
+    const bool kept = std::find(stored.begin(), stored.end(), e) != stored.end();
+    if (above < 10) EXPECT_TRUE(kept) << e << " was lost\n" << text;
+    if (higher >= 10) EXPECT_FALSE(kept) << e;
+  }
+  // "User" names the copy whose entry took rank 1 last: the one there now.
+  const std::string first = stored[0];
+  EXPECT_EQ(TIniFile(path).ReadString("Beste", "User", ""), "copy" + first.substr(5, first.find('r', 5) - 5));
   for (int c = 1; c <= copies; ++c)
     EXPECT_EQ(OptionsRound(path, "copy" + std::to_string(c)), saves % 200) << "copy" << c;
-  TIniFile ini(path);
-  EXPECT_EQ(ini.ReadString("Beste", "User", "").rfind("copy", 0), 0u);
   EXPECT_EQ(Entries(shared_), std::vector<std::string>{"QuorlX.mrk"});
 }
 
