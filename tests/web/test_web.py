@@ -1,0 +1,376 @@
+#!/usr/bin/python3
+"""The web page in a real browser: Chromium headless through chromium-driver,
+the page served by a local static server.
+
+    test_web.py SITE REFERENCE_TOOL OUTPUT_FOLDER
+
+SITE is build-web/site; REFERENCE_TOOL the native e2e_web_frames, which
+writes the desktop's headless frames the page must equal pixel for pixel.
+Screenshots and the page's frames on a failure land in OUTPUT_FOLDER.
+"""
+import base64
+import os
+import shutil
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import wave
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.actions import interaction
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.actions.pointer_input import PointerInput
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+W, H = 500, 388
+# The middles of the four fields (green, red, yellow, blue), where
+# watch.js samples every frame; the keys 1 to 4 press the same fields.
+MIDDLES = [(125, 135), (245, 135), (125, 265), (245, 265)]
+START, OPTIONS, LIST = (306, 36), (358, 36), (393, 36)
+SPEED_SWITCH, OPTIONS_OK = (200, 239), (250, 328)
+# Times of the "Langsam" speed and of the countdown, in ms.
+COUNTDOWN = [333, 1000, 620]
+LIT, GAP, PRESS_LIT = 325, 466, 175
+TOLERANCE_MS = 4
+
+failures = []
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+    return ok
+
+
+def read_ppm(path):
+    with open(path, 'rb') as f:
+        data = f.read()
+    parts = data.split(b'\n', 3)
+    w, h = map(int, parts[1].split())
+    return w, h, parts[3]
+
+
+def write_ppm(path, rgb):
+    with open(path, 'wb') as f:
+        f.write(b'P6\n%d %d\n255\n' % (W, H) + rgb)
+
+
+def wave_frames(name):
+    with wave.open(os.path.join(ROOT, 'resources', 'wave', name)) as w:
+        return w.getnframes(), w.getframerate()
+
+
+class Server:
+    """python3 -m http.server on 127.0.0.1 at a free port, ended by its pid."""
+
+    def __init__(self, folder):
+        s = socket.socket()
+        s.bind(('127.0.0.1', 0))
+        self.port = s.getsockname()[1]
+        s.close()
+        self.proc = subprocess.Popen(
+            [sys.executable, '-m', 'http.server', '-b', '127.0.0.1', '-d', folder, str(self.port)],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            try:
+                socket.create_connection(('127.0.0.1', self.port), 0.1).close()
+                break
+            except OSError:
+                time.sleep(0.05)
+        self.url = 'http://127.0.0.1:%d/' % self.port
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+class Page:
+    def __init__(self, url, out, scale_factor=None, size=(1100, 900)):
+        self.url, self.out = url, out
+        self.profile = tempfile.mkdtemp(prefix='quorlx-chromium-')
+        o = webdriver.ChromeOptions()
+        o.binary_location = '/usr/bin/chromium'
+        args = ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync', '--user-data-dir=' + self.profile,
+                '--window-size=%d,%d' % size, '--mute-audio']
+        if os.geteuid() == 0:
+            args.append('--no-sandbox')
+        if scale_factor:
+            args.append('--force-device-scale-factor=%g' % scale_factor)
+        for a in args:
+            o.add_argument(a)
+        self.d = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=o)
+        with open(os.path.join(HERE, 'watch.js')) as f:
+            self.d.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': f.read()})
+        self.load()
+
+    def load(self, reload=False):
+        if reload:
+            self.d.refresh()
+        else:
+            self.d.get(self.url)
+        self.wait_for(lambda: self.js("return window.__frames && window.__frames.length > 0"), 20, 'first frame')
+        self.settle()
+        self.canvas = self.d.find_element(By.ID, 'game')
+
+    def close(self):
+        self.d.quit()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def js(self, script, *args):
+        return self.d.execute_script(script, *args)
+
+    def wait_for(self, cond, seconds, what):
+        end = time.time() + seconds
+        while time.time() < end:
+            v = cond()
+            if v:
+                return v
+            time.sleep(0.02)
+        raise TimeoutError('waited in vain for ' + what)
+
+    def frames(self, since=0):
+        return self.js("return window.__frames.slice(arguments[0])", since)
+
+    def frame_count(self):
+        return self.js("return window.__frames.length")
+
+    def settle(self, quiet=0.4, seconds=15):
+        """Waits until no frame has come for `quiet` seconds."""
+        end = time.time() + seconds
+        n = self.frame_count()
+        last = time.time()
+        while time.time() < end:
+            time.sleep(0.05)
+            m = self.frame_count()
+            if m != n:
+                n, last = m, time.time()
+            elif time.time() - last >= quiet:
+                return
+        raise TimeoutError('the page did not come to rest')
+
+    def pixels(self):
+        """The canvas as RGB bytes, read from the canvas itself."""
+        b64 = self.js("""
+            const d = document.getElementById('game').getContext('2d').getImageData(0, 0, 500, 388).data;
+            let s = '';
+            for (let i = 0; i < d.length; i += 32768) s += String.fromCharCode.apply(null, d.subarray(i, i + 32768));
+            return btoa(s);""")
+        rgba = base64.b64decode(b64)
+        return bytes(b for i, b in enumerate(rgba) if i % 4 != 3)
+
+    def point(self, x, y):
+        """Offsets from the canvas's centre (the origin of WebDriver's
+        element moves) of picture pixel (x, y), in CSS pixels."""
+        r = self.js("const r = arguments[0].getBoundingClientRect(); return [r.width, r.height];", self.canvas)
+        return (int((x + 0.5) * r[0] / W - r[0] / 2), int((y + 0.5) * r[1] / H - r[1] / 2))
+
+    def click(self, x, y, kind=interaction.POINTER_MOUSE):
+        a = ActionBuilder(self.d, mouse=PointerInput(kind, 'finger' if kind == interaction.POINTER_TOUCH else 'mouse'))
+        dx, dy = self.point(x, y)
+        a.pointer_action.move_to(self.canvas, dx, dy).pointer_down().pointer_up()
+        a.perform()
+
+    def keys(self, text):
+        self.d.find_element(By.TAG_NAME, 'body').send_keys(text)
+
+    def screenshot(self, name):
+        path = os.path.join(self.out, name + '.png')
+        self.d.save_screenshot(path)
+        return path
+
+    def equals(self, ppm, name):
+        w, h, want = read_ppm(ppm)
+        got = self.pixels()
+        same = (w, h) == (W, H) and got == want
+        if not same:
+            write_ppm(os.path.join(self.out, name + '-page.ppm'), got)
+            diff = sum(1 for i in range(0, min(len(got), len(want)), 3) if got[i:i + 3] != want[i:i + 3])
+            print('     %s: %d pixels differ' % (name, diff))
+        return same
+
+
+def lit_onsets(frames, base, from_board=True):
+    """(start, end, field) of every lighting of a field in the frames
+    (from_board: from the first frame of the game's unlit board on)."""
+    out, on = [], None
+    if from_board:
+        frames = frames[next((i for i, f in enumerate(frames) if f['m'] == base), len(frames)):]
+    for f in frames:
+        lit = [i for i in range(4) if f['m'][i] != base[i]]
+        if on is None and lit:
+            on = (f['t'], lit[0])
+        elif on is not None and not lit:
+            out.append((on[0], f['t'], on[1]))
+            on = None
+    return out
+
+
+def computer_turn(page, since, base, level):
+    """Waits until the computer has lit `level` fields since frame `since`
+    and the last has gone dark; returns their (start, end, field)."""
+    def done():
+        o = lit_onsets(page.frames(since), base, level == 1)
+        return o if len(o) >= level else None
+    onsets = page.wait_for(done, 30, 'the computer\'s %d fields' % level)
+    time.sleep(0.05)
+    return onsets
+
+
+def press(page, field, kind=interaction.POINTER_MOUSE):
+    n = page.frame_count()
+    page.click(*MIDDLES[field], kind=kind)
+    return n
+
+
+def start_game(page, by_key=False):
+    idle = page.frames()[-1]['m']
+    n = page.frame_count()
+    if by_key:
+        page.keys(Keys.ENTER)
+    else:
+        page.click(*START)
+    first = page.wait_for(lambda: next((f for f in page.frames(n) if f['m'] != idle), None), 10, 'the game\'s board')
+    return n, first['m']
+
+
+def test_frames(page, ref):
+    check(page.equals(os.path.join(ref, 'idle.ppm'), 'idle'), 'the idle window equals the desktop\'s frame')
+    page.screenshot('idle')
+    page.click(*OPTIONS)
+    page.settle()
+    check(page.equals(os.path.join(ref, 'options.ppm'), 'options'), 'the options panel equals the desktop\'s frame')
+    page.screenshot('options')
+    page.load(reload=True)
+    page.click(*LIST)
+    page.settle()
+    check(page.equals(os.path.join(ref, 'list.ppm'), 'list'), 'the best list equals the desktop\'s frame')
+    page.screenshot('list')
+    page.load(reload=True)
+
+
+def test_game(page, ref):
+    """A whole game by clicks: three levels right, then a wrong press."""
+    sounds_before = len(page.js("return window.__sounds"))
+    t_click = page.js("return performance.now()")
+    since, base = start_game(page)
+    frames_start = since
+    pressed_lit = False
+    seq = []
+    for level in (1, 2, 3):
+        if level == 1:
+            # The first lit field, read from the canvas while it is lit (325 ms).
+            def lit_now():
+                fr = page.frames(since)
+                fr = fr[next((i for i, f in enumerate(fr) if f['m'] == base), len(fr)):]
+                return [i for i in range(4) if fr and fr[-1]['m'][i] != base[i]]
+            field = page.wait_for(lit_now, 10, 'the first lit field')[0]
+            check(page.equals(os.path.join(ref, 'lit-%d.ppm' % field), 'lit'),
+                  'a lit field equals the desktop\'s frame')
+            page.screenshot('lit')
+        onsets = computer_turn(page, since, base, level)
+        seq = [o[2] for o in onsets]
+        if level == 1:
+            first = page.frames(frames_start)
+            # The countdown: ACHTUNG 333 ms after the click (the release of
+            # the button), its end 1000 ms later, the first lit field 620 ms
+            # after that.
+            t0 = [i['t'] for i in page.js("return window.__inputs") if i['type'] == 'pointerup'][-1]
+            changes = [f['t'] - t0 for f in first]
+            lit_at = onsets[0][0] - t0
+            want = sum(COUNTDOWN)
+            check(abs(lit_at - want) <= TOLERANCE_MS,
+                  'the first field lights %d ms after the start (%.1f ms)' % (want, lit_at))
+            for w in (COUNTDOWN[0], COUNTDOWN[0] + COUNTDOWN[1]):
+                near = min(changes, key=lambda c: abs(c - w))
+                check(abs(near - w) <= TOLERANCE_MS, 'the countdown shows a change at %d ms (%.1f ms)' % (w, near))
+        if level == 3:
+            for a, b in zip(onsets, onsets[1:]):
+                lit, gap = a[1] - a[0], b[0] - a[1]
+                check(abs(lit - LIT) <= TOLERANCE_MS and abs(gap - GAP) <= TOLERANCE_MS,
+                      'a computer\'s field is lit %d ms, then dark %d ms (%.1f, %.1f)' % (LIT, GAP, lit, gap))
+            check(abs(onsets[-1][1] - onsets[-1][0] - LIT) <= TOLERANCE_MS, 'the newest field is lit %d ms' % LIT)
+        for f in seq:
+            n = press(page, f)
+            o = page.wait_for(lambda: lit_onsets(page.frames(n), base, False), 5, 'the pressed field')
+            pressed_lit = pressed_lit or (o[0][2] == f and abs(o[0][1] - o[0][0] - PRESS_LIT) <= TOLERANCE_MS)
+        since = page.frame_count()
+    check(pressed_lit, 'a pressed field is lit %d ms' % PRESS_LIT)
+    onsets = computer_turn(page, since, base, 4)
+    wrong = (onsets[0][2] + 1) % 4
+    sounds_turn = len(page.js("return window.__sounds"))
+    press(page, wrong)
+    # LEIDER and FALSCH in their colour (0xFFFFAA) fill many pixels.
+    def failure_shown():
+        px = page.pixels()
+        return sum(1 for i in range(0, len(px), 3) if px[i:i + 3] == b'\xff\xff\xaa') > 800
+    check(bool(page.wait_for(failure_shown, 10, 'LEIDER / FALSCH')), 'a wrong press shows LEIDER and FALSCH')
+    page.screenshot('failure')
+    page.settle(quiet=3.0, seconds=30)  # LEIDER and FALSCH stand 2.4 s
+    page.screenshot('name-entry')
+    sounds = page.js("return window.__sounds")
+    # Sound: a tone for every field the computer lit (1 + 2 + 3 + 4), one for
+    # every press, the error sound after the wrong press.
+    err_frames, err_rate = wave_frames('ERR.wav')
+    after = sounds[sounds_turn:]
+    check(any(s['frames'] == err_frames and s['rate'] == err_rate for s in after),
+          'the error sound plays after the wrong press')
+    game = sounds[sounds_before:sounds_turn]
+    check(len(game) >= 10 + 6, 'a tone for every lit field (%d sounds for 10 lit and 6 pressed)' % len(game))
+    page.keys('Tester' + Keys.ENTER)
+    page.settle()
+    page.screenshot('named')
+    text = page.js("return localStorage.getItem('QuorlX.mrk')") or ''
+    check('Tester' in text and '006' in text, 'the name is stored with the score 6 in the INI text: ' + repr(text))
+    # The options: the speed switched once, then the page reloaded.
+    page.load(reload=True)
+    page.click(*OPTIONS)
+    page.settle()
+    page.click(*SPEED_SWITCH)
+    page.settle()
+    page.click(*OPTIONS_OK)
+    page.settle()
+    before = page.pixels()
+    page.load(reload=True)
+    check(page.pixels() == before and before != read_ppm(os.path.join(ref, 'idle.ppm'))[2],
+          'a changed option is kept over a reload')
+    page.click(*LIST)
+    page.settle()
+    page.screenshot('list-after-reload')
+    check(page.pixels() != read_ppm(os.path.join(ref, 'list.ppm'))[2] and
+          'Tester' in (page.js("return localStorage.getItem('QuorlX.mrk')") or ''),
+          'after a reload the best list shows the stored name')
+    return text
+
+
+def main():
+    site, tool, out = sys.argv[1:4]
+    os.makedirs(out, exist_ok=True)
+    ref = os.path.join(out, 'reference')
+    shutil.rmtree(ref, ignore_errors=True)
+    os.makedirs(ref)
+    subprocess.run([tool, ref], check=True)
+    server = Server(site)
+    try:
+        page = Page(server.url, out)
+        try:
+            test_frames(page, ref)
+            test_game(page, ref)
+        finally:
+            page.close()
+    finally:
+        server.stop()
+    print('%d failed' % len(failures) if failures else 'all passed')
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
