@@ -2,6 +2,7 @@
 // no command line and no login; the settings file lives in the browser's
 // storage. When the player closes the game, the page offers a new start.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/Unit1.h"
@@ -10,6 +11,8 @@
 #include "platform/web/WebStorage.h"
 
 int main() {
+  // Where the refusal box of a save says the file lies.
+  setenv("XDG_DATA_HOME", "/Browserspeicher", 1);
   InitPlatform(CreateWebBackend());
   std::string fonts = CheckFonts();
   if (!fonts.empty()) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the unit tests, the same tests built
-# with AddressSanitizer and UndefinedBehaviorSanitizer, and the end-to-end
-# tests of the real program under Xvfb, the web page in Chromium; as root also the Debian package,
-# built, installed and played by two users of the machine.
+# with AddressSanitizer and UndefinedBehaviorSanitizer, the end-to-end
+# tests of the real program under Xvfb and of the web page in Chromium; as
+# root also the Debian package, built, installed and played by two users of
+# the machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --test

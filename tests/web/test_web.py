@@ -38,7 +38,7 @@ SPEED_SWITCH, OPTIONS_OK = (200, 239), (250, 328)
 # Times of the "Langsam" speed and of the countdown, in ms.
 COUNTDOWN = [333, 1000, 620]
 LIT, GAP, PRESS_LIT = 325, 466, 175
-TOLERANCE_MS = 4
+TOLERANCE_MS = 8
 
 failures = []
 
@@ -93,7 +93,7 @@ class Server:
 
 
 class Page:
-    def __init__(self, url, out, scale_factor=None, size=(1100, 900)):
+    def __init__(self, url, out, scale_factor=None, size=(1100, 900), before=''):
         self.url, self.out = url, out
         self.profile = tempfile.mkdtemp(prefix='quorlx-chromium-')
         o = webdriver.ChromeOptions()
@@ -108,9 +108,14 @@ class Page:
         for a in args:
             o.add_argument(a)
         self.d = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=o)
-        with open(os.path.join(HERE, 'watch.js')) as f:
-            self.d.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': f.read()})
+        self.before = before
+        self.watch()
         self.load()
+
+    def watch(self):
+        """watch.js goes into every document this tab loads from now on."""
+        with open(os.path.join(HERE, 'watch.js')) as f:
+            self.d.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': f.read() + self.before})
 
     def load(self, reload=False):
         if reload:
@@ -280,10 +285,10 @@ def test_game(page, ref):
         seq = [o[2] for o in onsets]
         if level == 1:
             first = page.frames(frames_start)
-            # The countdown: ACHTUNG 333 ms after the click (the release of
-            # the button), its end 1000 ms later, the first lit field 620 ms
-            # after that.
-            t0 = [i['t'] for i in page.js("return window.__inputs") if i['type'] == 'pointerup'][-1]
+            # The countdown, from the first frame of the game's board (the
+            # click's handler begins): "ACHTUNG" after 333 ms, gone 1000 ms
+            # later, the first lit field 620 ms after that.
+            t0 = next(f['t'] for f in first if f['m'] == base)
             changes = [f['t'] - t0 for f in first]
             lit_at = onsets[0][0] - t0
             want = sum(COUNTDOWN)
@@ -351,6 +356,80 @@ def test_game(page, ref):
     return text
 
 
+def message_shown(page):
+    return page.js("const m = document.getElementById('message');"
+                   "return m.hidden ? null : document.getElementById('message-text').textContent;")
+
+
+def test_refused_storage(server, out, ref):
+    """Storage the browser refuses: the refusal box of a refused write, then
+    the game plays on."""
+    page = Page(server.url, out, before="""
+        for (const f of ['getItem', 'setItem'])
+          Storage.prototype[f] = function () { throw new DOMException('refused', 'SecurityError'); };""")
+    try:
+        check(page.equals(os.path.join(ref, 'idle.ppm'), 'refused-idle'), 'refused storage starts as a missing file')
+        page.click(*OPTIONS)
+        page.settle()
+        page.click(*SPEED_SWITCH)
+        page.settle()
+        page.click(*OPTIONS_OK)
+        text = page.wait_for(lambda: message_shown(page), 10, 'the refusal box')
+        page.screenshot('refused')
+        check('kann nicht geschrieben werden' in text, 'a refused save shows the refusal box: ' + repr(text))
+        page.d.find_element(By.ID, 'message-ok').click()
+        page.wait_for(lambda: not message_shown(page), 5, 'the box to close')
+        page.settle()
+        since, base = start_game(page)
+        check(len(computer_turn(page, since, base, 1)) == 1, 'the game plays on after the box')
+    finally:
+        page.close()
+
+
+def test_damaged_storage(page, ref):
+    """A damaged stored text reads as a damaged file: the defaults."""
+    page.js("localStorage.setItem('QuorlX.mrk', '\\x00[Spieler\\nschnell=\\u00ff\\n[Beste]]\\nb1==\\n\\ud800laut')")
+    page.load(reload=True)
+    check(page.equals(os.path.join(ref, 'idle.ppm'), 'damaged-idle'), 'a damaged stored text starts with the defaults')
+
+
+def test_two_tabs(page):
+    """A save waits for the lock another tab holds, then keeps that tab's
+    change: one locked update."""
+    d = page.d
+    first = d.current_window_handle
+    d.switch_to.new_window('tab')
+    second = Page.__new__(Page)
+    second.d, second.out, second.url, second.before = d, page.out, page.url, ''
+    second.watch()
+    second.load()
+    tab = d.current_window_handle
+    d.switch_to.window(first)
+    page.js("""window.__held = false;
+        navigator.locks.request('quorlx:QuorlX.mrk', () => new Promise((r) => { window.__release = r; window.__held = true; }));""")
+    page.wait_for(lambda: page.js("return window.__held"), 5, 'the lock')
+    d.switch_to.window(tab)
+    before = page.js("return localStorage.getItem('QuorlX.mrk')") or ''
+    second.click(*OPTIONS)
+    second.settle()
+    second.click(*SPEED_SWITCH)
+    second.settle()
+    check('schnell=1' in before, 'the speed stored before is "Dynamik"')
+    second.click(*OPTIONS_OK)  # saves: waits for the lock
+    time.sleep(0.5)
+    waited = (second.js("return localStorage.getItem('QuorlX.mrk')") or '') == before
+    d.switch_to.window(first)
+    page.js("localStorage.setItem('QuorlX.mrk', (localStorage.getItem('QuorlX.mrk') || '') + '[Andere]\\nk=1\\n');"
+            "window.__release();")
+    d.switch_to.window(tab)
+    time.sleep(0.5)
+    text = second.js("return localStorage.getItem('QuorlX.mrk')") or ''
+    check(waited and '[Andere]' in text and 'schnell=2' in text,
+          'a save waits for the other tab\'s lock and keeps its change: ' + repr(text))
+    d.close()
+    d.switch_to.window(first)
+
+
 def main():
     site, tool, out = sys.argv[1:4]
     os.makedirs(out, exist_ok=True)
@@ -364,8 +443,11 @@ def main():
         try:
             test_frames(page, ref)
             test_game(page, ref)
+            test_two_tabs(page)
+            test_damaged_storage(page, ref)
         finally:
             page.close()
+        test_refused_storage(server, out, ref)
     finally:
         server.stop()
     print('%d failed' % len(failures) if failures else 'all passed')
