@@ -35,6 +35,7 @@ extern bool abbruch;            // stop request
 extern bool klingt;             // a field is lit
 extern bool letzter;            // the tone played is the newest item
 extern bool gross;              // the name's first letter was upper-cased
+extern bool anzeige;            // an end display runs: Start waits for its end
 
 // --------------------------------------------------------------- options
 
