@@ -265,7 +265,6 @@ def test_frames(page, ref):
 def test_game(page, ref):
     """A whole game by clicks: three levels right, then a wrong press."""
     sounds_before = len(page.js("return window.__sounds"))
-    t_click = page.js("return performance.now()")
     since, base = start_game(page)
     frames_start = since
     pressed_lit = False
@@ -285,10 +284,12 @@ def test_game(page, ref):
         seq = [o[2] for o in onsets]
         if level == 1:
             first = page.frames(frames_start)
-            # The countdown, from the first frame of the game's board (the
-            # click's handler begins): "ACHTUNG" after 333 ms, gone 1000 ms
+            # The countdown, from the release of the press on Start (the
+            # button acts on it): "ACHTUNG" after 333 ms, gone 1000 ms
             # later, the first lit field 620 ms after that.
-            t0 = next(f['t'] for f in first if f['m'] == base)
+            board_at = next(f['t'] for f in first if f['m'] == base)
+            t0 = max(i['t'] for i in page.js("return window.__inputs")
+                     if i['type'] == 'pointerup' and i['t'] <= board_at)
             changes = [f['t'] - t0 for f in first]
             lit_at = onsets[0][0] - t0
             want = sum(COUNTDOWN)
@@ -430,6 +431,60 @@ def test_two_tabs(page):
     d.switch_to.window(first)
 
 
+def screen_rgb(page, name):
+    """The page's screenshot (device pixels) as (width, height, RGB bytes)."""
+    png = page.screenshot(name)
+    ppm = subprocess.run(['convert', png, 'ppm:-'], check=True, stdout=subprocess.PIPE).stdout
+    parts = ppm.split(b'\n', 3)
+    w, h = map(int, parts[1].split())
+    return w, h, parts[3]
+
+
+def test_hidpi_touch_keys(server, out, ref):
+    """At two device pixels per CSS pixel the picture is shown three times
+    as large in device pixels, every pixel a sharp block; a game started by
+    Enter, its first level tapped with a finger, its second pressed with
+    the digit keys."""
+    page = Page(server.url, out, scale_factor=2)
+    try:
+        dpr, left, top, width = page.js("const r = document.getElementById('game').getBoundingClientRect();"
+                                        "return [devicePixelRatio, r.left, r.top, r.width];")
+        n = round(width * dpr / W)
+        vw, vh = page.js("return [innerWidth, innerHeight];")
+        check(n == int(min(vw * dpr / W, vh * dpr / H)) and abs(width * dpr - n * W) < 0.01,
+              'the picture is shown at the largest whole scale that fits (%d device pixels a pixel)' % n)
+        sw, sh, shot = screen_rgb(page, 'hidpi')
+        _, _, want = read_ppm(os.path.join(ref, 'idle.ppm'))
+        x0, y0 = round(left * dpr), round(top * dpr)
+        bad = 0
+        for y in range(H * n):
+            row = (y0 + y) * sw
+            for x in range(0, W * n):
+                i = (row + x0 + x) * 3
+                j = ((y // n) * W + x // n) * 3
+                if shot[i:i + 3] != want[j:j + 3]:
+                    bad += 1
+        check(bad == 0, 'every picture pixel is a sharp %dx%d block of the desktop\'s colour (%d differ)' % (n, n, bad))
+        since, base = start_game(page, by_key=True)
+        onsets = computer_turn(page, since, base, 1)
+        field = onsets[0][2]
+        n = press(page, field, kind=interaction.POINTER_TOUCH)
+        lit = page.wait_for(lambda: lit_onsets(page.frames(n), base, False), 5, 'the tapped field')
+        check(lit[0][2] == field, 'a tap lights the field under the finger')
+        onsets = computer_turn(page, page.frame_count(), base, 2)
+        check([o[2] for o in onsets[:1]] == [field], 'a tap on the field scores: the computer plays level 2')
+        for f in [o[2] for o in onsets]:
+            n = page.frame_count()
+            page.keys(str(f + 1))
+            lit = page.wait_for(lambda: lit_onsets(page.frames(n), base, False), 5, 'the field of the key')
+            check(lit[0][2] == f, 'the key %d lights its field' % (f + 1))
+        onsets = computer_turn(page, page.frame_count(), base, 3)
+        check(len(onsets) == 3, 'the digit keys press the fields: the computer plays level 3')
+        page.screenshot('hidpi-level3')
+    finally:
+        page.close()
+
+
 def main():
     site, tool, out = sys.argv[1:4]
     os.makedirs(out, exist_ok=True)
@@ -448,6 +503,7 @@ def main():
         finally:
             page.close()
         test_refused_storage(server, out, ref)
+        test_hidpi_touch_keys(server, out, ref)
     finally:
         server.stop()
     print('%d failed' % len(failures) if failures else 'all passed')
