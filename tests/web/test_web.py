@@ -34,6 +34,8 @@ W, H = 500, 388
 # watch.js samples every frame; the keys 1 to 4 press the same fields.
 MIDDLES = [(125, 135), (245, 135), (125, 265), (245, 265)]
 START, OPTIONS, LIST = (306, 36), (358, 36), (393, 36)
+MINIMIZE, CLOSE = (428, 36), (463, 36)
+SURFACE = (470, 360)  # bare background, below the option column
 SPEED_SWITCH, OPTIONS_OK = (200, 239), (250, 328)
 # Times of the "Langsam" speed and of the countdown, in ms.
 COUNTDOWN = [333, 1000, 620]
@@ -183,6 +185,20 @@ class Page:
         dx, dy = self.point(x, y)
         a.pointer_action.move_to(self.canvas, dx, dy).pointer_down().pointer_up()
         a.perform()
+
+    def drag(self, x, y, dx, dy):
+        """The left button pressed at picture pixel (x, y), moved by
+        (dx, dy) CSS pixels in steps and released."""
+        a = ActionBuilder(self.d)
+        px, py = self.point(x, y)
+        a.pointer_action.move_to(self.canvas, px, py).pointer_down()
+        for i in range(1, 6):
+            a.pointer_action.move_to(self.canvas, px + dx * i // 5, py + dy * i // 5)
+        a.pointer_action.pointer_up()
+        a.perform()
+
+    def shown(self, id):
+        return self.js("const e = document.getElementById(arguments[0]); return !e.hidden && e.offsetWidth > 0;", id)
 
     def keys(self, text):
         self.d.find_element(By.TAG_NAME, 'body').send_keys(text)
@@ -394,6 +410,53 @@ def test_damaged_storage(page, ref):
     check(page.equals(os.path.join(ref, 'idle.ppm'), 'damaged-idle'), 'a damaged stored text starts with the defaults')
 
 
+def test_frame_buttons(page, ref):
+    """What a page makes of the window's frame: a drag moves nothing, the
+    minimise button gives way to a bar that brings the game back, the close
+    button plays its sound to its end, then the page says the game has
+    ended and offers a new start."""
+    idle = os.path.join(ref, 'idle.ppm')
+    where = "const r = document.getElementById('game').getBoundingClientRect(); return [r.left, r.top];"
+    before = page.js(where)
+    page.drag(*SURFACE, -120, -60)
+    page.settle()
+    check(page.js(where) == before and page.equals(idle, 'dragged'), 'a drag on the surface moves nothing')
+    karte_frames, karte_rate = wave_frames('KARTE.wav')
+    def kartes():
+        return [s for s in page.js("return window.__sounds") if s['frames'] == karte_frames and s['rate'] == karte_rate]
+    n = len(kartes())
+    page.click(*MINIMIZE)
+    page.wait_for(lambda: page.shown('minimized'), 5, 'the bar of the minimised game')
+    page.screenshot('minimized')
+    check(not page.shown('game') and len(kartes()) == n + 1,
+          'the minimise button plays its sound and the picture gives way to a bar')
+    page.d.find_element(By.ID, 'minimized').click()
+    page.wait_for(lambda: page.shown('game'), 5, 'the picture to come back')
+    page.settle()
+    check(not page.shown('minimized') and page.equals(idle, 'restored') and len(kartes()) == n + 2,
+          'a click on the bar brings the picture back, with the button sound')
+    page.js("""window.__ended = null;
+        new MutationObserver(() => { if (!document.getElementById('ended').hidden && !window.__ended)
+          window.__ended = performance.now(); }).observe(document.getElementById('ended'), { attributes: true });""")
+    page.click(*CLOSE)
+    ended = page.wait_for(lambda: page.js("return window.__ended"), 5, 'the page to say the game has ended')
+    page.screenshot('ended')
+    sound = kartes()[-1]
+    length = 1000.0 * karte_frames / karte_rate
+    text = page.d.find_element(By.ID, 'ended').text
+    check(len(kartes()) == n + 3 and ended - sound['t'] >= length - 2 and not page.shown('game'),
+          'the close button plays its sound to its end (%.0f ms), then the picture goes (%.1f ms)'
+          % (length, ended - sound['t']))
+    check('beendet' in text and 'Neu starten' in text, 'the page says the game has ended and offers a new start: ' +
+          repr(text))
+    page.d.find_element(By.ID, 'restart').click()
+    page.wait_for(lambda: page.js("return document.getElementById('ended').hidden && window.__frames.length > 0"),
+                  20, 'the new start')
+    page.settle()
+    page.canvas = page.d.find_element(By.ID, 'game')
+    check(page.equals(idle, 'restarted'), 'a new start shows the idle window again')
+
+
 def test_two_tabs(page):
     """A save waits for the lock another tab holds, then keeps that tab's
     change: one locked update."""
@@ -500,6 +563,7 @@ def main():
             test_game(page, ref)
             test_two_tabs(page)
             test_damaged_storage(page, ref)
+            test_frame_buttons(page, ref)
         finally:
             page.close()
         test_refused_storage(server, out, ref)
