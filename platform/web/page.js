@@ -14,7 +14,7 @@ Module.qx = (function () {
     width: 0, height: 0,
     canvas: null, ctx: null, image: null, pixels32: null,
     cursors: [], cursor: 0, cursorVisible: true,
-    audio: null, waves: {}, playing: null,
+    audio: null, waves: {}, playing: null, quiet: 0, quietAt: 0,
     clipboard: '',
   };
 
@@ -291,18 +291,38 @@ Module.qx = (function () {
   };
 
   // --- Sound. The page may start sound only after a gesture of the
-  // player: the first press or key resumes the audio.
+  // player: the first press or key resumes the audio. The smallest buffer
+  // the device allows keeps a tone within a few milliseconds of its field.
+  // A running context computes silence without end: it is suspended a
+  // while after the last sound, so the page at rest costs nothing.
+  const SILENCE_MS = 2000;
   function context() {
     if (!qx.audio) {
       const Ctx = window.AudioContext || window.webkitAudioContext;
       if (!Ctx) return null;
-      qx.audio = new Ctx({ latencyHint: 'interactive' });
+      try {
+        qx.audio = new Ctx({ latencyHint: 0 });
+      } catch (e) {
+        qx.audio = new Ctx({ latencyHint: 'interactive' });
+      }
     }
     return qx.audio;
   }
   function startAudio() {
     const ctx = context();
     if (ctx && ctx.state === 'suspended') ctx.resume();
+    quietLater(0);
+  }
+  // Suspends the audio SILENCE_MS after the end of the last sound (or gesture).
+  function quietLater(ms) {
+    const at = performance.now() + ms + SILENCE_MS;
+    if (qx.quiet && at <= qx.quietAt) return;
+    clearTimeout(qx.quiet);
+    qx.quietAt = at;
+    qx.quiet = setTimeout(() => {
+      qx.quiet = 0;
+      if (qx.audio && qx.audio.state === 'running') qx.audio.suspend();
+    }, at - performance.now());
   }
 
   // A wave of 8-bit unsigned or 16-bit signed PCM samples, decoded once.
@@ -325,11 +345,13 @@ Module.qx = (function () {
     if (qx.playing) {
       try { qx.playing.stop(); } catch (e) { /* it had ended */ }
     }
+    if (ctx.state === 'suspended') ctx.resume();
     const src = ctx.createBufferSource();
     src.buffer = buffer;
     src.connect(ctx.destination);
     src.start();
     qx.playing = src;
+    quietLater(buffer.duration * 1000);
   };
 
   return qx;
