@@ -5,12 +5,6 @@
 include(ExternalProject)
 include(cmake/QuorlxEmbed.cmake)
 
-execute_process(COMMAND test -w /usr/share/emscripten/cache RESULT_VARIABLE cache_read_only)
-if(NOT DEFINED ENV{EM_CACHE} AND cache_read_only)
-  message(FATAL_ERROR "emscripten's cache /usr/share/emscripten/cache cannot be written: "
-    "set EM_CACHE to a folder of your own (export EM_CACHE=$PWD/build-web/em-cache).")
-endif()
-
 set(HOST_DIR ${CMAKE_BINARY_DIR}/host)
 ExternalProject_Add(host_tools
   SOURCE_DIR ${CMAKE_SOURCE_DIR}/tools/host
