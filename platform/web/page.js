@@ -14,7 +14,7 @@ Module.qx = (function () {
     width: 0, height: 0,
     canvas: null, ctx: null, image: null, pixels32: null,
     cursors: [], cursor: 0, cursorVisible: true,
-    audio: null, waves: {}, playing: null, quiet: 0, quietAt: 0,
+    audio: null, waves: {}, playing: null, quiet: 0, quietAt: 0, asleep: false,
     clipboard: '',
   };
 
@@ -308,9 +308,17 @@ Module.qx = (function () {
     }
     return qx.audio;
   }
+  // A suspend just asked for still reads 'running' for a moment: the page's
+  // own flag knows it is on its way.
+  function wake(ctx) {
+    if (ctx.state === 'suspended' || qx.asleep) {
+      qx.asleep = false;
+      ctx.resume();
+    }
+  }
   function startAudio() {
     const ctx = context();
-    if (ctx && ctx.state === 'suspended') ctx.resume();
+    if (ctx) wake(ctx);
     quietLater(0);
   }
   // Suspends the audio SILENCE_MS after the end of the last sound (or gesture).
@@ -321,7 +329,10 @@ Module.qx = (function () {
     qx.quietAt = at;
     qx.quiet = setTimeout(() => {
       qx.quiet = 0;
-      if (qx.audio && qx.audio.state === 'running') qx.audio.suspend();
+      if (qx.audio && qx.audio.state === 'running') {
+        qx.asleep = true;
+        qx.audio.suspend();
+      }
     }, at - performance.now());
   }
 
@@ -345,7 +356,7 @@ Module.qx = (function () {
     if (qx.playing) {
       try { qx.playing.stop(); } catch (e) { /* it had ended */ }
     }
-    if (ctx.state === 'suspended') ctx.resume();
+    wake(ctx);
     const src = ctx.createBufferSource();
     src.buffer = buffer;
     src.connect(ctx.destination);

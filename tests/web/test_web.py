@@ -36,7 +36,7 @@ MIDDLES = [(125, 135), (245, 135), (125, 265), (245, 265)]
 START, OPTIONS, LIST = (306, 36), (358, 36), (393, 36)
 MINIMIZE, CLOSE = (428, 36), (463, 36)
 SURFACE = (470, 360)  # bare background, below the option column
-SPEED_SWITCH, OPTIONS_OK = (200, 239), (250, 328)
+SPEED_SWITCH, OPTIONS_OK, LIST_OK = (200, 239), (250, 328), (250, 342)
 # Times of the "Langsam" speed and of the countdown, in ms.
 COUNTDOWN = [333, 1000, 620]
 LIT, GAP, PRESS_LIT = 325, 466, 175
@@ -373,6 +373,17 @@ def test_game(page, ref):
     return text
 
 
+def test_audio_sleeps(page):
+    """The page's audio sleeps in silence and wakes for the next sound."""
+    time.sleep(2.5)
+    check(page.js("return window.__audio.state") == 'suspended', 'the audio sleeps after 2 s of silence')
+    n = len(page.js("return window.__sounds"))
+    page.click(*LIST_OK)  # the best list is open: its button sounds
+    page.settle()
+    check(len(page.js("return window.__sounds")) == n + 1 and page.js("return window.__audio.state") == 'running',
+          'a button wakes the audio for its sound')
+
+
 def message_shown(page):
     return page.js("const m = document.getElementById('message');"
                    "return m.hidden ? null : document.getElementById('message-text').textContent;")
@@ -561,6 +572,7 @@ def main():
         try:
             test_frames(page, ref)
             test_game(page, ref)
+            test_audio_sleeps(page)
             test_two_tabs(page)
             test_damaged_storage(page, ref)
             test_frame_buttons(page, ref)

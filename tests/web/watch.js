@@ -4,7 +4,8 @@
 //   the colours (0xRRGGBB) at the middles of the four fields.
 // - window.__inputs: the type and time of every press and release.
 // - window.__sounds: one entry per sound started through Web Audio: its
-//   time, its length in frames and its sample rate.
+//   time, its length in frames and its sample rate; window.__audio: the
+//   page's AudioContext.
 (function () {
   'use strict';
   const middles = [[125, 135], [245, 135], [125, 265], [245, 265]];
@@ -28,6 +29,10 @@
   const Original = window.AudioContext;
   if (Original) {
     window.AudioContext = class extends Original {
+      constructor(options) {
+        super(options);
+        window.__audio = this;
+      }
       createBufferSource() {
         const src = super.createBufferSource();
         const start = src.start;
