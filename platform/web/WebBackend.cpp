@@ -204,10 +204,10 @@ class WebBackend : public Backend {
   }
 
   // Where a wait beginning now counts from: for a sleep, an input taken
-  // within a few milliseconds that came after the last wait; else the end
-  // of the wait before when it ended within as many; else now.
+  // within kInputFollowMs that came after the last wait; else the end
+  // of the wait before when it ended within kFollowMs; else now.
   double TimelineBase(double now, bool afterInput) const {
-    if (afterInput && last_input_ > last_wake_ && now - last_input_ < kFollowMs) return last_input_;
+    if (afterInput && last_input_ > last_wake_ && now - last_input_ < kInputFollowMs) return last_input_;
     if (last_wake_ != 0 && now - last_wake_ < kFollowMs && now >= last_wake_) return last_wake_;
     return now;
   }
@@ -218,6 +218,11 @@ class WebBackend : public Backend {
   }
 
   static constexpr double kFollowMs = 10;
+  // A handler's work before its first sleep (the start click's sound,
+  // state and the board's painting) takes a page's main thread longer and
+  // less evenly than the desktop's: up to this long it still counts from
+  // the input.
+  static constexpr double kInputFollowMs = 30;
   const double origin_;
   double last_wake_ = 0;   // where the last wait that ran to its end ended
   double last_input_ = 0;  // when the last input that came after it was taken
