@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/IniStore.h"
+
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -443,6 +445,26 @@ std::string FolderOf(const std::string& path) {
   return slash == npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
+// --- A store of texts in place of files (IniStore.h): the same reads and
+// edits, the text kept under the file's name.
+IniTextStore* g_text_store = nullptr;
+
+std::string BaseName(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == npos ? path : path.substr(slash + 1);
+}
+
+bool UpdateInStore(IniTextStore& store, const std::string& path, const std::function<bool(Document&)>& edit,
+                   bool mustExist) {
+  return store.Update(BaseName(path), [&](std::optional<std::string>& text) {
+    if (!text && mustExist) return false;
+    Document doc = Parse(text.value_or(""));
+    if (!edit(doc)) return false;
+    text = Serialize(doc);
+    return true;
+  });
+}
+
 // Whether users other than the owner may create or replace files in the
 // folder (a shared games folder, /tmp).
 bool OthersMayWrite(const std::string& folder) {
@@ -455,6 +477,7 @@ bool OthersMayWrite(const std::string& folder) {
 // the text of a file of theirs, so it reads as a missing file. Anything
 // but a readable regular file reads as a missing one.
 std::optional<std::string> ReadFile(const std::string& path) {
+  if (IniTextStore* store = CurrentIniTextStore()) return store->Read(BaseName(path));
   const bool shared = OthersMayWrite(FolderOf(path));
   Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (shared ? O_NOFOLLOW : 0)));
   if (!fd.ok()) {
@@ -634,6 +657,7 @@ bool ReplaceViaNamed(int dirFd, const std::string& base, std::string_view data, 
 // by the new content. False when the system refused the write.
 // `mustExist`: a missing file is left alone (nothing to delete) and counts as done.
 bool Update(const std::string& path, const std::function<bool(Document&)>& edit, bool mustExist) {
+  if (IniTextStore* store = CurrentIniTextStore()) return UpdateInStore(*store, path, edit, mustExist);
   std::size_t slash = path.rfind('/');
   std::string dir = FolderOf(path);
   std::string base = slash == npos ? path : path.substr(slash + 1);
@@ -834,3 +858,6 @@ void TIniChanges::Expect(const std::string& section, const std::string& key, con
                          const std::string& def) {
   changes_.push_back({Op::Expect, section, key, value, def});
 }
+
+void SetIniTextStore(IniTextStore* store) { g_text_store = store; }
+IniTextStore* CurrentIniTextStore() { return g_text_store; }

@@ -46,6 +46,10 @@ void ReleaseCapture() {
 }
 
 std::string LoginName() {
+#ifdef __EMSCRIPTEN__
+  // A web page has no login: its player is the one without a name.
+  return "";
+#endif
   struct passwd pw;
   struct passwd* result = nullptr;
   char buf[4096];

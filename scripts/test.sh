@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the unit tests, the same tests built
-# with AddressSanitizer and UndefinedBehaviorSanitizer, and the end-to-end
-# tests of the real program under Xvfb; as root also the Debian package,
-# built, installed and played by two users of the machine.
+# with AddressSanitizer and UndefinedBehaviorSanitizer, the end-to-end
+# tests of the real program under Xvfb and of the web page in Chromium; as
+# root also the Debian package, built, installed and played by two users of
+# the machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --test
@@ -11,6 +12,11 @@ jobs="$(nproc)"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
+
+# The web page: built with emscripten, played in Chromium headless against
+# the desktop's headless frames (e2e_web_frames of the build above).
+CMAKE_BUILD_PARALLEL_LEVEL="$jobs" cmake --workflow --preset web >/dev/null
+/usr/bin/python3 tests/web/test_web.py build-web/site build/e2e_web_frames build/web-test
 
 # Skips itself (status 77) when not root.
 bash tests/package/test_package.sh || [ $? -eq 77 ]

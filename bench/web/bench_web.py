@@ -1,0 +1,219 @@
+#!/usr/bin/python3
+"""Measures the web page in Chromium headless, served by a local static
+server, and prints one table (medians over the runs):
+
+- the transfer size of the site folder, each file gzipped as a web server
+  sends it (level 6, gzip's own default) and as it lies;
+- page load -> first frame: from the navigation's start to the first
+  picture put on the canvas, with an empty cache and from the cache;
+- CPU of the tab's renderer (and of all of Chromium) while the idle page
+  rests and while the player's turn waits after a game's sounds, and the
+  frames composed meanwhile;
+- lit field -> tone onset: from the frame that lights a field to the
+  tone's start call, and to its first sample at the audio output as the
+  AudioContext reports it (getOutputTimestamp), in a game of five levels.
+
+    bench_web.py SITE [RUNS]
+"""
+import gzip
+import os
+import statistics
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', '..', 'tests', 'web'))
+import test_web as tw  # noqa: E402  (the page driver of the web tests)
+
+REST_S = 10
+SILENCE_S = 3  # the page suspends its audio 2 s after the last sound
+LEVELS = 5
+
+# Every sound started: when, and when its first sample reaches the output
+# as the context maps its clock onto the page's (no real device: the
+# context's own estimate).
+ONSET = """
+(function () {
+  const Original = window.AudioContext;
+  if (!Original) return;
+  window.__onsets = [];
+  window.AudioContext = class extends window.AudioContext {
+    createBufferSource() {
+      const src = super.createBufferSource();
+      const start = src.start, ctx = this;
+      src.start = function () {
+        const now = performance.now();
+        const o = ctx.getOutputTimestamp ? ctx.getOutputTimestamp() : null;
+        const out = o && o.performanceTime ? o.performanceTime + (ctx.currentTime - o.contextTime) * 1000 : NaN;
+        window.__onsets.push({ t: now, out: out });
+        return start.apply(src, arguments);
+      };
+      return src;
+    }
+  };
+})();
+"""
+
+
+def transfer_sizes(site):
+    raw = packed = 0
+    for name in sorted(os.listdir(site)):
+        with open(os.path.join(site, name), 'rb') as f:
+            data = f.read()
+        raw += len(data)
+        packed += len(gzip.compress(data, 6))
+    return raw, packed
+
+
+def descendants(pid):
+    kids = {}
+    for p in os.listdir('/proc'):
+        if not p.isdigit():
+            continue
+        try:
+            with open('/proc/%s/stat' % p) as f:
+                ppid = int(f.read().rsplit(')', 1)[1].split()[1])
+        except OSError:
+            continue
+        kids.setdefault(ppid, []).append(int(p))
+    out, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        out.append(p)
+        todo.extend(kids.get(p, []))
+    return out
+
+
+def cpu_seconds(pids):
+    """CPU seconds of the processes: (renderers, all)."""
+    tick = os.sysconf('SC_CLK_TCK')
+    renderer = total = 0.0
+    for p in pids:
+        try:
+            with open('/proc/%d/stat' % p) as f:
+                fields = f.read().rsplit(')', 1)[1].split()
+            with open('/proc/%d/cmdline' % p, 'rb') as f:
+                cmd = f.read()
+        except OSError:
+            continue
+        s = (int(fields[11]) + int(fields[12])) / tick
+        total += s
+        if b'--type=renderer' in cmd:
+            renderer += s
+    return renderer, total
+
+
+def rest(page, r, key):
+    """CPU of the renderer and of all of Chromium, and the frames composed,
+    over REST_S seconds in which nothing changes."""
+    pids = descendants(page.d.service.process.pid)
+    n = page.frame_count()
+    c0, t0 = cpu_seconds(pids), time.monotonic()
+    time.sleep(REST_S)
+    c1, t1 = cpu_seconds(pids), time.monotonic()
+    r[key + '_renderer_pct'] = 100 * (c1[0] - c0[0]) / (t1 - t0)
+    r[key + '_chromium_pct'] = 100 * (c1[1] - c0[1]) / (t1 - t0)
+    r[key + '_frames'] = page.frame_count() - n
+
+
+def first_frame_ms(page):
+    return page.js("return window.__frames[0].t")
+
+
+def one_run(url, out):
+    r = {}
+    page = tw.Page(url, out, before=ONSET)
+    try:
+        r['load_cold_ms'] = first_frame_ms(page)
+        page.load(reload=True)
+        r['load_warm_ms'] = first_frame_ms(page)
+
+        rest(page, r, 'rest')
+
+        # A game: the computer's fields and the presses, five levels.
+        sounds0 = len(page.js("return window.__onsets"))
+        since, base = tw.start_game(page)
+        lit = []
+        for level in range(1, LEVELS + 1):
+            onsets = tw.computer_turn(page, since, base, level)
+            lit += [o[0] for o in onsets[-level:]]
+            for o in onsets[-level:]:
+                n = tw.press(page, o[2])
+                p = page.wait_for(lambda: tw.lit_onsets(page.frames(n), base, False), 5, 'the pressed field')
+                lit.append(p[0][0])
+            since = page.frame_count()
+        tw.computer_turn(page, since, base, LEVELS + 1)
+        # The player's turn, waiting: nothing changes, the sound falls silent.
+        time.sleep(SILENCE_S)
+        rest(page, r, 'turn')
+        sounds = page.js("return window.__onsets")[sounds0:]
+        calls, outs = [], []
+        for t in lit:
+            s = next((s for s in sounds if t - 1 <= s['t'] < t + 200), None)
+            if s:
+                calls.append(s['t'] - t)
+                if s['out'] == s['out']:  # not NaN
+                    outs.append(s['out'] - t)
+        r['tone_samples'] = len(calls)
+        r['tone_lit_samples'] = len(lit)
+        r['tone_call_ms'] = statistics.median(calls) if calls else float('nan')
+        r['tone_out_ms'] = statistics.median(outs) if outs else float('nan')
+        r['tone_out_p90_ms'] = sorted(outs)[int(0.9 * (len(outs) - 1))] if outs else float('nan')
+    finally:
+        page.close()
+    return r
+
+
+def main():
+    site = sys.argv[1]
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    out = os.path.join(os.path.dirname(os.path.abspath(site)), 'bench-web')
+    os.makedirs(out, exist_ok=True)
+    raw, packed = transfer_sizes(site)
+    server = tw.Server(site)
+    results = []
+    try:
+        for i in range(runs):
+            print('run %d of %d' % (i + 1, runs), file=sys.stderr, flush=True)
+            results.append(one_run(server.url, out))
+    finally:
+        server.stop()
+
+    def med(k):
+        return statistics.median(r[k] for r in results)
+    rows = [
+        ('transfer size, gzip (level 6)', '%.2f MB' % (packed / 1e6), '<= 3 MB'),
+        ('  the folder as it lies', '%.2f MB' % (raw / 1e6), '-'),
+        ('page load -> first frame, empty cache', '%.0f ms' % med('load_cold_ms'), '<= 300 ms'),
+        ('page load -> first frame, from the cache', '%.0f ms' % med('load_warm_ms'), '-'),
+        ('CPU at rest, the renderer (%d s)' % REST_S, '%.2f %%' % med('rest_renderer_pct'), '<= 1 %'),
+        ('  all of Chromium', '%.2f %%' % med('rest_chromium_pct'), '-'),
+        ('  frames composed at rest', '%d' % max(r['rest_frames'] for r in results), '0'),
+        ('CPU, player\'s turn waiting, the renderer', '%.2f %%' % med('turn_renderer_pct'), '<= 1 %'),
+        ('  all of Chromium', '%.2f %%' % med('turn_chromium_pct'), '-'),
+        ('  frames composed while waiting', '%d' % max(r['turn_frames'] for r in results), '0'),
+        ('lit field -> tone start call, median', '%.1f ms' % med('tone_call_ms'), '-'),
+        ('lit field -> tone onset at the output, median', '%.1f ms' % med('tone_out_ms'), '<= 20 ms'),
+        ('lit field -> tone onset at the output, p90', '%.1f ms' % med('tone_out_p90_ms'), '-'),
+        ('  tones found / fields lit', '%d / %d' % (sum(r['tone_samples'] for r in results),
+                                                sum(r['tone_lit_samples'] for r in results)), '-'),
+    ]
+    print('| figure (web page, Chromium %s) | QuorlX (median of %d) | goal |' % (chromium_version(), runs))
+    print('|---|---|---|')
+    for name, value, goal in rows:
+        print('| %s | %s | %s |' % (name, value, goal))
+    return 0
+
+
+def chromium_version():
+    try:
+        import subprocess
+        v = subprocess.run(['/usr/bin/chromium', '--version'], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                           text=True).stdout
+        return v.split()[1]
+    except (OSError, IndexError):
+        return '?'
+
+
+if __name__ == '__main__':
+    sys.exit(main())

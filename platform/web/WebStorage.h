@@ -1,0 +1,4 @@
+// The settings file of the web build lives in the browser's storage.
+#pragma once
+
+void UseBrowserStorage();
