@@ -396,6 +396,20 @@ bool HasLongLine(std::string_view s) {
   }
 }
 
+// Whether a text read whole is small enough to be parsed; a damaged one
+// is told.
+bool WithinBounds(std::string_view text, const std::string& path) {
+  if (text.size() > kMaxFileBytes) {
+    TellDamaged(path, "is larger than 1 MiB");
+    return false;
+  }
+  if (HasLongLine(text)) {
+    TellDamaged(path, "has a line longer than 4096 bytes");
+    return false;
+  }
+  return true;
+}
+
 // The whole content of an open file, or nothing when reading fails or the
 // file is damaged (which is told). Reads no more than the bound allows,
 // whatever size the file claims.
@@ -423,10 +437,7 @@ std::optional<std::string> ReadBounded(int fd, const struct stat& st, const std:
     TellDamaged(path, "cannot be read (out of memory)");
     return std::nullopt;
   }
-  if (HasLongLine(out)) {
-    TellDamaged(path, "has a line longer than 4096 bytes");
-    return std::nullopt;
-  }
+  if (!WithinBounds(out, path)) return std::nullopt;
   return out;
 }
 
@@ -456,13 +467,19 @@ std::string BaseName(const std::string& path) {
 
 bool UpdateInStore(IniTextStore& store, const std::string& path, const std::function<bool(Document&)>& edit,
                    bool mustExist) {
-  return store.Update(BaseName(path), [&](std::optional<std::string>& text) {
+  bool damaged = false;  // a damaged text is never written: the save is refused
+  const bool stored = store.Update(BaseName(path), [&](std::optional<std::string>& text) {
     if (!text && mustExist) return false;
+    if (text && !WithinBounds(*text, path)) {
+      damaged = true;
+      return false;
+    }
     Document doc = Parse(text.value_or(""));
     if (!edit(doc)) return false;
     text = Serialize(doc);
     return true;
   });
+  return stored && !damaged;
 }
 
 // Whether users other than the owner may create or replace files in the
@@ -477,7 +494,11 @@ bool OthersMayWrite(const std::string& folder) {
 // the text of a file of theirs, so it reads as a missing file. Anything
 // but a readable regular file reads as a missing one.
 std::optional<std::string> ReadFile(const std::string& path) {
-  if (IniTextStore* store = CurrentIniTextStore()) return store->Read(BaseName(path));
+  if (IniTextStore* store = CurrentIniTextStore()) {
+    std::optional<std::string> text = store->Read(BaseName(path));
+    if (text && !WithinBounds(*text, path)) return std::nullopt;
+    return text;
+  }
   const bool shared = OthersMayWrite(FolderOf(path));
   Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (shared ? O_NOFOLLOW : 0)));
   if (!fd.ok()) {

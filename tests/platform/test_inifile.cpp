@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <set>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "platform/IniFiles.h"
+#include "platform/IniStore.h"
 #include "tests/support/WriteBarrier.h"
 
 namespace fs = std::filesystem;
@@ -558,30 +561,56 @@ TEST_F(IniFileTest, AnOverLargeFileOrAHugeLineIsDamaged) {
       {"a line of 4097 bytes", head + std::string(4097, 'z') + "\n", true},
       {"a last line of 4097 bytes", head + std::string(4097, 'z'), true},
   };
-  int n = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string path = Path("big" + std::to_string(++n) + ".ini");
-    WriteRaw(path, c.file);
-    TIniFile ini(path);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(ini.ReadString("S", "k", "dflt"), c.damaged ? "dflt" : "1");
-    ini.ReadSnapshot();
-    EXPECT_EQ(ini.ReadInteger("S", "k", 7), c.damaged ? 7 : 1);
-    if (c.damaged) {
-      ExpectRefused([&] { ini.WriteString("S", "j", "2"); }, path);
-      EXPECT_NO_THROW(ini.DeleteKey("S", "k"));
-      EXPECT_TRUE(ReadRaw(path) == c.file) << "the damaged file was changed";
-    } else {
-      ini.WriteString("S", "k", "2");
-      EXPECT_EQ(ini.ReadInteger("S", "k", 7), 2);
+  // The same bounds hold for a text kept in a store in place of a file
+  // (the web page's browser storage).
+  class MemoryStore : public IniTextStore {
+   public:
+    std::optional<std::string> Read(const std::string& name) override {
+      auto it = texts.find(name);
+      return it == texts.end() ? std::nullopt : std::optional<std::string>(it->second);
     }
-    const std::string said = testing::internal::GetCapturedStderr();
-    if (c.damaged) {
-      EXPECT_NE(said.find(path), std::string::npos) << said;
-      EXPECT_EQ(said.find(path), said.rfind(path)) << "said more than once: " << said;
-    } else {
-      EXPECT_EQ(said, "");
+    bool Update(const std::string& name, const std::function<bool(std::optional<std::string>&)>& edit) override {
+      std::optional<std::string> text = Read(name);
+      if (edit(text)) texts[name] = *text;
+      return true;
+    }
+    std::map<std::string, std::string> texts;
+  } store;
+  struct Unset {
+    ~Unset() { SetIniTextStore(nullptr); }
+  } unset;
+  int n = 0;
+  for (const bool inStore : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (inStore ? ", in a store" : ", on disk"));
+      const std::string name = "big" + std::to_string(++n) + ".ini";
+      const std::string path = Path(name);
+      SetIniTextStore(inStore ? &store : nullptr);
+      if (inStore)
+        store.texts[name] = c.file;
+      else
+        WriteRaw(path, c.file);
+      auto stored = [&] { return inStore ? store.Read(name) : ReadRaw(path); };
+      TIniFile ini(path);
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(ini.ReadString("S", "k", "dflt"), c.damaged ? "dflt" : "1");
+      ini.ReadSnapshot();
+      EXPECT_EQ(ini.ReadInteger("S", "k", 7), c.damaged ? 7 : 1);
+      if (c.damaged) {
+        ExpectRefused([&] { ini.WriteString("S", "j", "2"); }, path);
+        EXPECT_NO_THROW(ini.DeleteKey("S", "k"));
+        EXPECT_TRUE(stored() == c.file) << "the damaged text was changed";
+      } else {
+        ini.WriteString("S", "k", "2");
+        EXPECT_EQ(ini.ReadInteger("S", "k", 7), 2);
+      }
+      const std::string said = testing::internal::GetCapturedStderr();
+      if (c.damaged) {
+        EXPECT_NE(said.find(path), std::string::npos) << said;
+        EXPECT_EQ(said.find(path), said.rfind(path)) << "said more than once: " << said;
+      } else {
+        EXPECT_EQ(said, "");
+      }
     }
   }
 }
