@@ -54,7 +54,9 @@ class EIniFileException : public Exception {
 // folder take turns through a lock on the folder; reads take no lock and
 // read the file afresh every time. In a folder that other users may write
 // in, a symbolic link is not read either (it reads as a missing file, and
-// stderr says so once).
+// stderr says so once). A file routed through a transport (RouteIniFile,
+// below) is read and written only through it, the shared file through its
+// keeper, which rewrites it in place (ReadSharedIni, UpdateSharedIni).
 class TIniFile;
 
 // Several changes of one file, collected to be applied together by

@@ -106,8 +106,8 @@ expect_installed() {
   [ "$(stat -c '%a %U %G' "$folder")" = "2770 root games" ] || fail "$1: the folder is $(stat -c '%a %U %G' "$folder")"
   local f
   for f in "$file" "$journal"; do
-    [ "$(stat -c '%a %U %G %F' "$f")" = "664 root games regular file" ] ||
-      fail "$1: $f is $(stat -c '%a %U %G %F' "$f")"
+    [ -f "$f" ] && [ ! -L "$f" ] && [ "$(stat -c '%a %U %G %h' "$f")" = "664 root games 1" ] ||
+      fail "$1: $f is $(stat -c '%a %U %G %h %F' "$f")"
   done
   [ "$(ls -A "$folder" | tr '\n' ' ')" = "QuorlX.mrk QuorlX.mrk.journal " ] ||
     fail "$1: the folder holds $(ls -A "$folder" | tr '\n' ' ')"
