@@ -933,9 +933,11 @@ class SharedSession {
     return ::ftruncate(fd, static_cast<off_t>(data.size())) == 0;
   }
 
+  // The companion's emptying needs no flush of its own: a companion that
+  // comes back after a power cut holds what the file holds already.
   bool Install(std::string_view data) {
     if (!Write(file_.get(), data) || ::fsync(file_.get()) != 0) return false;
-    return ::ftruncate(journal_.get(), 0) == 0 && ::fsync(journal_.get()) == 0;
+    return ::ftruncate(journal_.get(), 0) == 0;
   }
 
   // A complete companion is the newest save: it goes into the file. An
