@@ -92,31 +92,15 @@ TEST_F(KeeperSaves, AKilledGameOrKeeperLeavesTheOldOrTheNewFile) {
       const pid_t keeper = StartKeeper(Place(), [] { return std::string("carla"); });
       if (write(told[1], &keeper, sizeof keeper) != sizeof keeper) _exit(3);
       benutzer = "carla";
-      try {
-        for (long r = first;; ++r) {
-          SetTaggedRows(form_, 1, r);
-          bester = r % 2 == 0;
-          form_->bestschreiben(false);
-          SetTaggedOptions(r);
-          form_->schreiben();
-          const char byte = 1;
-          if (write(done[1], &byte, 1) != 1) _exit(3);
-        }
-      } catch (...) {
-        _exit(2);  // the keeper was killed under the save
-      }
+      SaveRoundsUntilKilled(form_, first, done[1]);  // status 2: the keeper was killed under a save
     }
     close(done[1]);
     close(told[1]);
     pid_t keeper = -1;
     ASSERT_EQ(read(told[0], &keeper, sizeof keeper), static_cast<ssize_t>(sizeof keeper));
     close(told[0]);
+    long reported = WaitForARandomInstant(rng, done[0], first - 1);
     char byte;
-    long reported = first - 1;
-    for (int k = static_cast<int>(rng() % 3); k > 0; --k)
-      if (read(done[0], &byte, 1) == 1) ++reported;
-    volatile unsigned spin = 0;
-    for (unsigned k = rng() % 400000; k > 0; --k) spin = spin + 1;
     kill(killKeeper ? keeper : game, SIGKILL);
     kill(game, SIGKILL);
     ASSERT_EQ(waitpid(game, nullptr, 0), game);
@@ -146,61 +130,17 @@ TEST_F(KeeperSaves, AKilledGameOrKeeperLeavesTheOldOrTheNewFile) {
   ExpectTheInstalledFile();
 }
 
-// Eight copies, each with its own keeper and player, save their options
-// and the best list at once, each reading the list before it saves. Every
-// save is done (none waits too long for the lock), every list read is one
-// that a copy saved whole, and no copy's options are lost.
+// Eight copies, each with its own keeper and player: every save is done
+// (none waits too long for the lock) and nothing is lost.
 TEST_F(KeeperSaves, EightCopiesSavingThroughTheirKeepersLoseNothing) {
-  const int copies = 8;
-  const int saves = EnvCount("QUORLX_FAULT_SAVES", 25);
-  std::vector<pid_t> children;
-  for (int c = 1; c <= copies; ++c) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      int failure = 0;
-      benutzer = "copy" + std::to_string(c);
-      const std::string name = benutzer;
-      StartKeeper(Place(), [name] { return name; });
-      try {
-        for (long r = 1; r <= saves && !failure; ++r) {
-          form_->bestlesen();
-          std::vector<std::string> read;
-          for (int i = 1; i <= 10; ++i) read.push_back(Row(form_, i)->Caption());
-          const bool fresh = read == std::vector<std::string>(10, "000 ***************");
-          if (!fresh && ListTag(read).empty()) failure = 10;
-          SetTaggedRows(form_, c, r);
-          bester = true;
-          form_->bestschreiben(false);
-          SetTaggedOptions(r);
-          form_->schreiben();
-        }
-      } catch (...) {
-        failure = 11;
-      }
-      _exit(failure);
-    }
-    children.push_back(child);
-  }
-  for (pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "copy " << child << ": " << (WEXITSTATUS(status) == 10 ? "read a mixed list" : "a save was refused");
-  }
-  // Their keepers end with them.
+  const SharedIniPlace place = Place();
+  SaveFromCopiesAtOnce(form_, File().string(), 8, EnvCount("QUORLX_FAULT_SAVES", 25), [place](int c) {
+    StartKeeper(place, [c] { return "copy" + std::to_string(c); });
+  });
+  // Their keepers ended with them.
   while (waitpid(-1, nullptr, 0) > 0) {
   }
-  const std::string path = File().string();
-  const std::string text = ReadText(File());
-  EXPECT_NE(text.find(kOther), std::string::npos) << text;
-  const std::string tag = ListTag(StoredRows(path));
-  EXPECT_NE(tag, "") << text;
-  EXPECT_EQ(tag.substr(tag.find('r')), "r" + std::to_string(saves)) << "the last list is a last save";
-  for (int c = 1; c <= copies; ++c)
-    EXPECT_EQ(OptionsRound(path, "copy" + std::to_string(c)), saves % 200) << "copy" << c;
-  TIniFile ini(path);
-  EXPECT_EQ(ini.ReadString("Beste", "User", "").rfind("copy", 0), 0u);
+  EXPECT_NE(ReadText(File()).find(kOther), std::string::npos);
   ExpectTheInstalledFile();
 }
 

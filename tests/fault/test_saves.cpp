@@ -64,27 +64,11 @@ TEST_F(Saves, AKilledSaveLeavesTheOldOrTheNewFile) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       close(done[0]);
-      try {
-        for (long r = first;; ++r) {
-          SetTaggedRows(form_, 1, r);
-          bester = r % 2 == 0;
-          form_->bestschreiben(false);
-          SetTaggedOptions(r);
-          form_->schreiben();
-          const char byte = 1;
-          if (write(done[1], &byte, 1) != 1) _exit(3);
-        }
-      } catch (...) {
-        _exit(2);
-      }
+      SaveRoundsUntilKilled(form_, first, done[1]);
     }
     close(done[1]);
+    long reported = WaitForARandomInstant(rng, done[0], first - 1);
     char byte;
-    long reported = first - 1;
-    for (int k = static_cast<int>(rng() % 3); k > 0; --k)
-      if (read(done[0], &byte, 1) == 1) ++reported;
-    volatile unsigned spin = 0;
-    for (unsigned k = rng() % 400000; k > 0; --k) spin = spin + 1;
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -123,52 +107,9 @@ TEST_F(Saves, AKilledSaveLeavesTheOldOrTheNewFile) {
 // the list before it saves. Every list read and the list at the end is
 // one that a copy saved whole; no copy's options section is lost.
 TEST_F(Saves, EightCopiesSavingAtOnceLoseNothing) {
-  const int copies = 8;
-  const int saves = EnvCount("QUORLX_FAULT_SAVES", 25);
   WriteText(File(), kOther);
-  std::vector<pid_t> children;
-  for (int c = 1; c <= copies; ++c) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      int failure = 0;
-      try {
-        benutzer = "copy" + std::to_string(c);
-        for (long r = 1; r <= saves && !failure; ++r) {
-          form_->bestlesen();
-          std::vector<std::string> read;
-          for (int i = 1; i <= 10; ++i) read.push_back(Row(form_, i)->Caption());
-          const bool fresh = read == std::vector<std::string>(10, "000 ***************");
-          if (!fresh && ListTag(read).empty()) failure = 10;
-          SetTaggedRows(form_, c, r);
-          bester = true;
-          form_->bestschreiben(false);
-          SetTaggedOptions(r);
-          form_->schreiben();
-        }
-      } catch (...) {
-        failure = 11;
-      }
-      _exit(failure);
-    }
-    children.push_back(child);
-  }
-  for (pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "copy " << child << ": " << (WEXITSTATUS(status) == 10 ? "read a mixed list" : "failed");
-  }
-  const std::string path = File().string();
-  const std::string text = ReadText(File());
-  EXPECT_NE(text.find(kOther), std::string::npos) << text;
-  const std::string tag = ListTag(StoredRows(path));
-  EXPECT_NE(tag, "") << text;
-  EXPECT_EQ(tag.substr(tag.find('r')), "r" + std::to_string(saves)) << "the last list is a last save";
-  for (int c = 1; c <= copies; ++c)
-    EXPECT_EQ(OptionsRound(path, "copy" + std::to_string(c)), saves % 200) << "copy" << c;
-  TIniFile ini(path);
-  EXPECT_EQ(ini.ReadString("Beste", "User", "").rfind("copy", 0), 0u);
+  SaveFromCopiesAtOnce(form_, File().string(), 8, EnvCount("QUORLX_FAULT_SAVES", 25), [](int) {});
+  EXPECT_NE(ReadText(File()).find(kOther), std::string::npos);
   EXPECT_EQ(Entries(shared_), std::vector<std::string>{"QuorlX.mrk"});
 }
 
