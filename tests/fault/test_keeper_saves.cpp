@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,6 +127,69 @@ TEST_F(KeeperSaves, AKilledGameOrKeeperLeavesTheOldOrTheNewFile) {
     ASSERT_NE(ReadText(File()).find(kOther), std::string::npos) << "trial " << trial;
     lastList = list;
     lastOpt = opt;
+  }
+  ExpectTheInstalledFile();
+}
+
+// The keeper stopped in the middle of writing: a file size limit kills it
+// (SIGXFSZ) as its write crosses a point inside what the save changes. At
+// any such point the next one to come finds the old save or the new one,
+// never a file whose first half is new and whose second half is old.
+TEST_F(KeeperSaves, AKeeperCutOffInTheMiddleOfAWriteLeavesTheOldOrTheNewFile) {
+  std::string old = kOther;
+  old += "[Beste]\n";
+  for (int i = 1; i <= 10; ++i) old += "b" + IntToStr(i) + "=" + Format("%.3d", 100 - i) + " c1r1\n";
+  old += "[carla]\nlaut=1\nhund=1\nviel=1\nohne=1\nschnell=1\n";
+  struct Cut {
+    const char* name;
+    const char* at;  // the cut lies just before this text of the file
+    bool list;       // the save of the list, or of the options
+  };
+  const Cut cuts[] = {
+      {"between the list's fifth and sixth rows", "b6=", true},
+      {"between the player's hund and schnell", "schnell=", false},
+  };
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(cut.name);
+    WriteText(File(), old);
+    WriteText(shared_ / "QuorlX.mrk.journal", "");
+    // The save of round 2 changes no length: its cut lies where the old one's does.
+    const rlim_t at = old.find(cut.at);
+    const pid_t game = fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+      const struct rlimit limit = {at, at};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+      StartKeeper(Place(), [] { return std::string("carla"); });
+      benutzer = "carla";
+      bester = false;
+      try {
+        if (cut.list) {
+          SetTaggedRows(form_, 1, 2);
+          form_->bestschreiben(false);
+        } else {
+          SetTaggedOptions(2);
+          form_->schreiben();
+        }
+      } catch (...) {
+        _exit(2);  // refused: the keeper is gone
+      }
+      _exit(0);
+    }
+    int status = 0, keeperStatus = 0;
+    ASSERT_EQ(waitpid(game, &status, 0), game);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << "the save was not refused: " << status;
+    const pid_t keeper = waitpid(-1, &keeperStatus, 0);
+    ASSERT_GT(keeper, 0);
+    EXPECT_TRUE(WIFSIGNALED(keeperStatus) && WTERMSIG(keeperStatus) == SIGXFSZ) << keeperStatus;
+
+    ASSERT_TRUE(ReadSharedIni(Place()));
+    const std::string path = File().string();
+    const std::string tag = ListTag(StoredRows(path));
+    EXPECT_TRUE(tag == "c1r1" || (cut.list && tag == "c1r2")) << "a mixed list\n" << ReadText(File());
+    const int opt = OptionsRound(path, "carla");
+    EXPECT_TRUE(opt == 1 || (!cut.list && opt == 2)) << "torn options\n" << ReadText(File());
+    EXPECT_NE(ReadText(File()).find(kOther), std::string::npos);
   }
   ExpectTheInstalledFile();
 }
