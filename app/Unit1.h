@@ -35,6 +35,7 @@ extern bool abbruch;            // stop request
 extern bool klingt;             // a field is lit
 extern bool letzter;            // the tone played is the newest item
 extern bool gross;              // the name's first letter was upper-cased
+extern bool anzeige;            // an end display runs: Start waits for its end
 
 // --------------------------------------------------------------- options
 
@@ -60,7 +61,7 @@ extern std::string listuser;  // "User" of the best list as last read
 
 // ------------------------------------------------------------ best list
 
-extern bool bester;     // the new entry of this opening lies on rank 1
+extern bool bester;     // the new entry lies on rank 1 (as placed at the opening or at the save)
 extern TLabel* zeile;   // the row that receives the new entry
 
 // ------------------------------------------------------------ playback

@@ -11,6 +11,7 @@
 
 #include "app/Colours.h"
 #include "app/Unit1.h"
+#include "bestlist/Placing.h"
 #include "platform/Sound.h"
 #include "platform/SysUtils.h"
 
@@ -20,13 +21,7 @@ namespace {
 
 const char* const kFreeRank = "000 ***************";
 
-// The first three characters of a row's text (a name may hold letters
-// beyond ASCII, so count characters, not bytes).
-std::string First3(const TLabel* row) {
-  std::u32string text = Utf8ToU32(row->Caption());
-  if (text.size() > 3) text.resize(3);
-  return U32ToUtf8(text);
-}
+std::string First3(const TLabel* row) { return Unit1::First3(row->Caption()); }
 
 }  // namespace
 
@@ -58,34 +53,21 @@ void TFormQuorl::showliste(bool b) {
 
 // Places the score just reached on the first rank whose number is lower
 // and opens the name field there; returns that rank, 0 when none is lower.
+// Only texts move; the colours stay with the ranks.
 int TFormQuorl::PlaceScore(TLabel* const (&rows)[10]) {
-  // Moves the texts of ranks n-1 .. 9 one place down; rank 10's is lost.
-  // The colours stay with the ranks.
-  auto nachunten = [&rows](int n) {
-    if (n > 10) return;
-    for (int a = 10; a >= n; --a) rows[a - 1]->SetCaption(rows[a - 2]->Caption());
-  };
-
-  for (int i = 1; i <= 10; ++i) {
-    zeile = rows[i - 1];
-    // A rank that is no number (an empty row, a text changed by hand)
-    // counts as 0, a free rank: the list always opens and the score is
-    // placed, and the broken text moves down like a free rank's.
-    int rank = 0;
-    if (!TryStrToInt(First3(zeile), rank)) rank = 0;
-    if (rank < punkte) {  // equal scores stay above
-      if (i == 1) bester = true;
-      Edit1->SetTop(listtop + 20 * (i - 1));
-      nachunten(i + 1);
-      zeile->SetCaption(Format("%.3d", punkte));
-      Edit1->Show();
-      const TColor c = punkte >= ziel ? clAqua : clWhite;
-      zeile->Font()->SetColor(c);
-      Edit1->Font()->SetColor(c);
-      return i;
-    }
-  }
-  return 0;
+  ListRows texts;
+  for (int i = 0; i < 10; ++i) texts[i] = rows[i]->Caption();
+  const int i = PlaceEntry(texts, punkte, Format("%.3d", punkte));
+  if (i == 0) return 0;
+  for (int k = i; k <= 10; ++k) rows[k - 1]->SetCaption(texts[k - 1]);
+  zeile = rows[i - 1];
+  if (i == 1) bester = true;
+  Edit1->SetTop(listtop + 20 * (i - 1));
+  Edit1->Show();
+  const TColor c = punkte >= ziel ? clAqua : clWhite;
+  zeile->Font()->SetColor(c);
+  Edit1->Font()->SetColor(c);
+  return i;
 }
 
 // On a full list every rank but the new entry's turns orange, or stays

@@ -88,6 +88,7 @@ void TFormQuorl::druecken(int field) {
     return;
   }
   // Won.
+  anzeige = true;
   Sleep(50);
   if (laut) PlaySound("gewo", SND_RESOURCE | SND_ASYNC);
   dunkel->Show();
@@ -97,6 +98,7 @@ void TFormQuorl::druecken(int field) {
   Label11->Font()->SetColor(clLime);
   blinken(8);
   Sleep(1333);
+  anzeige = false;
   ende();
   showliste(true);
   gew->Hide();
@@ -118,6 +120,7 @@ void TFormQuorl::kreisMouseDown(TObject* Sender, TMouseButton Button, TShiftStat
 }
 
 void TFormQuorl::fehler() {
+  anzeige = true;
   if (laut) {
     PlaySound("err", SND_RESOURCE);
     PlaySound("endex", SND_RESOURCE | SND_ASYNC);
@@ -135,6 +138,7 @@ void TFormQuorl::fehler() {
   falsch->Hide();
   bild->Hide();
   pu->SetCaption("0");
+  anzeige = false;
   showliste(true);
 }
 
@@ -154,7 +158,10 @@ void TFormQuorl::ende() {
   schild->Hide();
   acht2->SetVisible(achtung->Visible());
   RuleEnd();
-  strt->SetEnabled(true);
+  // A stop during an end display ends the game at once, but Start stays
+  // disabled until the display has ended with the list for its score: a
+  // game started inside it would be ended by it and take that score.
+  strt->SetEnabled(!anzeige);
   level->Hide();
   LabelC->Font()->SetColor(kDarkRed);
   LabelC->SetCaption("Am Zug?");

@@ -19,6 +19,7 @@ bool abbruch = false;
 bool klingt = false;
 bool letzter = false;
 bool gross = false;
+bool anzeige = false;
 
 bool laut = true;
 std::uint8_t hund = 0;

@@ -13,11 +13,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <new>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -121,26 +123,31 @@ bool NameMatches(std::string_view inFile, std::string_view name) {
   return !IsUtf8(inFile) && SameName(Cp1252ToUtf8(inFile), name);
 }
 
-// A file that starts with a UTF-16 byte-order mark, as UTF-8 text; a lone
-// surrogate becomes U+FFFD and an odd last byte is dropped.
-std::string Utf16ToUtf8(std::string_view s, bool bigEndian) {
+// The text after a UTF-16 byte-order mark as UTF-8, or nothing when it is
+// no UTF-16: an odd length, a lone surrogate, or a CR or LF byte that is
+// not a 16-bit line break of its own (a file of bytes that merely starts
+// with the two bytes of a mark).
+std::optional<std::string> Utf16ToUtf8(std::string_view s, bool bigEndian) {
+  if (s.size() % 2 != 0) return std::nullopt;
   std::u32string out;
   out.reserve(s.size() / 2);
   auto unit = [&](std::size_t i) -> char32_t {
     const unsigned char a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(s[i + 1]);
     return bigEndian ? (a << 8 | b) : (b << 8 | a);
   };
-  for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
-    char32_t u = unit(i);
-    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < s.size()) {
-      const char32_t v = unit(i + 2);
-      if (v >= 0xDC00 && v <= 0xDFFF) {
-        out.push_back(0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
-        i += 2;
-        continue;
-      }
+  auto isBreakByte = [&](std::size_t i) { return s[i] == '\n' || s[i] == '\r'; };
+  for (std::size_t i = 0; i < s.size(); i += 2) {
+    const char32_t u = unit(i);
+    if ((isBreakByte(i) || isBreakByte(i + 1)) && u != U'\n' && u != U'\r') return std::nullopt;
+    if (u >= 0xDC00 && u <= 0xDFFF) return std::nullopt;
+    if (u >= 0xD800 && u <= 0xDBFF) {
+      const char32_t v = i + 3 < s.size() ? unit(i + 2) : 0;
+      if (v < 0xDC00 || v > 0xDFFF) return std::nullopt;
+      out.push_back(0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+      i += 2;
+      continue;
     }
-    out.push_back(u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
+    out.push_back(u);
   }
   return U32ToUtf8(out);
 }
@@ -198,12 +205,17 @@ Document Parse(std::string_view content) {
     content.remove_prefix(kBom.size());
   } else if (content.size() >= 2 && (content.substr(0, 2) == "\xFF\xFE" || content.substr(0, 2) == "\xFE\xFF")) {
     // UTF-16 from an older version: read as text, written back as UTF-8.
-    decoded = Utf16ToUtf8(content.substr(2), content[0] == '\xFE');
-    content = decoded;
-    // A second mark would turn into a UTF-8 mark when written back and
-    // change what the first line is; it is no text either way.
-    while (content.substr(0, kBom.size()) == kBom) content.remove_prefix(kBom.size());
+    // Bytes that only start like it are read as bytes, every line kept.
+    std::optional<std::string> text = Utf16ToUtf8(content.substr(2), content[0] == '\xFE');
+    if (text) {
+      decoded = std::move(*text);
+      content = decoded;
+      // A second mark would turn into a UTF-8 mark when written back and
+      // change what the first line is; it is no text either way.
+      while (content.substr(0, kBom.size()) == kBom) content.remove_prefix(kBom.size());
+    }
   }
+  doc.lines.reserve(static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1);
   while (!content.empty()) {
     std::size_t nl = content.find('\n');
     Line line;
@@ -317,32 +329,22 @@ bool SetValue(Document& doc, const std::string& section, const std::string& key,
   return true;
 }
 
-// Removes every line of the key in the section; false when there was none.
+// Removes every line of the key in the section, in one pass over the
+// section's lines; false when there was none.
 bool RemoveKey(Document& doc, const std::string& section, const std::string& key) {
   std::size_t header = FindSection(doc, section);
   if (header == npos) return false;
-  std::vector<std::size_t> keys = KeyLines(doc, header);
-  bool removed = false;
-  for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
-    if (NameMatches(Classify(doc.lines[*it].text).name, key)) {
-      doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(*it));
-      removed = true;
-    }
-  }
-  return removed;
-}
-
-// Applies the changes in their order, in the safe forms of their names and
-// values; false when the document stayed as it was.
-bool ApplyChanges(Document& doc, const TIniChanges& changes) {
-  bool changed = false;
-  for (const TIniChanges::Change& c : changes.Changes()) {
-    const std::string section = SafeSection(c.section), key = SafeKey(c.key);
-    changed = (c.kind == TIniChanges::Kind::Delete ? RemoveKey(doc, section, key)
-                                                   : SetValue(doc, section, key, SafeValue(c.value))) ||
-              changed;
-  }
-  return changed;
+  std::size_t end = header + 1;
+  while (end < doc.lines.size() && Classify(doc.lines[end].text).kind != Kind::Section) ++end;
+  const auto first = doc.lines.begin() + static_cast<std::ptrdiff_t>(header) + 1;
+  const auto last = doc.lines.begin() + static_cast<std::ptrdiff_t>(end);
+  const auto kept = std::remove_if(first, last, [&](const Line& line) {
+    const Parsed p = Classify(line.text);
+    return p.kind == Kind::Key && NameMatches(p.name, key);
+  });
+  if (kept == last) return false;
+  doc.lines.erase(kept, last);
+  return true;
 }
 
 // ---------------------------------------------------------------- files
@@ -370,16 +372,61 @@ class Fd {
   int fd_;
 };
 
-std::optional<std::string> ReadAll(int fd) {
-  std::string out;
-  char buf[16384];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) return out;
-    out.append(buf, static_cast<std::size_t>(n));
+// The bounds of a file that is read at all: 1 MiB holds ten thousand
+// players' sections, and no line the game writes comes near 4 KiB. A larger
+// file, or one with a longer line, is damaged: it reads as a missing file
+// and is never written (a save is refused), so nothing of it is lost.
+constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
+constexpr std::size_t kMaxLineBytes = 4096;
+
+// Says once per file and reason why it is not read.
+void TellDamaged(const std::string& path, const char* why) {
+  static std::set<std::string> told;
+  if (told.insert(path + '\n' + why).second)
+    std::fprintf(stderr, "quorlx: %s %s; it is read as empty and not written\n", path.c_str(), why);
+}
+
+bool HasLongLine(std::string_view s) {
+  for (std::size_t start = 0;;) {
+    const std::size_t nl = s.find('\n', start);
+    if ((nl == npos ? s.size() : nl) - start > kMaxLineBytes) return true;
+    if (nl == npos) return false;
+    start = nl + 1;
   }
+}
+
+// The whole content of an open file, or nothing when reading fails or the
+// file is damaged (which is told). Reads no more than the bound allows,
+// whatever size the file claims.
+std::optional<std::string> ReadBounded(int fd, const struct stat& st, const std::string& path) {
+  if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) {
+    TellDamaged(path, "is larger than 1 MiB");
+    return std::nullopt;
+  }
+  std::string out;
+  try {
+    out.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[16384];
+    for (;;) {
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return std::nullopt;
+      if (n == 0) break;
+      out.append(buf, static_cast<std::size_t>(n));
+      if (out.size() > kMaxFileBytes) {
+        TellDamaged(path, "is larger than 1 MiB");
+        return std::nullopt;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    TellDamaged(path, "cannot be read (out of memory)");
+    return std::nullopt;
+  }
+  if (HasLongLine(out)) {
+    TellDamaged(path, "has a line longer than 4096 bytes");
+    return std::nullopt;
+  }
+  return out;
 }
 
 bool WriteAll(int fd, std::string_view data) {
@@ -422,7 +469,43 @@ std::optional<std::string> ReadFile(const std::string& path) {
   }
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return ReadAll(fd.get());
+  return ReadBounded(fd.get(), st, path);
+}
+
+// The transports of routed files.
+struct Route {
+  std::string path;
+  std::shared_ptr<IniTransport> transport;
+};
+std::vector<Route>& Routes() {
+  static std::vector<Route> routes;
+  return routes;
+}
+
+IniTransport* RouteOf(const std::string& path) {
+  for (const Route& r : Routes())
+    if (r.path == path) return r.transport.get();
+  return nullptr;
+}
+
+// The file's bytes, from the disk or through its transport.
+std::optional<std::string> ReadContent(const std::string& path) {
+  if (IniTransport* t = RouteOf(path)) return t->Read();
+  return ReadFile(path);
+}
+
+// The file's lines; nothing when it is missing, unreadable or damaged.
+// A routed file is read through its transport, whose own end applies the
+// same bounds.
+std::optional<Document> Load(const std::string& path) {
+  std::optional<std::string> content = ReadContent(path);
+  if (!content) return std::nullopt;
+  try {
+    return Parse(*content);
+  } catch (const std::bad_alloc&) {
+    TellDamaged(path, "cannot be read (out of memory)");
+    return std::nullopt;
+  }
 }
 
 std::string WithoutTrailingSlashes(std::string path) {
@@ -603,7 +686,7 @@ bool Update(const std::string& path, const std::function<bool(Document&)>& edit,
   if (old.ok()) {
     struct stat st;
     if (::fstat(old.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    std::optional<std::string> text = ReadAll(old.get());
+    std::optional<std::string> text = ReadBounded(old.get(), st, path);
     if (!text) return false;
     content = std::move(*text);
     mode.createMode = 0600;
@@ -643,34 +726,33 @@ std::optional<std::string> Lookup(const Document& doc, const std::string& sectio
   return AsText(Classify(doc.lines[at].text).value);
 }
 
-// The transports of routed files.
-struct Route {
-  std::string path;
-  std::shared_ptr<IniTransport> transport;
-};
-std::vector<Route>& Routes() {
-  static std::vector<Route> routes;
-  return routes;
+// Whether every expectation among the changes holds in the document: an
+// expected value is compared as read, not in the form a write gives it.
+bool ExpectationsHold(const Document& doc, const TIniChanges& changes) {
+  for (const TIniChanges::Change& c : changes.Changes())
+    if (c.kind == TIniChanges::Kind::Expect && Lookup(doc, c.section, c.key).value_or(c.def) != c.value)
+      return false;
+  return true;
 }
 
-IniTransport* RouteOf(const std::string& path) {
-  for (const Route& r : Routes())
-    if (r.path == path) return r.transport.get();
-  return nullptr;
-}
-
-// The file's bytes, from the disk or through its transport.
-std::optional<std::string> ReadContent(const std::string& path) {
-  if (IniTransport* t = RouteOf(path)) return t->Read();
-  return ReadFile(path);
+// Applies the writes and deletes in their order, in the safe forms of their
+// names and values; false when the document stayed as it was.
+bool ApplyChanges(Document& doc, const TIniChanges& changes) {
+  bool changed = false;
+  for (const TIniChanges::Change& c : changes.Changes()) {
+    const std::string section = SafeSection(c.section), key = SafeKey(c.key);
+    if (c.kind == TIniChanges::Kind::Write) changed = SetValue(doc, section, key, SafeValue(c.value)) || changed;
+    else if (c.kind == TIniChanges::Kind::Delete) changed = RemoveKey(doc, section, key) || changed;
+  }
+  return changed;
 }
 
 // The same, read from the file; nothing when the file is missing too.
 std::optional<std::string> Lookup(const std::string& path, const std::string& section,
                                   const std::string& key) {
-  std::optional<std::string> content = ReadContent(path);
-  if (!content) return std::nullopt;
-  return Lookup(Parse(*content), section, key);
+  std::optional<Document> doc = Load(path);
+  if (!doc) return std::nullopt;
+  return Lookup(*doc, section, key);
 }
 
 }  // namespace
@@ -681,7 +763,7 @@ struct TIniFile::Snapshot {
 
 void TIniFile::ReadSnapshot() {
   auto snap = std::make_unique<Snapshot>();
-  if (std::optional<std::string> content = ReadContent(path_)) snap->doc = Parse(*content);
+  if (std::optional<Document> doc = Load(path_)) snap->doc = std::move(*doc);
   snapshot_ = std::move(snap);
 }
 
@@ -738,21 +820,39 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
 void TIniFile::UpdateFile(const TIniChanges& changes) {
   snapshot_.reset();
   if (changes.Empty()) return;
-  bool writes = false;
-  for (const TIniChanges::Change& c : changes.Changes()) writes = writes || c.kind != TIniChanges::Kind::Delete;
-  bool written;
+  using Kind = TIniChanges::Kind;
+  bool writes = false, expects = false;
+  for (const TIniChanges::Change& c : changes.Changes()) {
+    writes = writes || c.kind == Kind::Write;
+    expects = expects || c.kind == Kind::Expect;
+  }
+  IniUpdate outcome = IniUpdate::Refused;
   if (IniTransport* t = RouteOf(path_)) {
-    written = t->Update(changes);
+    outcome = t->Update(changes);
   } else {
     if (writes && !folder_.empty()) MakeFolders(folder_);
-    written = Update(path_, [&](Document& doc) { return ApplyChanges(doc, changes); }, !writes);
+    bool held = true;
+    try {
+      const bool written = Update(
+          path_,
+          [&](Document& doc) {
+            held = ExpectationsHold(doc, changes);
+            return held && ApplyChanges(doc, changes);
+          },
+          !writes && !expects);
+      outcome = !held ? IniUpdate::Changed : written ? IniUpdate::Done : IniUpdate::Refused;
+    } catch (const std::bad_alloc&) {
+      outcome = IniUpdate::Refused;  // out of memory: refused like any failed write
+    }
   }
-  if (!written && writes) throw EIniFileException("In " + path_ + " kann nicht geschrieben werden");
+  if (outcome == IniUpdate::Changed) throw EIniFileChanged(path_ + " changed meanwhile");
+  if (outcome == IniUpdate::Refused && writes)
+    throw EIniFileException("In " + path_ + " kann nicht geschrieben werden");
 }
 
 void TIniChanges::WriteString(const std::string& section, const std::string& key,
                               const std::string& value) {
-  changes_.push_back({Kind::Write, section, key, value});
+  changes_.push_back({Kind::Write, section, key, value, {}});
 }
 
 void TIniChanges::WriteInteger(const std::string& section, const std::string& key, int value) {
@@ -764,7 +864,12 @@ void TIniChanges::WriteBool(const std::string& section, const std::string& key, 
 }
 
 void TIniChanges::DeleteKey(const std::string& section, const std::string& key) {
-  changes_.push_back({Kind::Delete, section, key, ""});
+  changes_.push_back({Kind::Delete, section, key, {}, {}});
+}
+
+void TIniChanges::Expect(const std::string& section, const std::string& key, const std::string& value,
+                         const std::string& def) {
+  changes_.push_back({Kind::Expect, section, key, value, def});
 }
 
 namespace {
@@ -796,7 +901,7 @@ std::string TIniChanges::Encode() const {
   PutU32(out, static_cast<std::uint32_t>(changes_.size()));
   for (const Change& c : changes_) {
     out.push_back(static_cast<char>(c.kind));
-    for (const std::string* t : {&c.section, &c.key, &c.value}) {
+    for (const std::string* t : {&c.section, &c.key, &c.value, &c.def}) {
       PutU32(out, static_cast<std::uint32_t>(t->size()));
       out += *t;
     }
@@ -806,16 +911,17 @@ std::string TIniChanges::Encode() const {
 
 std::optional<TIniChanges> TIniChanges::Decode(std::string_view in) {
   std::uint32_t count = 0;
-  // Every change takes at least 13 bytes: a count beyond that is a lie.
-  if (!TakeU32(in, count) || count > in.size() / 13) return std::nullopt;
+  // Every change takes at least 17 bytes: a count beyond that is a lie.
+  if (!TakeU32(in, count) || count > in.size() / 17) return std::nullopt;
   TIniChanges out;
   for (std::uint32_t i = 0; i < count; ++i) {
     if (in.empty()) return std::nullopt;
     Change c;
     c.kind = static_cast<Kind>(in.front());
     in.remove_prefix(1);
-    if (c.kind != Kind::Write && c.kind != Kind::Delete) return std::nullopt;
-    if (!TakeText(in, c.section) || !TakeText(in, c.key) || !TakeText(in, c.value)) return std::nullopt;
+    if (c.kind != Kind::Write && c.kind != Kind::Delete && c.kind != Kind::Expect) return std::nullopt;
+    if (!TakeText(in, c.section) || !TakeText(in, c.key) || !TakeText(in, c.value) || !TakeText(in, c.def))
+      return std::nullopt;
     out.changes_.push_back(std::move(c));
   }
   if (!in.empty()) return std::nullopt;
@@ -832,9 +938,6 @@ void RouteIniFile(const std::string& path, std::shared_ptr<IniTransport> transpo
 
 namespace {
 
-// Beyond this the file is no settings file of ours (ten thousand players'
-// sections fit into it), and it is neither read further nor rewritten.
-constexpr std::size_t kSharedLimit = std::size_t{1} << 20;
 // The companion's header: a mark, the content's length and checksum.
 constexpr std::string_view kJournalMark = "QXJ1";
 constexpr std::size_t kJournalHeader = 12;
@@ -849,7 +952,7 @@ std::uint32_t Checksum(std::string_view data) {
 }
 
 // Up to `limit` + 1 bytes from the start of the file.
-std::optional<std::string> ReadBounded(int fd, std::size_t limit) {
+std::optional<std::string> ReadUpTo(int fd, std::size_t limit) {
   std::string out;
   char buf[16384];
   for (off_t at = 0;;) {
@@ -896,8 +999,13 @@ class SharedSession {
     return Recover();
   }
 
-  // The file's bytes, at most one beyond the limit.
-  std::optional<std::string> Content() { return ReadBounded(file_.get(), kSharedLimit); }
+  // The file's bytes; nothing when it cannot be read or is damaged (too
+  // large, a line too long), which is said once.
+  std::optional<std::string> Content() {
+    struct stat st;
+    if (::fstat(file_.get(), &st) != 0) return std::nullopt;
+    return ReadBounded(file_.get(), st, place_.folder + "/" + place_.name);
+  }
 
   // The new content: into the companion, then into the file, then the
   // companion emptied. A kill between any two steps leaves a companion
@@ -943,7 +1051,7 @@ class SharedSession {
   // A complete companion is the newest save: it goes into the file. An
   // incomplete one is from a save killed before the file was touched.
   bool Recover() {
-    std::optional<std::string> j = ReadBounded(journal_.get(), kSharedLimit + kJournalHeader);
+    std::optional<std::string> j = ReadUpTo(journal_.get(), kMaxFileBytes + kJournalHeader);
     if (!j) return false;
     if (j->empty()) return true;
     const std::string_view r = *j;
@@ -982,23 +1090,32 @@ class SharedSession {
 }  // namespace
 
 std::optional<std::string> ReadSharedIni(const SharedIniPlace& place) {
-  SharedSession s(place);
-  if (!s.Open()) return std::nullopt;
-  return s.Content();
+  try {
+    SharedSession s(place);
+    if (!s.Open()) return std::nullopt;
+    return s.Content();
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
 }
 
-bool UpdateSharedIni(const SharedIniPlace& place, const TIniChanges& changes) {
-  SharedSession s(place);
-  if (!s.Open()) return false;
-  std::optional<std::string> content = s.Content();
-  if (!content) return false;
-  if (content->size() > kSharedLimit) {
-    Say(place, place.name, "is larger than a settings file can be; not rewritten");
-    return false;
+IniUpdate UpdateSharedIni(const SharedIniPlace& place, const TIniChanges& changes) {
+  try {
+    SharedSession s(place);
+    if (!s.Open()) return IniUpdate::Refused;
+    std::optional<std::string> content = s.Content();
+    if (!content) return IniUpdate::Refused;
+    Document doc = Parse(*content);
+    if (!ExpectationsHold(doc, changes)) return IniUpdate::Changed;
+    if (!ApplyChanges(doc, changes)) return IniUpdate::Done;
+    const std::string data = Serialize(doc);
+    // A change that would leave the file damaged for every player is not made.
+    if (data.size() > kMaxFileBytes || HasLongLine(data)) {
+      Say(place, place.name, "would grow beyond what a settings file may hold; not rewritten");
+      return IniUpdate::Refused;
+    }
+    return s.Save(data) ? IniUpdate::Done : IniUpdate::Refused;
+  } catch (const std::bad_alloc&) {
+    return IniUpdate::Refused;  // out of memory: refused like any failed write
   }
-  Document doc = Parse(*content);
-  if (!ApplyChanges(doc, changes)) return true;
-  const std::string data = Serialize(doc);
-  if (data.size() > kSharedLimit) return false;
-  return s.Save(data);
 }

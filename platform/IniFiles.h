@@ -17,6 +17,13 @@ class EIniFileException : public Exception {
   using Exception::Exception;
 };
 
+// An update whose expectation no longer held: the file was changed by
+// another writer since the caller read it, and this update changed nothing.
+class EIniFileChanged : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // Section and key names compare without regard to case. Each write reaches
 // the file before the call returns; writing replaces the file atomically,
 // so no reader ever sees a torn file. A path without a folder lies in the
@@ -34,8 +41,15 @@ class EIniFileException : public Exception {
 //   edited by hand rely on it. A value is otherwise returned verbatim.
 // - Text is UTF-8. A name or value that is not valid UTF-8 is read as
 //   Windows-1252 (files of older versions of the game); a file that starts
-//   with a UTF-16 byte-order mark (LE or BE) is read as UTF-16, and the next
-//   write that changes it writes the whole file as UTF-8 without a mark.
+//   with a UTF-16 byte-order mark (LE or BE) and decodes as UTF-16 (even
+//   length, no lone surrogate, every CR and LF byte part of a 16-bit line
+//   break) is read as UTF-16, and the next write that changes it writes the
+//   whole file as UTF-8 without a mark. A file that only starts with the
+//   two bytes of a mark is read as bytes like any other.
+// - A file larger than 1 MiB, or with a line longer than 4096 bytes, is
+//   damaged: it is not parsed, reads as a missing file, and every write
+//   that would change it is refused (stderr says so once). Running out of
+//   memory while reading a file counts the same.
 // - A write changes only the line of its key, and that line only when its
 //   value differs (or inserts one after the
 //   section's last key line, or appends a new section at the end of the
@@ -67,20 +81,26 @@ class TIniChanges {
   void WriteInteger(const std::string& section, const std::string& key, int value);
   void WriteBool(const std::string& section, const std::string& key, bool value);
   void DeleteKey(const std::string& section, const std::string& key);
+  // The update goes ahead only when the key still reads as `value`, a
+  // missing key reading as `def` (as ReadString does). Every expectation
+  // is checked under the lock before any change of the same update.
+  void Expect(const std::string& section, const std::string& key, const std::string& value,
+              const std::string& def);
   bool Empty() const { return changes_.empty(); }
 
   // The kind of a change is one byte when the changes travel to another
   // process (Encode); a new kind needs a letter here and its handling in
   // the edit of the file.
-  enum class Kind : char { Write = 'W', Delete = 'D' };
+  enum class Kind : char { Write = 'W', Delete = 'D', Expect = 'E' };
   struct Change {
     Kind kind = Kind::Write;
     std::string section, key, value;
+    std::string def;  // Expect: what a missing key reads as
   };
   const std::vector<Change>& Changes() const { return changes_; }
 
   // The changes as bytes: a count, then per change its kind byte and
-  // section, key and value, each a 32-bit length and the bytes. Decode
+  // section, key, value and default, each a 32-bit length and the bytes. Decode
   // takes exactly that back and nothing else (an unknown kind, a cut-off
   // or trailing byte give nothing).
   std::string Encode() const;
@@ -90,6 +110,10 @@ class TIniChanges {
   std::vector<Change> changes_;
 };
 
+// How an update of a file ended: done (or nothing to change), refused, or
+// not made because an expectation no longer held.
+enum class IniUpdate { Done, Refused, Changed };
+
 // A process that holds the right to a file on behalf of this one (the
 // keeper of the shared file, platform/Keeper.h). TIniFile objects for a
 // routed path reach the file only through it.
@@ -98,8 +122,8 @@ class IniTransport {
   virtual ~IniTransport() = default;
   // The file's bytes; nothing when it cannot be read.
   virtual std::optional<std::string> Read() = 0;
-  // False when the write was refused or could not be asked for.
-  virtual bool Update(const TIniChanges& changes) = 0;
+  // Refused when the write was refused or could not be asked for.
+  virtual IniUpdate Update(const TIniChanges& changes) = 0;
 };
 
 // From now on the file at `path` (exactly as TIniFile is given it) is read
@@ -115,14 +139,15 @@ void RouteIniFile(const std::string& path, std::shared_ptr<IniTransport> transpo
 // then empties the companion; whoever next finds a complete companion
 // copies it into the file first, so a save killed at any instant leaves
 // the old content or the new one. The lock is waited for a few seconds at
-// most.
+// most. A damaged file (too large, a line too long, out of memory while
+// reading it) reads as nothing and is not rewritten, as everywhere.
 struct SharedIniPlace {
   std::string folder;  // without a trailing slash
   std::string name;
   uid_t owner = 0;
 };
 std::optional<std::string> ReadSharedIni(const SharedIniPlace& place);
-bool UpdateSharedIni(const SharedIniPlace& place, const TIniChanges& changes);
+IniUpdate UpdateSharedIni(const SharedIniPlace& place, const TIniChanges& changes);
 
 class TIniFile {
  public:
@@ -159,7 +184,8 @@ class TIniFile {
   // every reader and writer sees all of the changes or none. The lines come
   // out as the same writes one by one would leave them. When the system
   // refuses, raises EIniFileException and the file stays as it was (changes
-  // that only delete report no failure, as DeleteKey).
+  // that only delete report no failure, as DeleteKey). When an expectation
+  // fails, raises EIniFileChanged and changes nothing.
   void UpdateFile(const TIniChanges& changes);
 
  private:

@@ -98,7 +98,8 @@ void Say(const char* what) { std::fprintf(stderr, "quorlx keeper: %s\n", what); 
       if (!changes) Say("an update it does not understand was refused");
       for (std::size_t i = 0; allowed && i < changes->Changes().size(); ++i) allowed = KeeperAllows(changes->Changes()[i], login);
       if (changes && !allowed) Say("a change outside the player's own section and the best list was refused");
-      sent = SendFrame(fd, allowed && UpdateSharedIni(place, *changes) ? 'Y' : 'N', "");
+      const IniUpdate done = allowed ? UpdateSharedIni(place, *changes) : IniUpdate::Refused;
+      sent = SendFrame(fd, done == IniUpdate::Done ? 'Y' : done == IniUpdate::Changed ? 'C' : 'N', "");
     } else {
       Say("a request it does not understand was refused");
       sent = SendFrame(fd, 'N', "");
@@ -125,9 +126,10 @@ class KeeperClient : public IniTransport {
     return answer.substr(1);
   }
 
-  bool Update(const TIniChanges& changes) override {
+  IniUpdate Update(const TIniChanges& changes) override {
     std::string answer;
-    return Ask('U', changes.Encode(), answer) && answer == "Y";
+    if (!Ask('U', changes.Encode(), answer)) return IniUpdate::Refused;
+    return answer == "Y" ? IniUpdate::Done : answer == "C" ? IniUpdate::Changed : IniUpdate::Refused;
   }
 
  private:
@@ -151,7 +153,7 @@ class KeeperClient : public IniTransport {
 bool KeeperAllows(const TIniChanges::Change& c, const std::string& login) {
   if (c.section == login) return true;
   if (c.section != "Beste") return false;
-  if (c.key == "User") return c.kind == TIniChanges::Kind::Delete || c.value == login;
+  if (c.key == "User") return c.kind != TIniChanges::Kind::Write || c.value == login;
   for (int i = 1; i <= 10; ++i)
     if (c.key == "b" + std::to_string(i)) return true;
   return false;

@@ -11,7 +11,8 @@
 // The protocol, both ways: a 32-bit length (little-endian) of what
 // follows, then a kind byte and its fields.
 //   'R'                        read the file: answer 'F' + the bytes, or 'N'
-//   'U' + TIniChanges::Encode  one update: answer 'Y' done, 'N' refused
+//   'U' + TIniChanges::Encode  one update: answer 'Y' done, 'N' refused,
+//                              'C' not made: an expectation no longer held
 // A request of another kind, one that is cut off, larger than
 // kKeeperRequestLimit, or that changes what is not the player's is
 // refused and said in one line on stderr; one that breaks the framing
@@ -27,7 +28,10 @@
 
 #include "platform/IniFiles.h"
 
-inline constexpr std::size_t kKeeperRequestLimit = 64 * 1024;
+// The largest update the game asks for, a save of the list with each of
+// its ten rows expected and written at the longest line a file may hold,
+// is about 85 KiB.
+inline constexpr std::size_t kKeeperRequestLimit = 256 * 1024;
 // An answer holds at most the file (whose own limit is 1 MiB) and a byte.
 inline constexpr std::size_t kKeeperAnswerLimit = (std::size_t{1} << 20) + 16;
 
@@ -46,5 +50,6 @@ pid_t StartKeeper(const SharedIniPlace& place, const std::function<std::string()
 
 // Whether a change is the player's to make: a key of the player's own
 // section, or one of the best list's ten rows, or its "User" with the
-// player's own name (deleted when the list is cleared).
+// player's own name (deleted when the list is cleared). An expectation is
+// allowed on the same keys, whatever value it expects.
 bool KeeperAllows(const TIniChanges::Change& change, const std::string& login);

@@ -7,11 +7,15 @@
 // other running copies wrote in the meantime is seen.
 
 #include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Unit1.h"
+#include "bestlist/Placing.h"
 #include "platform/IniFiles.h"
 #include "platform/SysUtils.h"
 #include "platform/System.h"
@@ -36,6 +40,23 @@ const char* const kFreeRank = "000 ***************";
 bool IsFolder(const std::string& path) {
   struct stat st {};
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The ten rows as this copy last read them from the file or saved them;
+// empty before the first read. A save of a new entry expects the file to
+// hold them still.
+std::vector<std::string> seen;
+
+// How often a save places its entry again when other copies keep saving
+// in between, before it gives up with the refusal.
+constexpr int kSaveAttempts = 100;
+
+std::string RowKey(int i) { return "b" + IntToStr(i + 1); }
+
+ListRows ReadRows(TIniFile& ini) {
+  ListRows rows;
+  for (int i = 0; i < 10; ++i) rows[i] = ini.ReadString(kBeste, RowKey(i), kFreeRank);
+  return rows;
 }
 
 }  // namespace
@@ -105,24 +126,57 @@ void TFormQuorl::bestlesen() {
   // The ten rows and "User" of one save, even while another copy saves.
   ini->ReadSnapshot();
   TLabel* const rows[10] = {b1, b2, b3, b4, b5, b6, b7, b8, b9, b10};
-  for (int i = 0; i < 10; ++i)
-    rows[i]->SetCaption(ini->ReadString(kBeste, "b" + IntToStr(i + 1), kFreeRank));
+  const ListRows read = ReadRows(*ini);
+  for (int i = 0; i < 10; ++i) rows[i]->SetCaption(read[i]);
+  seen.assign(read.begin(), read.end());
   listuser = ini->ReadString(kBeste, "User", "");
 }
 
 // b: the list has just been cleared, which also forgets who holds rank 1.
 // The ten rows and "User" go into the file in one replacement, so another
 // running copy never reads a list that is half written.
+//
+// A new entry is saved into the list as the file holds it at the moment of
+// saving: the rows shown go in only while the file still holds the rows
+// they were made from. When another copy saved in between, the entry is
+// placed again into the file's list by the list's own rule, so both
+// entries are kept, and the rows shown become what is saved; "User" is
+// written when the entry lands on rank 1 then. Clearing writes the free
+// rows whatever the file holds.
 void TFormQuorl::bestschreiben(bool b) {
   auto ini = std::make_unique<TIniFile>(inidatei);
   TLabel* const rows[10] = {b1, b2, b3, b4, b5, b6, b7, b8, b9, b10};
-  TIniChanges c;
-  for (int i = 0; i < 10; ++i) c.WriteString(kBeste, "b" + IntToStr(i + 1), rows[i]->Caption());
-  if (b)
-    c.DeleteKey(kBeste, "User");
-  else if (bester)
-    c.WriteString(kBeste, "User", benutzer);
-  ini->UpdateFile(c);
+  const bool entry = !b && Edit1->Visible() && std::find(std::begin(rows), std::end(rows), zeile) != std::end(rows);
+  const std::string text = entry ? zeile->Caption() : "";
+  bool current = b || seen.size() == 10;
+  for (int attempt = 1;; ++attempt) {
+    if (!current) {
+      ini->ReadSnapshot();
+      ListRows now = ReadRows(*ini);
+      seen.assign(now.begin(), now.end());
+      const int rank = entry ? PlaceEntry(now, punkte, text) : 0;
+      bester = rank == 1;
+      for (int i = 0; i < 10; ++i) rows[i]->SetCaption(now[i]);
+      if (rank > 0) zeile = rows[rank - 1];
+    }
+    TIniChanges c;
+    if (!b)
+      for (int i = 0; i < 10; ++i) c.Expect(kBeste, RowKey(i), seen[i], kFreeRank);
+    for (int i = 0; i < 10; ++i) c.WriteString(kBeste, RowKey(i), rows[i]->Caption());
+    if (b)
+      c.DeleteKey(kBeste, "User");
+    else if (bester)
+      c.WriteString(kBeste, "User", benutzer);
+    try {
+      ini->UpdateFile(c);
+      break;
+    } catch (const EIniFileChanged&) {
+      if (attempt == kSaveAttempts) throw EIniFileException("In " + ini->FileName() + " kann nicht geschrieben werden");
+      current = false;
+    }
+  }
+  seen.clear();
+  for (TLabel* row : rows) seen.push_back(row->Caption());
 }
 
 }  // namespace Unit1

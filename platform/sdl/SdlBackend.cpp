@@ -89,8 +89,9 @@ class SdlBackend : public Backend {
     // straight into the window's own framebuffer (on X11 an image shared
     // with the server), with no renderer and no texture in between.
     AwaitDisplay();
-    window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * scale_,
-                               h * scale_, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    const SDL_Point at = FitOnScreen(w, h);
+    window_ = SDL_CreateWindow(caption.c_str(), at.x, at.y, w * scale_, h * scale_,
+                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     if (!window_) FailStart("cannot create the window");
     if (!SDL_GetWindowSurface(window_)) FailStart("cannot draw in the window");
     win_w_ = w;
@@ -379,6 +380,33 @@ class SdlBackend : public Backend {
     return (c & 0xFF) << f.Rshift | ((c >> 8) & 0xFF) << f.Gshift | ((c >> 16) & 0xFF) << f.Bshift | f.Amask;
   }
 
+  // The window's place, centred on the first screen; its scale is lowered
+  // to the largest whose window fits the screen's usable area (the screen
+  // less the desktop's panels), at least 1, and a window that fits lies
+  // wholly inside that area.
+  SDL_Point FitOnScreen(int w, int h) {
+    SDL_Rect screen, usable;
+    if (SDL_GetDisplayBounds(0, &screen) != 0 || SDL_GetDisplayUsableBounds(0, &usable) != 0 ||
+        SDL_IntersectRect(&screen, &usable, &usable) != SDL_TRUE)
+      return {static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED)};
+    int fit = scale_;
+    while (fit > 1 && (w * fit > usable.w || h * fit > usable.h)) --fit;
+    if (fit != scale_) {
+      std::fprintf(stderr,
+                   "quorlx: --scale %d makes a window of %d x %d, larger than the screen's usable %d x %d;"
+                   " shown at --scale %d\n",
+                   scale_, w * scale_, h * scale_, usable.w, usable.h, fit);
+      scale_ = fit;
+    }
+    // Centred on the screen as always, then moved inside the usable area;
+    // one larger than it keeps its top-left corner, title and buttons, in.
+    auto place = [](int centred, int size, int from, int room) {
+      return std::max(from, std::min(centred, from + room - size));
+    };
+    return {place(screen.x + (screen.w - w * scale_) / 2, w * scale_, usable.x, usable.w),
+            place(screen.y + (screen.h - h * scale_) / 2, h * scale_, usable.y, usable.h)};
+  }
+
   struct Cursor {
     CursorImage image;
     SDL_Cursor* made;
@@ -604,7 +632,7 @@ class SdlBackend : public Backend {
   bool trimmed_ = false;  // the heap was trimmed after the start
   int timer_fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
 
-  const int scale_;
+  int scale_;  // lowered once, when the window is made, if it does not fit the screen
   TPoint rest_{0, 0};  // the window's place on the screen beyond whole blocks
   TPoint placed_{INT_MIN, INT_MIN};  // where a drag put the window last
   TPoint press_rest_{0, 0};  // the last press's place within its block

@@ -178,6 +178,19 @@ region_is() {
   [ "$(pixel_difference "$out" "$expected")" = 0 ]
 }
 
+# The window at x y w h shows FRAME (a headless frame of scale 1) with
+# every pixel as a uniform N x N block; the window's picture shrunk back to
+# scale 1 is left in DIR/unscaled.png.
+#   shown_in_blocks N FRAME
+shown_in_blocks() {
+  local n="$1" frame="$2"
+  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$dir/window.png" 2>/dev/null || return 1
+  convert "$dir/window.png" -sample "$(( w / n ))x$(( h / n ))!" "$dir/unscaled.png"
+  convert "$dir/unscaled.png" -sample "${w}x${h}!" "$dir/blocks.png"
+  [ "$(pixel_difference "$dir/unscaled.png" "$frame")" = 0 ] &&
+    [ "$(pixel_difference "$dir/blocks.png" "$dir/window.png")" = 0 ]
+}
+
 # A window's top-left corner is at X Y.
 window_at() {
   local id="$1" wx wy

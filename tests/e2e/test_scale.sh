@@ -14,15 +14,8 @@ launch "$bin" --scale 2
 
 # Every window pixel is a 2 x 2 block: the blocks are uniform, and one
 # pixel of each is the frame of scale 1.
-shown_at_half() {
-  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$dir/window.png" 2>/dev/null || return 1
-  convert "$dir/window.png" -sample 50% "$dir/half.png"
-  convert "$dir/half.png" -sample 200% "$dir/blocks.png"
-  [ "$(pixel_difference "$dir/half.png" "$dir/idle.ppm")" = 0 ] &&
-    [ "$(pixel_difference "$dir/blocks.png" "$dir/window.png")" = 0 ]
-}
-wait_for 10 shown_at_half ||
-  fail "$(pixel_difference "$dir/half.png" "$dir/idle.ppm") pixels differ from the scale-1 frame at half size"
+wait_for 10 shown_in_blocks 2 "$dir/idle.ppm" ||
+  fail "$(pixel_difference "$dir/unscaled.png" "$dir/idle.ppm") pixels differ from the scale-1 frame at half size"
 
 # The cursor grows with the window: the arrow's 32 x 32 picture shows as
 # 64 x 64 (the desktop's cursor image, asked through XFixes).

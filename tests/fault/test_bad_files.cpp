@@ -17,7 +17,6 @@ namespace {
 using namespace Unit1;
 using namespace std::string_literals;
 
-const TPoint kFieldPoint[4] = {{128, 146}, {245, 149}, {128, 262}, {244, 260}};
 // Another player's options: in every file, and still there after the game.
 const char* const kBert = "[bert]\nlaut=0\nfarbe=blau\n";
 
@@ -56,25 +55,7 @@ bool IsSubsequence(const std::vector<std::string>& part, const std::vector<std::
   return at == part.size();
 }
 
-class BadFiles : public QuorlTest {
- protected:
-  // One game: the first level repeated, then a wrong press (1 point), or
-  // all 13 levels (91 points). Returns when the best list is open.
-  void PlayGame(bool win) {
-    backend_->AdvanceClock(1000);
-    backend_->Click(306, 36);
-    backend_->RunScript();
-    for (int level = 1; level <= (win ? 13 : 1); ++level) {
-      const std::vector<int> seq = folge;
-      for (int f : seq) Press(f);
-    }
-    if (!win) Press((folge[zug] + 1) % 4);
-  }
-  void Press(int f) {
-    backend_->Wait(10).Move(kFieldPoint[f].X, kFieldPoint[f].Y).Wait(10).Press(mbLeft).Release(mbLeft);
-    backend_->RunScript();
-  }
-};
+using BadFiles = quorlx_fault::GameTest;
 
 TEST_F(BadFiles, EachInAGamePlayedToItsEnd) {
   std::string garbage;
@@ -87,12 +68,13 @@ TEST_F(BadFiles, EachInAGamePlayedToItsEnd) {
     bool win;           // 91 points; else 1 point
     bool keepsBytes;    // every line kept byte for byte (not a re-encoded file)
     bool bert = true;   // holds the other player's options
+    bool damaged = false;  // too large or a line too long: read as empty, never written
   };
   const Case cases[] = {
       {"empty", "", false, true, false},
       {"4 KB of binary garbage", garbage + "\n" + kBert, false, true},
-      {"50 MB", big, false, true},
-      {"a 1 MB line", "[Beste]\nb1=" + std::string(1 << 20, 'A') + "\n" + kBert, true, true},
+      {"50 MB", big, false, true, true, true},
+      {"a 64 KB line", "[Beste]\nb1=" + std::string(1 << 16, 'A') + "\n" + kBert, true, true, true, true},
       {"no final newline", std::string("[Beste]\n") + Ranks(1, 2, 50) + kBert + "[x]\ny=1", false, true},
       {"CRLF", "[Beste]\r\nb1=050 Ann\r\n[bert]\r\nlaut=0\r\nfarbe=blau\r\n", false, true},
       {"UTF-8 byte-order mark", "\xEF\xBB\xBF[Beste]\nb1=050 Ann\n" + std::string(kBert), false, true},
@@ -110,6 +92,7 @@ TEST_F(BadFiles, EachInAGamePlayedToItsEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteText(File(), c.file);
+    testing::internal::CaptureStderr();
     Start();
     benutzer = "carla";
     Application->ProcessMessages();
@@ -122,6 +105,19 @@ TEST_F(BadFiles, EachInAGamePlayedToItsEnd) {
     ASSERT_TRUE(form_->Edit1->Visible()) << "the score was not placed";
     backend_->Type("zoe").Key(VK_RETURN);
     backend_->RunScript();
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (c.damaged) {
+      // The defaults and an empty list; the save is refused and the file
+      // stays as it was; stderr said so once.
+      EXPECT_TRUE(laut);
+      EXPECT_EQ(form_->b2->Caption(), "000 ***************");
+      EXPECT_EQ(backend_->Messages(), std::vector<std::string>{"In " + File().string() + " kann nicht geschrieben werden"});
+      EXPECT_TRUE(ReadText(File()) == c.file) << "the damaged file was changed";
+      EXPECT_NE(said.find(File().string()), std::string::npos) << said;
+      EXPECT_EQ(said.find(File().string()), said.rfind(File().string())) << said;
+      Stop();
+      continue;
+    }
     EXPECT_FALSE(form_->Panel2->Visible()) << "the list did not close";
     EXPECT_TRUE(form_->strt->Enabled());
 

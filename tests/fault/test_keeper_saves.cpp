@@ -164,6 +164,7 @@ TEST_F(KeeperSaves, AKeeperCutOffInTheMiddleOfAWriteLeavesTheOldOrTheNewFile) {
       benutzer = "carla";
       bester = false;
       try {
+        form_->bestlesen();
         if (cut.list) {
           SetTaggedRows(form_, 1, 2);
           form_->bestschreiben(false);

@@ -29,7 +29,7 @@ std::vector<std::string> Entries(const fs::path& dir) {
   return names;
 }
 
-class Saves : public QuorlTest {
+class Saves : public GameTest {
  protected:
   void SetUp() override {
     QuorlTest::SetUp();
@@ -44,9 +44,10 @@ class Saves : public QuorlTest {
 TEST_F(Saves, AKilledSaveLeavesTheOldOrTheNewFile) {
   const int trials = EnvCount("QUORLX_FAULT_KILLS", 200);
   benutzer = "carla";
+  WriteText(File(), kOther);
+  form_->bestlesen();
   SetTaggedRows(form_, 0, 0);
   SetTaggedOptions(0);
-  WriteText(File(), kOther);
   form_->bestschreiben(false);
   form_->schreiben();
 
@@ -103,9 +104,82 @@ TEST_F(Saves, AKilledSaveLeavesTheOldOrTheNewFile) {
   }
 }
 
-// Eight copies save their options and the best list at once, each reading
-// the list before it saves. Every list read and the list at the end is
-// one that a copy saved whole; no copy's options section is lost.
+// Two copies of the game on one file, each played to the list through
+// the window: both place one point on the same rank, then A confirms
+// "anna" and B "bert" after it. Both entries are kept, placed by the
+// list's rule into the list as it was at each save (an equal score stays
+// above), and "User" goes to whoever landed on rank 1 then.
+TEST_F(Saves, TwoGamesOnOneFileKeepBothEntries) {
+  const std::string free = "000 ***************";
+  struct Case {
+    const char* what;
+    std::string rows;                    // section "Beste" before
+    std::vector<std::string> stored;     // the ten rows after both saves
+    std::string user;                    // "User" after them
+  };
+  const Case cases[] = {
+      {"below two entries", "b1=050 Cleo\nb2=020 Dora\n",
+       {"050 Cleo", "020 Dora", "001 Anna", "001 Bert", free, free, free, free, free, free}, ""},
+      {"on an empty list", "",
+       {"001 Anna", "001 Bert", free, free, free, free, free, free, free, free}, "anna"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stop();
+    WriteText(File(), "[Beste]\n" + c.rows + kOther);
+    Start();
+    Application->ProcessMessages();
+    int toA[2], toB[2];
+    ASSERT_EQ(pipe(toA), 0);
+    ASSERT_EQ(pipe(toB), 0);
+    const pid_t copyB = fork();
+    ASSERT_GE(copyB, 0);
+    if (copyB == 0) {
+      close(toA[0]);
+      close(toB[1]);
+      int failure = 0;
+      benutzer = "bert";
+      PlayGame(false);
+      if (!form_->Edit1->Visible()) failure = 10;
+      char byte = 1;
+      if (write(toA[1], &byte, 1) != 1 || read(toB[0], &byte, 1) != 1) _exit(11);  // list open; A saved
+      backend_->Type("bert").Key(VK_RETURN);
+      backend_->RunScript();
+      if (form_->Panel2->Visible() || !backend_->Messages().empty()) failure = 12;
+      // The list shows what was saved.
+      ClickOn(form_->liste);
+      for (int i = 1; i <= 10 && !failure; ++i)
+        if (Row(form_, i)->Caption() != c.stored[i - 1]) failure = 13;
+      _exit(failure);
+    }
+    close(toA[1]);
+    close(toB[0]);
+    benutzer = "anna";
+    PlayGame(false);
+    ASSERT_TRUE(form_->Edit1->Visible());
+    char byte = 0;
+    ASSERT_EQ(read(toA[0], &byte, 1), 1) << "copy B did not reach the list";
+    backend_->Type("anna").Key(VK_RETURN);
+    backend_->RunScript();
+    EXPECT_FALSE(form_->Panel2->Visible());
+    ASSERT_EQ(write(toB[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(copyB, &status, 0), copyB);
+    close(toA[0]);
+    close(toB[1]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "copy B: " << (WEXITSTATUS(status) == 13 ? "its list showed other rows than were saved" : "failed")
+        << " (" << status << ")";
+    EXPECT_EQ(StoredRows(File().string()), c.stored) << ReadText(File());
+    EXPECT_EQ(TIniFile(File().string()).ReadString("Beste", "User", ""), c.user);
+    EXPECT_NE(ReadText(File()).find(kOther), std::string::npos);
+  }
+}
+
+// Eight copies save their options and best-list entries at once, each
+// game's entry placed on the list it read. No entry is lost: every entry
+// that fewer than ten others match or beat is in the final list, in the
+// list's order, and no copy's options section is lost.
 TEST_F(Saves, EightCopiesSavingAtOnceLoseNothing) {
   WriteText(File(), kOther);
   SaveFromCopiesAtOnce(form_, File().string(), 8, EnvCount("QUORLX_FAULT_SAVES", 25), [](int) {});

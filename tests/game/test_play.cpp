@@ -277,6 +277,56 @@ TEST_F(GameTest, TheWholeWayTo91PointsWinsAndAStopDoesNotCutTheDisplayShort) {
   }
 }
 
+// While an end display runs, Start does not act, by mouse or key, not even
+// after a stop during the win display (which ends the game at once): the
+// display runs to its end and opens the list for the score it showed, and
+// then Start acts again.
+TEST_F(GameTest, AStartDuringAnEndDisplayDoesNotActAndTheListTakesTheScore) {
+  struct Case { const char* what; bool win; bool byKey; int points; const char* row; };
+  const Case cases[] = {
+      {"win, stop and start by the mouse", true, false, 91, "091"},
+      {"win, stop and start by the keys", true, true, 91, "091"},
+      {"loss, start by the mouse", false, false, 1, "001"},
+      {"loss, Escape and start by the keys", false, true, 1, "001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stop();
+    Start();
+    b = backend_;
+    StartGame();
+    if (c.win) {
+      for (int level = 1; level <= 12; ++level) RepeatSequence();
+      for (int i = 0; i < 12; ++i) Press(folge[i]);
+    } else {
+      RepeatSequence();
+    }
+    const std::size_t items = folge.size();
+    // The game's last press, then a stop and two starts while the display
+    // runs (the failure display has no stop button: its place is the close
+    // button's, which only the keys may aim at).
+    const int f = c.win ? folge[zug] : (folge[zug] + 1) % 4;
+    b->Wait(10).Move(kFieldPoint[f].X, kFieldPoint[f].Y).Wait(10).Press().Release().Wait(1500);
+    if (c.byKey) b->Key(VK_ESCAPE).Wait(100).Key(VK_RETURN).Wait(300).Key(VK_SPACE);
+    else if (c.win) b->Click(463, 36).Wait(100).Click(306, 36).Wait(300).Click(306, 36);
+    else b->Wait(100).Click(306, 36).Wait(300).Click(306, 36);
+    b->ClearSounds();
+    b->RunScript();
+    EXPECT_EQ(punkte, c.points);
+    EXPECT_EQ(folge.size(), items);
+    EXPECT_FALSE(laeuft);
+    // No start's click sound, no "ACHTUNG", no tone of a new game.
+    EXPECT_EQ(SoundsNamed("KARTE"), c.win ? 1 : 0);  // the stop's
+    EXPECT_FALSE(form_->achtung->Visible());
+    EXPECT_EQ(form_->LabelC->Caption(), "Am Zug?");
+    ASSERT_TRUE(form_->Panel2->Visible());
+    EXPECT_EQ(form_->nam->Caption(), "Gib deinen Namen ein");
+    EXPECT_EQ(form_->b1->Caption(), c.row);
+    // Behind the list the window is idle, and Start acts again.
+    EXPECT_TRUE(form_->strt->Enabled());
+  }
+}
+
 TEST_F(GameTest, PressesWhileAFieldIsLitAreDroppedAndOtherButtonsCount) {
   StartGame();
   RepeatSequence();  // level 1 complete; level 2 is being played back inside that press
@@ -376,6 +426,55 @@ TEST_F(GameTest, EachFieldSoundsItsToneOfTheChosenSet) {
       EXPECT_EQ(SoundsNamed(c.names[f]), 1) << int(c.hund) << " field " << f;
       EXPECT_TRUE(b->Sounds()[0].async);
     }
+  }
+}
+
+// Five fields, chosen on the options panel: the computer draws the brown
+// centre field and lights it with its tone, and the player presses it like
+// any field, with the mouse on the centre and, in a second game, with the
+// key 5; every press of it scores a point.
+TEST_F(GameTest, WithFiveFieldsTheBrownFieldIsDrawnShownAndPressedLikeAnyOther) {
+  ClickOn(form_->werk);
+  ClickOn(form_->schfarb);
+  ClickOn(form_->ok);
+  ASSERT_FALSE(form_->Panel1->Visible());
+  for (bool byKey : {false, true}) {
+    SCOPED_TRACE(byKey ? "by the keys" : "by the mouse");
+    auto press = [&](int f) {
+      if (byKey) b->Wait(20).Key(VK_0 + f + 1);
+      else b->Wait(10).Move(kFieldPoint[f].X, kFieldPoint[f].Y).Wait(10).Press().Release();
+      b->RunScript();
+    };
+    RecordFrames();
+    StartGame();
+    // Level by level until the computer has drawn the brown field.
+    while (std::count(folge.begin(), folge.end(), 4) == 0) {
+      ASSERT_LT(stufe, 12) << "no brown field drawn in a game of twelve levels";
+      const std::vector<int> seq = folge;
+      for (int f : seq) press(f);
+    }
+    const int level = stufe;
+    ASSERT_EQ(punkte, level * (level - 1) / 2);
+    // The computer's turn lit it with its tone.
+    EXPECT_NE(FirstFrame([](const Frame& f) { return f.computer && f.field == 4; }), -1);
+    EXPECT_GE(SoundsNamed("N5"), 1);
+    // The player repeats the level, the brown field among it.
+    b->ClearSounds();
+    RecordFrames();
+    const std::vector<int> seq = folge;
+    for (std::size_t i = 0; i < seq.size(); ++i) {
+      press(seq[i]);
+      if (seq[i] == 4) {
+        EXPECT_EQ(punkte, level * (level - 1) / 2 + static_cast<int>(i) + 1) << "item " << i;
+      }
+    }
+    EXPECT_EQ(SoundsNamed("ERR"), 0);
+    EXPECT_EQ(punkte, level * (level + 1) / 2);
+    EXPECT_EQ(stufe, level + 1);  // the level was complete and the next one played
+    EXPECT_NE(FirstFrame([](const Frame& f) { return !f.computer && f.field == 4; }), -1);
+    EXPECT_GE(SoundsNamed("N5"), std::count(seq.begin(), seq.end(), 4));
+    b->Click(463, 36);  // stopped
+    b->RunScript();
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "game/Rules.h"
 #include "platform/Forms.h"
@@ -113,6 +114,52 @@ TEST_F(RulesTest, TheSequenceNeverHoldsThreeEqualInARowButTwoDoOccur) {
   EXPECT_GT(pairsFirst, 0);
   EXPECT_GT(pairsLater, 0);
   EXPECT_EQ(fours, 0);
+}
+
+// The sequence rule through the game's own start and extension, over many
+// seeded games in one run, the number of fields switched between games as
+// the options panel does: every item lies on the board of its game, every
+// field of that board is drawn about equally often, none three times in a
+// row, and each game draws with the fields in force when it begins.
+TEST_F(RulesTest, EachGameDrawsEveryFieldOfItsBoardAboutEquallyOften) {
+  struct Board { bool five; int fields; };
+  const Board boards[] = {{false, 4}, {true, 5}};
+  // The board of each game in turn: switched after every game, and after
+  // two games of the same board.
+  const int pattern[] = {0, 1, 1, 0, 0, 1};
+  constexpr int kGames = 360, kItems = 13;
+  int counts[2][5] = {};
+  int draws[2] = {};
+  auto* backend = static_cast<HeadlessBackend*>(&CurrentBackend());
+  for (int game = 0; game < kGames; ++game) {
+    const int which = pattern[game % 6];
+    const Board& board = boards[which];
+    SCOPED_TRACE("game " + std::to_string(game) + " with " + std::to_string(board.fields) + " fields");
+    viel = board.five;
+    backend->SetSeed(1000 + game);
+    RuleStart();
+    for (int k = 0; k < kItems; ++k) {
+      RuleExtend();
+      const int item = folge[stufe];
+      ASSERT_GE(item, 0);
+      ASSERT_LT(item, board.fields);
+      if (stufe >= 2) {
+        ASSERT_FALSE(folge[stufe - 2] == item && folge[stufe - 1] == item) << "three in a row at " << stufe;
+      }
+      ++counts[which][item];
+      ++draws[which];
+      RuleHandOver();
+    }
+  }
+  // A fair share of the draws for each field, within a fifth either way.
+  for (int which = 0; which < 2; ++which) {
+    const int fields = boards[which].fields;
+    const double fair = static_cast<double>(draws[which]) / fields;
+    for (int f = 0; f < fields; ++f) {
+      EXPECT_GT(counts[which][f], 0.8 * fair) << fields << " fields, field " << f;
+      EXPECT_LT(counts[which][f], 1.2 * fair) << fields << " fields, field " << f;
+    }
+  }
 }
 
 TEST_F(RulesTest, TempoGrowsOnlyInDynamikAndStopsAt320) {

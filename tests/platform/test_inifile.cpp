@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -394,6 +396,52 @@ TEST_F(IniFileTest, UpdateFileAppliesAllChangesAtOnce) {
   EXPECT_FALSE(fs::exists(Path("none.ini")));
 }
 
+// An update with expectations goes ahead only when every key still reads as
+// expected (a missing key as its default); otherwise it raises
+// EIniFileChanged and changes nothing, deletes included.
+TEST_F(IniFileTest, AnUpdateWithAFailedExpectationChangesNothing) {
+  using namespace std::string_literals;
+  const std::string before = "[Beste]\nb1=010 A\nb3=0\x01\0 C\nUser=anna\n"s;
+  struct Case {
+    const char* what;
+    const char* key;
+    std::string value;
+    const char* def;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"the value as it stands", "b1", "010 A", "-", true},
+      {"control characters and NUL as read", "b3", "0\x01\0 C"s, "-", true},
+      {"another value", "b1", "011 A", "-", false},
+      {"a missing key as its default", "b2", "000 free", "000 free", true},
+      {"a missing key is not a value", "b2", "", "000 free", false},
+      {"names without case", "B1", "010 A", "-", true},
+  };
+  const std::string path = Path("expect.ini");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteRaw(path, before);
+    TIniChanges changes;
+    changes.WriteString("Beste", "b1", "020 B");
+    changes.DeleteKey("Beste", "User");
+    changes.Expect("beste", c.key, c.value, c.def);  // checked before every change
+    TIniFile ini(path);
+    if (c.holds) {
+      EXPECT_NO_THROW(ini.UpdateFile(changes));
+      EXPECT_EQ(ReadRaw(path), "[Beste]\nb1=020 B\nb3=0\x01\0 C\n"s);
+    } else {
+      EXPECT_THROW(ini.UpdateFile(changes), EIniFileChanged);
+      EXPECT_EQ(ReadRaw(path), before);
+    }
+  }
+  // A refused write is the refusal, not a change.
+  ASSERT_EQ(::mkdir(Path("folder.ini").c_str(), 0755), 0);
+  TIniChanges changes;
+  changes.Expect("Beste", "b1", "x", "x");
+  changes.WriteString("Beste", "b1", "y");
+  ExpectRefused([&] { TIniFile(Path("folder.ini")).UpdateFile(changes); }, Path("folder.ini"));
+}
+
 // Files of older versions: UTF-16 with a byte-order mark, and names and
 // values in Windows-1252. Lines that a write does not change keep their
 // bytes; a changed file is written as UTF-8.
@@ -453,6 +501,144 @@ TEST_F(IniFileTest, OlderEncodingsAreReadAsText) {
   WriteRaw(path, "[S]\r\n  B1 = 045 Jürgen  \r\nk=1\r\n");
   TIniFile(path).WriteString("s", "b1", "045 Jürgen");
   EXPECT_EQ(ReadRaw(path), "[S]\r\n  B1 = 045 Jürgen  \r\nk=1\r\n");
+}
+
+// Bytes that only start with the two bytes of a UTF-16 mark are no UTF-16:
+// they are read as bytes, and a write keeps every line of them.
+TEST_F(IniFileTest, AFileThatOnlyLooksLikeUtf16KeepsItsLines) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string file;
+    const char* nl;  // the line ending the file uses, and new lines get
+  };
+  const Case cases[] = {
+      {"\xFE\xFF\x0Az9#1\x0A"s, "\n"},                    // an empty line and "z9#1" behind the mark
+      {"\xFF\xFE[\0S\0]\0\n\0k\0=\0001\0\n"s, "\n"},        // odd length
+      {"\xFF\xFE[\0S\0]\0\n\0k\0=\0\x00\xD8\n\0"s, "\n"},   // a lone high surrogate
+      {"\xFF\xFE[\0S\0]\0\n\0k\0=\0\x00\xDC\n\0"s, "\n"},   // a lone low surrogate
+      {"\xFF\xFE[\0S\0]\0\0\n\n\0"s, "\n"},                // an LF byte that is half of U+0A00
+      {"\xFE\xFF\0[\0S\0]\r\n\0k\0=\0001\0\n"s, "\r\n"},   // CR LF as one 16-bit unit U+0D0A
+  };
+  const std::string path = Path("lookalike.ini");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.file));
+    WriteRaw(path, c.file);
+    TIniFile ini(path);
+    ini.WriteString("carla", "laut", "0");
+    const std::string nl = c.nl;
+    const std::string glue = c.file.back() == '\n' ? "" : nl;
+    EXPECT_EQ(ReadRaw(path), c.file + glue + "[carla]" + nl + "laut=0" + nl);
+    EXPECT_EQ(ini.ReadString("carla", "laut", ""), "0");
+  }
+  // Real UTF-16, a character beyond the 16-bit plane included, is still
+  // read as text.
+  WriteRaw(path, "\xFF\xFE[\0S\0]\0\n\0k\0=\0\x3D\xD8\x00\xDE\r\0\n\0"s);
+  EXPECT_EQ(TIniFile(path).ReadString("S", "k", ""), "\xF0\x9F\x98\x80");
+}
+
+// A file over 1 MiB, or with a line over 4096 bytes, is damaged: it reads
+// as a missing file, a write is refused and changes nothing, and stderr
+// says so once. The bounds themselves still read.
+TEST_F(IniFileTest, AnOverLargeFileOrAHugeLineIsDamaged) {
+  const std::string head = "[S]\nk=1\n";
+  auto filledTo = [&](std::size_t size) {
+    std::string s = head;
+    while (s.size() + 64 <= size) s += "; " + std::string(61, 'x') + "\n";
+    return s + std::string(size - s.size() - 1, 'y') + "\n";
+  };
+  struct Case {
+    const char* what;
+    std::string file;
+    bool damaged;
+  };
+  const Case cases[] = {
+      {"1 MiB", filledTo(1 << 20), false},
+      {"1 MiB and one byte", filledTo((1 << 20) + 1), true},
+      {"a line of 4096 bytes", head + std::string(4096, 'z') + "\n", false},
+      {"a line of 4097 bytes", head + std::string(4097, 'z') + "\n", true},
+      {"a last line of 4097 bytes", head + std::string(4097, 'z'), true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Path("big" + std::to_string(++n) + ".ini");
+    WriteRaw(path, c.file);
+    TIniFile ini(path);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ini.ReadString("S", "k", "dflt"), c.damaged ? "dflt" : "1");
+    ini.ReadSnapshot();
+    EXPECT_EQ(ini.ReadInteger("S", "k", 7), c.damaged ? 7 : 1);
+    if (c.damaged) {
+      ExpectRefused([&] { ini.WriteString("S", "j", "2"); }, path);
+      EXPECT_NO_THROW(ini.DeleteKey("S", "k"));
+      EXPECT_TRUE(ReadRaw(path) == c.file) << "the damaged file was changed";
+    } else {
+      ini.WriteString("S", "k", "2");
+      EXPECT_EQ(ini.ReadInteger("S", "k", 7), 2);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (c.damaged) {
+      EXPECT_NE(said.find(path), std::string::npos) << said;
+      EXPECT_EQ(said.find(path), said.rfind(path)) << "said more than once: " << said;
+    } else {
+      EXPECT_EQ(said, "");
+    }
+  }
+}
+
+// Under a tight memory limit: a file far over the bound is refused without
+// being read into memory, and running out of memory while a file within it
+// is parsed is no abort. Either reads as missing and refuses a write.
+TEST_F(IniFileTest, ReadingUnderATightMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#else
+  struct Case {
+    const char* what;
+    std::size_t breaks;  // line breaks after "[S]\nk=1\n"
+    const char* told;    // what stderr says
+  };
+  const Case cases[] = {
+      {"50 MiB", std::size_t{50} << 20, "is larger than 1 MiB"},
+      {"a MiB of line breaks, over a million lines", (std::size_t{1} << 20) - 8, "out of memory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Path("lines.ini"), said = Path("said.txt");
+    const std::string file = "[S]\nk=1\n" + std::string(c.breaks, '\n');
+    WriteRaw(path, file);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int err = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (err < 0 || ::dup2(err, 2) < 0) ::_exit(3);
+      // Room for what the process holds now and a few MiB more.
+      long pages = 0;
+      if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+      }
+      rlimit lim{};
+      lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (8 << 20);
+      if (pages == 0 || ::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(3);
+      try {
+        TIniFile ini(path);
+        if (ini.ReadString("S", "k", "dflt") != "dflt") ::_exit(4);
+        ini.WriteString("S", "k", "2");
+        ::_exit(5);
+      } catch (const EIniFileException&) {
+        ::_exit(0);
+      } catch (...) {
+        ::_exit(6);
+      }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_NE(ReadRaw(said).value_or("").find(c.told), std::string::npos) << ReadRaw(said).value_or("");
+    EXPECT_TRUE(ReadRaw(path) == file) << "the file was changed";
+  }
+#endif
 }
 
 // In a folder that others may write in, a link planted under the file's
@@ -641,10 +827,14 @@ TEST_F(IniFileTest, BareNameLiesInTheUsersDataFolder) {
 TEST_F(IniFileTest, KilledWriterLeavesOldOrNewFile) {
   const std::string name = "QuorlX.mrk";
   const std::string path = Path(name);
-  const std::string head = "[Beste]\nb1=100 Anna\n[anna]\nlaut=1\n";
+  // A file of some 40 KB, so that a kill often lands inside a write; its
+  // lines stay short of the bound of a damaged file.
+  std::string filler;
+  for (int k = 0; k < 500; ++k) filler += "f" + std::to_string(k) + "=" + std::string(60, 'f') + "\n";
+  const std::string head = "[Beste]\nb1=100 Anna\n[fill]\n" + filler + "[anna]\nlaut=1\n";
   const std::string tail = "[bert]\nhund=2\n";
   auto payload = [](long i) {
-    return std::to_string(i) + ":" + std::string(20000 + (i % 7) * 3000, static_cast<char>('a' + i % 26));
+    return std::to_string(i) + ":" + std::string(1000 + (i % 7) * 400, static_cast<char>('a' + i % 26));
   };
   auto expected = [&](long i) { return head + "pad=" + payload(i) + "\n" + tail; };
   WriteRaw(path, expected(0));

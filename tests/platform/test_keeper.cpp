@@ -161,52 +161,74 @@ TIniChanges One(const std::string& section, const std::string& key, const std::s
   return c;
 }
 
+// An update that expects `key` of `section` to read `value` (a missing
+// key reading as the free row) and then writes one of the list's rows.
+TIniChanges Expecting(const std::string& section, const std::string& key, const std::string& value) {
+  TIniChanges c;
+  c.Expect(section, key, value, "000 ***************");
+  c.WriteString("Beste", "b2", "040 Carla");
+  return c;
+}
+
 // The player "carla" may change her own section, the ten rows and "User"
-// with her own name; anything else is refused whole, the file untouched,
-// and said on stderr; the keeper goes on serving.
+// with her own name, and expect the keys she may change to hold a value;
+// anything else is refused whole, the file untouched, and said on stderr.
+// An expectation that no longer holds is its own answer, said nowhere.
+// The keeper goes on serving.
 TEST_F(KeeperTest, OnlyWhatIsThePlayersIsChanged) {
   struct Case {
     const char* name;
     std::string fields;  // of an 'U' request, or another kind's
     char kind;
-    bool done;
+    const char* answer;  // "Y" done, "N" refused, "C" not made: the file changed meanwhile
   };
   TIniChanges mixed = One("carla", "laut", "0");
   mixed.WriteString("bert", "laut", "1");
   const Case cases[] = {
-      {"her own section", One("carla", "hund", "2").Encode(), 'U', true},
-      {"a row of the list", One("Beste", "b10", "001 Carla").Encode(), 'U', true},
-      {"User with her name", One("Beste", "User", "carla").Encode(), 'U', true},
-      {"User deleted (the list cleared)", One("Beste", "User", "", true).Encode(), 'U', true},
-      {"another player's section", One("bert", "laut", "1").Encode(), 'U', false},
-      {"another player's section, deleted", One("bert", "laut", "", true).Encode(), 'U', false},
-      {"her name in another case", One("CARLA", "laut", "0").Encode(), 'U', false},
-      {"User with another name", One("Beste", "User", "bert").Encode(), 'U', false},
-      {"a key of the list beyond the rows", One("Beste", "b11", "x").Encode(), 'U', false},
-      {"the list's section in another case", One("beste", "b1", "x").Encode(), 'U', false},
-      {"a new section", One("zz", "a", "b").Encode(), 'U', false},
-      {"one allowed change and one not", mixed.Encode(), 'U', false},
-      {"an unknown kind of change", std::string("\1\0\0\0X\0\0\0\0\0\0\0\0\0\0\0\0", 17), 'U', false},
-      {"trailing bytes", One("carla", "hund", "2").Encode() + "x", 'U', false},
-      {"a change cut off", One("carla", "hund", "2").Encode().substr(0, 10), 'U', false},
-      {"a path to read", "/etc/shadow", 'O', false},
-      {"a read with a path", "/etc/shadow", 'R', false},
-      {"an unknown request", "", 'x', false},
+      {"her own section", One("carla", "hund", "2").Encode(), 'U', "Y"},
+      {"a row of the list", One("Beste", "b10", "001 Carla").Encode(), 'U', "Y"},
+      {"User with her name", One("Beste", "User", "carla").Encode(), 'U', "Y"},
+      {"User deleted (the list cleared)", One("Beste", "User", "", true).Encode(), 'U', "Y"},
+      {"a row expected as it is", Expecting("Beste", "b1", "050 Anna").Encode(), 'U', "Y"},
+      {"a free row expected free", Expecting("Beste", "b5", "000 ***************").Encode(), 'U', "Y"},
+      {"User expected with another name", Expecting("Beste", "User", "anna").Encode(), 'U', "Y"},
+      {"her own key expected", Expecting("carla", "laut", "1").Encode(), 'U', "Y"},
+      {"a row expected otherwise", Expecting("Beste", "b1", "060 Bert").Encode(), 'U', "C"},
+      {"another player's section", One("bert", "laut", "1").Encode(), 'U', "N"},
+      {"another player's section, deleted", One("bert", "laut", "", true).Encode(), 'U', "N"},
+      {"another player's section, expected", Expecting("bert", "laut", "0").Encode(), 'U', "N"},
+      {"her name in another case", One("CARLA", "laut", "0").Encode(), 'U', "N"},
+      {"User with another name", One("Beste", "User", "bert").Encode(), 'U', "N"},
+      {"a key of the list beyond the rows", One("Beste", "b11", "x").Encode(), 'U', "N"},
+      {"a key of the list beyond the rows, expected", Expecting("Beste", "b11", "x").Encode(), 'U', "N"},
+      {"the list's section in another case", One("beste", "b1", "x").Encode(), 'U', "N"},
+      {"a new section", One("zz", "a", "b").Encode(), 'U', "N"},
+      {"one allowed change and one not", mixed.Encode(), 'U', "N"},
+      {"a row longer than a line may be", One("Beste", "b3", "030 " + std::string(5000, 'x')).Encode(), 'U', "N"},
+      {"an unknown kind of change", std::string("\1\0\0\0X\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 21), 'U', "N"},
+      {"trailing bytes", One("carla", "hund", "2").Encode() + "x", 'U', "N"},
+      {"a change cut off", One("carla", "hund", "2").Encode().substr(0, 10), 'U', "N"},
+      {"a path to read", "/etc/shadow", 'O', "N"},
+      {"a read with a path", "/etc/shadow", 'R', "N"},
+      {"an unknown request", "", 'x', "N"},
   };
   StderrCapture err(dir_ / "stderr");
   Fork();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteText(File(), kStart);
-    EXPECT_EQ(Ask(c.kind, c.fields), c.done ? "Y" : "N");
+    EXPECT_EQ(Ask(c.kind, c.fields), c.answer);
     const std::string said = err.Since();
-    if (c.done) {
+    if (c.answer == std::string("Y")) {
       EXPECT_NE(ReadText(File()), kStart);
+      EXPECT_EQ(said, "");
+    } else if (c.answer == std::string("C")) {
+      EXPECT_EQ(ReadText(File()), kStart);
       EXPECT_EQ(said, "");
     } else {
       EXPECT_EQ(ReadText(File()), kStart);
       EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-      EXPECT_EQ(said.rfind("quorlx keeper: ", 0), 0u) << said;
+      EXPECT_EQ(said.rfind("quorlx", 0), 0u) << said;
     }
   }
   EXPECT_EQ(Ask('R', ""), std::string("F") + kStart) << "the keeper still serves";
@@ -280,12 +302,37 @@ TEST_F(KeeperTest, AFileSomeoneElseCouldHaveWrittenIsRefused) {
     c.prepare(File(), Journal());
     StderrCapture err(dir_ / "stderr");
     EXPECT_FALSE(ReadSharedIni(place_));
-    EXPECT_FALSE(UpdateSharedIni(place_, One("carla", "hund", "2")));
+    EXPECT_EQ(UpdateSharedIni(place_, One("carla", "hund", "2")), IniUpdate::Refused);
     const std::string said = err.Text();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
     if (fs::is_regular_file(File())) {
       EXPECT_EQ(ReadText(File()), kStart);
     }
+  }
+}
+
+// A shared file made hostile, too large or with a line too long, is
+// damaged as any settings file is: it reads as nothing, a save is refused
+// and leaves it as it was, and the keeper says so once.
+TEST_F(KeeperTest, ADamagedFileIsReadAsNothingAndNotRewritten) {
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"larger than 1 MiB", "[carla]\nhund=1\n" + std::string(1024 * 1024, '\n')},
+      {"a line longer than 4096 bytes", "[carla]\nhund=1\n[Beste]\nb1=" + std::string(4097, 'x') + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteText(File(), c.file);
+    StderrCapture err(dir_ / "stderr");
+    EXPECT_EQ(ReadSharedIni(place_), std::nullopt);
+    EXPECT_EQ(UpdateSharedIni(place_, One("carla", "hund", "2")), IniUpdate::Refused);
+    EXPECT_EQ(ReadSharedIni(place_), std::nullopt);
+    EXPECT_EQ(ReadText(File()), c.file);
+    const std::string said = err.Text();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   }
 }
 
@@ -334,7 +381,7 @@ TEST_F(KeeperTest, ASaveRewritesTheFileInPlace) {
   c.WriteString("Beste", "b1", "070 Carla");
   c.WriteString("Beste", "User", "carla");
   c.WriteInteger("carla", "hund", 2);
-  ASSERT_TRUE(UpdateSharedIni(place_, c));
+  ASSERT_EQ(UpdateSharedIni(place_, c), IniUpdate::Done);
   ASSERT_EQ(stat(File().c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mode, before.st_mode);
@@ -350,13 +397,13 @@ TEST_F(KeeperTest, AHeldLockIsWaitedForAFewSecondsAtMost) {
   ASSERT_EQ(flock(holder, LOCK_EX), 0);
   StderrCapture err(dir_ / "stderr");
   const auto t0 = std::chrono::steady_clock::now();
-  EXPECT_FALSE(UpdateSharedIni(place_, One("carla", "hund", "2")));
+  EXPECT_EQ(UpdateSharedIni(place_, One("carla", "hund", "2")), IniUpdate::Refused);
   const auto waited = std::chrono::steady_clock::now() - t0;
   EXPECT_LT(waited, std::chrono::seconds(10));
   EXPECT_NE(err.Text().find("locked"), std::string::npos);
   close(holder);
   EXPECT_EQ(ReadText(File()), kStart);
-  EXPECT_TRUE(UpdateSharedIni(place_, One("carla", "hund", "2")));
+  EXPECT_EQ(UpdateSharedIni(place_, One("carla", "hund", "2")), IniUpdate::Done);
 }
 
 // The game's side: a routed file is read and written through its keeper;

@@ -315,6 +315,7 @@ TEST_F(SettingsFile, ARefusedSaveLeavesTheFileAsItWas) {
        }},
       {"best list", 12,
        [](TFormQuorl* f) {
+         f->bestlesen();
          for (int i = 1; i <= 10; ++i) Row(f, i)->SetCaption(Format("%.3d", 91 - i) + " Carla Langername");
          bester = true;
          f->bestschreiben(false);

@@ -115,7 +115,7 @@ class QuorlTest : public ::testing::Test {
     folge.clear();
     stufe = zug = punkte = 0;
     tempo = 0;
-    laeuft = computer = abbruch = klingt = letzter = gross = false;
+    laeuft = computer = abbruch = klingt = letzter = gross = anzeige = false;
     laut = true;
     hund = 0;
     viel = false;

@@ -1,0 +1,23 @@
+// The rule that places a new score into the best list, used when the list
+// opens after a game and again when the entry is saved into a list that
+// another running copy changed in the meantime.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace Unit1 {
+
+using ListRows = std::array<std::string, 10>;
+
+// The first three characters of an entry (a name may hold letters beyond
+// ASCII, so characters are counted, not bytes).
+std::string First3(const std::string& entry);
+
+// Places `entry`, whose score is `score`, on the first rank whose number is
+// lower (an equal score stays above; a rank that is no number counts as 0,
+// a free rank): the rows from there move down one place and rank 10's text
+// is lost. Returns that rank, or 0 when no rank is lower and nothing moved.
+int PlaceEntry(ListRows& rows, int score, const std::string& entry);
+
+}  // namespace Unit1
