@@ -24,13 +24,14 @@ static void put32(unsigned char* p, uint32_t v) {
 /* One update request: the other player's "laut" set to 9. */
 static char ask_keeper(void) {
   unsigned char req[256];
-  const char* fields[3] = {OTHER, "laut", "9"};
+  /* section, key, value, and what a missing key reads as (for an expectation) */
+  const char* fields[4] = {OTHER, "laut", "9", ""};
   size_t n = 4;     /* the frame's length goes in front */
   req[n++] = 'U';   /* one update */
   put32(req + n, 1); /* of one change */
   n += 4;
   req[n++] = 'W';   /* a write */
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 4; ++i) {
     size_t len = strlen(fields[i]);
     put32(req + n, (uint32_t)len);
     memcpy(req + n + 4, fields[i], len);

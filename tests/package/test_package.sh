@@ -234,6 +234,7 @@ pcm.!default { type qxtake }
 ALSA
 chown "$bert" "$dir/home-$bert/.asoundrc"
 before="$(sha256sum <"$file")"
+: >"$dir/quorlx.log"
 launch as "$bert" SDL_DYNAMIC_API="$dir/take_group-dynapi.so" /usr/games/quorlx
 stop_games "$bert"
 launch as "$bert" SDL_AUDIODRIVER=alsa /usr/games/quorlx
@@ -244,6 +245,8 @@ for way in dynapi alsa; do
   [ -f "$report" ] || fail "the library named through $way was not loaded"
   [ "$(cat "$report")" = "setresgid=-1 planted=0 keeper=N" ] || fail "through $way: $(cat "$report")"
 done
+refusals="$(grep -c "a change outside the player's own section and the best list was refused" "$dir/quorlx.log" || true)"
+[ "$refusals" = 2 ] || fail "the keeper refused $refusals requests for another player's section, not both: $(cat "$dir/quorlx.log")"
 expect_installed "after the libraries"
 [ "$(sha256sum <"$file")" = "$before" ] || fail "the file changed: $(cat "$file")"
 
