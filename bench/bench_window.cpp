@@ -16,6 +16,10 @@
 //   quorlx_bench_window GAME list             (best-list button -> settled)
 // The game's environment (DISPLAY, XDG_DATA_HOME, SDL_AUDIODRIVER, ...)
 // is passed on; times are CLOCK_MONOTONIC, the clock of the game's ticks.
+// Through a sound server: QUORLX_BENCH_SERVER_PID adds the server's CPU
+// beside the game's (at rest, in the playback); QUORLX_BENCH_MONITOR names
+// the server's source to record (the null sink's monitor, by parec), whose
+// samples then give the tone onsets in place of SDL's disk driver.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -39,6 +43,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -64,6 +69,15 @@ void Out(const char* key, double v) { std::printf("%s=%.3f\n", key, v); }
 // ---------------------------------------------------------------- the process
 
 pid_t g_pid = 0;
+pid_t g_recorder = 0;  // parec, recording the sound server's sink
+pid_t g_server = 0;    // the sound server, when its CPU is measured
+
+void StopRecorder() {
+  if (g_recorder <= 0) return;
+  kill(g_recorder, SIGTERM);
+  waitpid(g_recorder, nullptr, 0);
+  g_recorder = 0;
+}
 
 // CPU time of every thread of the process so far, in ms, and the number
 // of times its threads went to sleep and woke again.
@@ -73,27 +87,40 @@ struct Cpu {
   long long switches = 0;
 };
 
+// A thread that ended (the sound device's, when the device closes) keeps
+// counting with what it had spent when it was last seen.
 Cpu ReadCpu(pid_t pid) {
-  Cpu c;
+  struct Seen {
+    double ms = 0;
+    long long switches = 0;
+  };
+  static std::map<std::pair<pid_t, long>, Seen> seen;
   std::string dir = "/proc/" + std::to_string(pid) + "/task";
   DIR* d = opendir(dir.c_str());
+  Cpu c;
   if (!d) return c;
   while (dirent* e = readdir(d)) {
     if (e->d_name[0] == '.') continue;
+    Seen now;
     std::ifstream s(dir + "/" + e->d_name + "/schedstat");
     unsigned long long run = 0;
-    if (s >> run) {
-      c.ms += run / 1e6;
-      if (std::atol(e->d_name) == pid) c.mainMs += run / 1e6;
-    }
+    if (!(s >> run)) continue;
+    now.ms = run / 1e6;
+    if (std::atol(e->d_name) == pid) c.mainMs = now.ms;
     std::ifstream st(dir + "/" + e->d_name + "/status");
     std::string line;
     while (std::getline(st, line)) {
       if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-        c.switches += std::atoll(line.c_str() + line.find(':') + 1);
+        now.switches += std::atoll(line.c_str() + line.find(':') + 1);
     }
+    seen[{pid, std::atol(e->d_name)}] = now;
   }
   closedir(d);
+  for (const auto& [key, t] : seen) {
+    if (key.first != pid) continue;
+    c.ms += t.ms;
+    c.switches += t.switches;
+  }
   return c;
 }
 
@@ -346,24 +373,56 @@ void StartAndWaitPainted(const char* game) {
 // ---------------------------------------------------------------- the sound device's output
 
 // Follows the file that SDL's disk driver writes; every sample's time is
-// the time its write was seen (plus its place within that write).
+// the time its write was seen (plus its place within that write). Or reads
+// a recording of the sound server's sink: every sample's time is the time
+// the read that brought it came back, the latest moment at which the
+// server can have mixed it (the sink renders ahead of the clock, so a
+// sample's place within the read says nothing more).
 struct Disk {
   int fd = -1;
   int rate = 0;
+  bool recording = false;
   long long frames = 0;
   long long silentRun = 0;
   double lastWrite = 0;
   std::vector<double> onsets;  // ms
 
-  void Open(const char* path, int r) {
+  std::string path;
+
+  // The file appears when the device opens, with the first sound.
+  void Open(const char* p, int r) {
     rate = r;
-    for (int i = 0; i < 2000 && fd < 0; ++i) {
-      fd = open(path, O_RDONLY);
-      if (fd < 0) usleep(1000);
+    path = p;
+  }
+  // Records the sound server's source through parec.
+  void Record(const char* source, int r) {
+    rate = r;
+    recording = true;
+    int pipefd[2];
+    if (pipe(pipefd) != 0) Die("pipe");
+    pid_t child = fork();
+    if (child < 0) Die("fork");
+    if (child == 0) {
+      dup2(pipefd[1], 1);
+      close(pipefd[0]);
+      close(pipefd[1]);
+      const std::string rateArg = "--rate=" + std::to_string(r);
+      execlp("parec", "parec", "--raw", "--format=s16le", rateArg.c_str(), "--channels=1", "--latency-msec=1",
+             "-d", source, static_cast<char*>(nullptr));
+      _exit(127);
     }
+    close(pipefd[1]);
+    fd = pipefd[0];
+    fcntl(fd, F_SETFL, O_NONBLOCK);
+    g_recorder = child;
+    std::atexit(StopRecorder);
   }
   void Poll() {
+    if (fd < 0 && !path.empty()) fd = open(path.c_str(), O_RDONLY);
     if (fd < 0) return;
+    // A file written anew (the device opened again) is read from its start.
+    struct stat st;
+    if (!recording && fstat(fd, &st) == 0 && st.st_size < lseek(fd, 0, SEEK_CUR)) lseek(fd, 0, SEEK_SET);
     std::int16_t buf[8192];
     for (;;) {
       ssize_t n = read(fd, buf, sizeof buf);
@@ -376,7 +435,8 @@ struct Disk {
       long long count = n / 2;
       for (long long i = 0; i < count; ++i) {
         if (std::abs(buf[i]) > 200) {
-          if (silentRun > rate / 50) onsets.push_back(t + 1000.0 * i / rate);
+          const double at = recording ? t : t + 1000.0 * i / rate;
+          if (silentRun > rate / 50) onsets.push_back(at);
           silentRun = 0;
         } else {
           ++silentRun;
@@ -444,19 +504,21 @@ struct Stats {
 
 // Lateness of every lit time and gap against the table, in ms.
 Stats g_lateness, g_onset;
-double g_cpuPlayMs = 0, g_cpuPlayMainMs = 0, g_cpuPlayWriteMs = 0, g_playMs = 0;
+int g_tonesLit = 0;  // fields lit in the playbacks; g_onset holds the tones heard with them
+double g_cpuPlayMs = 0, g_cpuPlayMainMs = 0, g_cpuPlayWriteMs = 0, g_playMs = 0, g_serverPlayMs = 0;
 
 // Watches one playback of `count` tones (the shield is up) and returns the
 // fields it showed. Lit time and gap of "Schnell": 225 and 120 ms.
 std::vector<int> WatchPlayback(int count, int litMs, int gapMs, double* firstLit) {
   std::vector<int> seq;
   double lastOff = 0;
-  Cpu c0{};
+  Cpu c0{}, s0{};
   double t0 = 0, w0 = 0;
   for (int i = 0; i < count; ++i) {
     Sample on = Until([](const Sample& s) { return s.lit >= 0; });
     if (i == 0) {
       c0 = ReadCpu(g_pid);
+      if (g_server) s0 = ReadCpu(g_server);
       w0 = DiskWriteCpuMs();
       t0 = on.t;
       if (firstLit) *firstLit = on.t;
@@ -467,6 +529,7 @@ std::vector<int> WatchPlayback(int count, int litMs, int gapMs, double* firstLit
     std::size_t before = g_disk.onsets.size();
     Sample off = Until([&](const Sample& s) { return s.lit != on.lit; });
     g_lateness.Add(off.t - on.t - litMs);
+    ++g_tonesLit;
     for (std::size_t k = before; k < g_disk.onsets.size(); ++k) {
       double d = g_disk.onsets[k] - on.t;
       if (d > -30 && d < 100) {
@@ -480,6 +543,7 @@ std::vector<int> WatchPlayback(int count, int litMs, int gapMs, double* firstLit
   g_cpuPlayMs += c1.ms - c0.ms;
   g_cpuPlayMainMs += c1.mainMs - c0.mainMs;
   g_cpuPlayWriteMs += DiskWriteCpuMs() - w0;
+  if (g_server) g_serverPlayMs += ReadCpu(g_server).ms - s0.ms;
   g_playMs += lastOff - t0;
   return seq;
 }
@@ -516,13 +580,14 @@ void CloseAndTime(const char* key) {
 double CpuPercent(double cpuMs, double wallMs) { return wallMs > 0 ? 100.0 * cpuMs / wallMs : NAN; }
 
 void MeasureRest(double seconds, const char* prefix) {
-  Cpu a = ReadCpu(g_pid);
+  Cpu a = ReadCpu(g_pid), sa = g_server ? ReadCpu(g_server) : Cpu{};
   double t0 = Now();
   usleep(static_cast<useconds_t>(seconds * 1e6));
-  Cpu b = ReadCpu(g_pid);
+  Cpu b = ReadCpu(g_pid), sb = g_server ? ReadCpu(g_server) : Cpu{};
   double wall = Now() - t0;
   std::string k = prefix;
   Out((k + "_cpu_pct").c_str(), CpuPercent(b.ms - a.ms, wall));
+  if (g_server) Out((k + "_server_cpu_pct").c_str(), CpuPercent(sb.ms - sa.ms, wall));
   Out((k + "_wakeups_per_s").c_str(), (b.switches - a.switches) * 1000.0 / wall);
 }
 
@@ -543,7 +608,12 @@ int main(int argc, char** argv) {
   if (const char* disk = std::getenv("SDL_DISKAUDIOFILE")) unlink(disk);
 
   StartAndWaitPainted(game);
-  if (const char* disk = std::getenv("SDL_DISKAUDIOFILE")) g_disk.Open(disk, 44100);
+  if (const char* server = std::getenv("QUORLX_BENCH_SERVER_PID")) g_server = std::atoi(server);
+  if (const char* monitor = std::getenv("QUORLX_BENCH_MONITOR")) {
+    g_disk.Record(monitor, 44100);
+  } else if (const char* disk = std::getenv("SDL_DISKAUDIOFILE")) {
+    g_disk.Open(disk, 44100);
+  }
   XTestFakeMotionEvent(g_dpy, 0, g_wx + 480, g_wy + 370, 0);  // the pointer rests off the board
   XFlush(g_dpy);
 
@@ -639,6 +709,7 @@ int main(int argc, char** argv) {
   Out("playback_cpu_main_pct", CpuPercent(g_cpuPlayMainMs, g_playMs));
   Out("playback_cpu_others_pct", CpuPercent(g_cpuPlayMs - g_cpuPlayMainMs, g_playMs));
   Out("playback_cpu_disk_write_pct", CpuPercent(g_cpuPlayWriteMs, g_playMs));
+  if (g_server) Out("playback_server_cpu_pct", CpuPercent(g_serverPlayMs, g_playMs));
   Out("steps", g_lateness.v.size());
   Out("step_late_median_ms", g_lateness.Quantile(0.5));
   Out("step_late_p90_ms", g_lateness.Quantile(0.9));
@@ -646,7 +717,10 @@ int main(int argc, char** argv) {
   if (!g_onset.v.empty()) {
     Out("tone_onset_median_ms", g_onset.Quantile(0.5));
     Out("tone_onset_p90_ms", g_onset.Quantile(0.9));
+    Out("tone_onset_max_ms", g_onset.Quantile(1.0));
   }
+  // A tone heard more than 100 ms after its field lit does not count above.
+  Out("tones_not_heard", g_tonesLit - static_cast<int>(g_onset.v.size()));
 
   // A wrong press: the first field due is not pressed, another is.
   int wrong = (seq[0] + 1) % 4;

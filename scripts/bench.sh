@@ -5,8 +5,12 @@
 # time and gap against the game's timing table, lit field -> tone onset,
 # the best-list button -> list settled, and composing a frame.
 #   scripts/bench.sh [RUNS]      (default 5; medians over the runs)
+# Then the same through a PulseAudio server of its own with a null sink:
+# the server's CPU with no game, beside the game at rest and in a game's
+# playback, and lit field -> the tone at the server's sink (the read of a
+# parec recording of the sink's monitor that brings its first samples).
 # QUORLX_BENCH_SOUND=0 plays the games without sound (the sound's share).
-# Needs the packages of scripts/setup.sh --bench; takes about 45 s a run.
+# Needs the packages of scripts/setup.sh --bench; takes about 2 min a run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-5}"
@@ -31,9 +35,11 @@ export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$scratch/disk.raw"
 export QUORLX_BENCH_WRITE_CPU="$scratch/write-cpu"
 results="$scratch/results.txt"
 : >"$results"
+# Figures of runs through the sound server are named with "pulse_" before.
+prefix=""
 watch() {
-  LD_PRELOAD="$build/bench_unbuffered.so" timeout 180 "$build/quorlx_bench_window" "$build/quorlx" "$@" >>"$results" ||
-    echo "bench: run '$*' failed" >&2
+  LD_PRELOAD="$build/bench_unbuffered.so" timeout 180 "$build/quorlx_bench_window" "$build/quorlx" "$@" |
+    sed "s/^/$prefix/" >>"$results" || echo "bench: run '$*' failed" >&2
 }
 
 watch rest 2 >/dev/null  # warm caches; its figures count too
@@ -46,6 +52,27 @@ for i in $(seq "$runs"); do
   watch close turn
   watch list
 done
+# The sound server's own CPU over 10 s, with or without the game.
+server_cpu_ms() { cat /proc/"$PULSE_PID"/task/*/schedstat | awk '{s += $1} END {printf "%.3f", s / 1e6}'; }
+start_sound_server "$scratch"
+export QUORLX_BENCH_SERVER_PID="$PULSE_PID"
+prefix="pulse_"
+for i in $(seq "$runs"); do
+  echo "run $i of $runs through the sound server" >&2
+  a=$(server_cpu_ms); t0=$(date +%s.%N)
+  sleep 10
+  b=$(server_cpu_ms); t1=$(date +%s.%N)
+  echo "pulse_idle_server_cpu_pct=$(echo "$a $b $t0 $t1" | awk '{printf "%.3f", 100 * ($2 - $1) / (1000 * ($4 - $3))}')" >>"$results"
+  watch rest 10
+  watch game 5 5000
+  # The onsets from a recording, which itself keeps the server busy: not
+  # in the same run as the CPU figures.
+  prefix="pulserec_"
+  QUORLX_BENCH_MONITOR=null.monitor watch game 5 5000
+  prefix="pulse_"
+done
+prefix=""
+
 "$build/quorlx_bench" --benchmark_filter='BM_Compose' --benchmark_format=csv 2>/dev/null |
   awk -F, '/BM_ComposeMainWindow/ {printf "compose_ms=%.4f\n", $4 / 1000}
            /BM_ComposeLitField/ {printf "compose_field_ms=%.4f\n", $4 / 1000}' >>"$results"
@@ -88,6 +115,13 @@ rows = [
     ("  of it: last dark phase + LEIDER -> best list", "%.1f ms", "failure_hold_late_ms", "-"),
     ("click -> first lit field (1953 ms) lateness", "%.1f ms", "first_lit_late_ms", "-"),
     ("best-list button -> list settled", "%.0f ms", "list_settled_ms", "<= 62 ms + 1 frame"),
+    ("sound server's CPU, no game, 10 s", "%.2f %%", "pulse_idle_server_cpu_pct", "-"),
+    ("sound server's CPU, the game at rest 10 s", "%.2f %%", "pulse_rest_server_cpu_pct", "as with no game"),
+    ("  the game's own CPU at rest", "%.2f %%", "pulse_rest_cpu_pct", "0.00 %"),
+    ("sound server's CPU, the game's playback", "%.2f %%", "pulse_playback_server_cpu_pct", "-"),
+    ("  the game's own CPU in the playback", "%.2f %%", "pulse_playback_cpu_pct", "-"),
+    ("lit field -> tone at the server's sink, median", "%.1f ms", "pulserec_tone_onset_median_ms", "<= 20 ms"),
+    ("lit field -> tone at the server's sink, p90", "%.1f ms", "pulserec_tone_onset_p90_ms", "<= 30 ms"),
     ("composing a full frame", "%.3f ms", "compose_ms", "<= 0.2 ms"),
     ("composing a step (one field lit or out)", "%.3f ms", "compose_field_ms", "<= 0.2 ms"),
 ]

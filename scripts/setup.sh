@@ -15,6 +15,8 @@ if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--bench" ]; then
   packages+=(lintian desktop-file-utils appstream file procps)
   # The fuzzers of the fault suite: clang's libFuzzer and sanitizers.
   packages+=(clang libclang-rt-14-dev)
+  # A session bus and a sound server of each test's own, and their monitors.
+  packages+=(dbus pulseaudio pulseaudio-utils)
 fi
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libbenchmark-dev libxtst-dev libxext-dev)

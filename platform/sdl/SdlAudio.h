@@ -16,8 +16,16 @@ class SdlAudio {
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
-  // Opens the device with a small buffer. Without a device (no sound
-  // server) it falls back to SDL's dummy driver and plays silently.
+  // Starts SDL's sound and names the game's stream for the sound server,
+  // but opens no device: the device opens with the first sound, with a
+  // small buffer, and closes again once it has had nothing to play for a
+  // second, so that the sound server may sleep while the game rests (a
+  // stream that stays open keeps it busy, paused or not). Without a device
+  // (no sound server) it falls back to SDL's dummy driver and plays
+  // silently.
+  void Start();
+  // Starts and opens the device now (closed again after a second without
+  // a sound), so that its format is known before the first sound.
   void Open();
   void Close();
   // For the end of the process: leaves the device to the system instead
@@ -28,7 +36,9 @@ class SdlAudio {
   // first time without waiting is converted by the device's thread, which
   // then starts it. Synchronous plays
   // return the wave's length after they began, on the monotonic clock
-  // (with no device too). They wait by `waitUntil` when given: it waits
+  // (with no device too); a device that was late for the wave (it had
+  // just opened) plays the rest of it after that, and the waves started
+  // meanwhile follow it. They wait by `waitUntil` when given: it waits
   // until the clock (CLOCK_MONOTONIC, ns) reaches its argument and says
   // false when it was cut short (the window is asked to close), which cuts
   // the wave too.
@@ -36,9 +46,9 @@ class SdlAudio {
             const std::function<bool(std::int64_t)>& waitUntil = {});
   bool Silent() const;
 
-  // The device's format while open: signed 16-bit native-endian samples,
-  // Rate() frames a second of Channels() interleaved samples, taken from
-  // the queue BufferFrames() frames at a time.
+  // The device's format since it was opened last: signed 16-bit
+  // native-endian samples, Rate() frames a second of Channels() interleaved
+  // samples, taken from the queue BufferFrames() frames at a time.
   int Rate() const;
   int Channels() const;
   int BufferFrames() const;

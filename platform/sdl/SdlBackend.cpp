@@ -39,9 +39,9 @@ int FloorDiv(int v, int d) { return v >= 0 ? v / d : -((-v + d - 1) / d); }
 // that dragging moves the window exactly with the pointer.
 class SdlBackend : public Backend {
  public:
-  // The sound device is opened once the first frame is shown and nothing
-  // else is to be done, or by the first sound: it is not on the way to the
-  // first frame.
+  // SDL's sound starts once the first frame is shown and nothing else is
+  // to be done, or with the first sound: it is not on the way to the first
+  // frame. Its device opens with a sound and closes while the game rests.
   explicit SdlBackend(int scale) : scale_(scale) {}
 
   // The backend goes when the program ends: the window and the display
@@ -259,7 +259,7 @@ class SdlBackend : public Backend {
   void WaitEvent(std::uint32_t ms) override {
     if (ms == 0) return;
     AwaitDisplay();
-    audio_.Open();
+    audio_.Start();
     if (!trimmed_) {
       // The start is over: what its decoding and building left free in the
       // heap goes back to the system.
@@ -366,7 +366,7 @@ class SdlBackend : public Backend {
 
   void PlayWave(const std::string& name, const std::uint8_t* wav, std::size_t size, bool async) override {
     AwaitDisplay();
-    audio_.Open();
+    audio_.Start();
     // A synchronous sound is a wait like a sleep: it ends on the clock, a
     // sleep that follows counts from its end, and a close request cuts it
     // short, so the window goes at once even in the middle of the loss's
@@ -721,6 +721,9 @@ std::unique_ptr<Backend> CreateSdlBackend(int scale) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_APP_NAME, "QuorlX");
+  // The screen may blank and lock as for any other window: the game is
+  // played by mouse and keys, which keep it awake while someone plays.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // A close of the window comes once: SDL would follow it with a quit
   // event of its own, a second close request that cuts the close sound.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");

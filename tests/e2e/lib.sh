@@ -67,6 +67,7 @@ start_x() {
   local dir="$1"; shift
   rm -rf "$dir"
   mkdir -p "$dir"
+  start_session_bus "$dir"
   # Several tests start their servers at once; under load a server can lose
   # the race for its display, or its window manager can come up late. A
   # window mapped before the window manager is up stays unmanaged, and then
@@ -94,6 +95,48 @@ start_x() {
     kill "$OPENBOX_PID" "$xpid" 2>/dev/null || true
   done
   fail "no X server with a window manager: $(cat "$dir/xvfb.log" "$dir/openbox.log")"
+}
+
+# A session bus of the test's own for what it starts: without one, the
+# D-Bus library of a program on this display would launch a bus of its own
+# (dbus-launch), which outlives the test. The bus ends by its pid with the
+# test; where there is no dbus-daemon, the address names a bus that is not
+# there. Leaves BUS_PID (empty without a bus).
+#   start_session_bus SCRATCH_DIR
+start_session_bus() {
+  local socket="$1/session-bus"
+  BUS_PID=""
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$socket"
+  command -v dbus-daemon >/dev/null || return 0
+  dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" >>"$1/bus.log" 2>&1 &
+  BUS_PID=$!
+  E2E_PIDS+=($BUS_PID)
+  wait_for 10 test -S "$socket" || fail "the session bus did not start: $(cat "$1/bus.log")"
+}
+
+# A PulseAudio server of the test's own with one null sink (named "null"),
+# in a runtime folder of its own (also the programs' XDG_RUNTIME_DIR, so
+# that no sound server of the session is reached), ended by its pid with the test; the
+# programs started afterwards play into it. It runs for the user who runs
+# the test, root too (as root it warns that it is meant for --system, the
+# machine-wide mode, which the test does not want). The null sink runs
+# without rewinds: with them, a stream that connects to it starts only
+# about a second after its first samples (a sound card's sink starts it at
+# once). Leaves PULSE_PID.
+#   start_sound_server SCRATCH_DIR
+start_sound_server() {
+  local run="$1/pulse"
+  rm -rf "$run"
+  mkdir -m 700 -p "$run"
+  export XDG_RUNTIME_DIR="$run" PULSE_RUNTIME_PATH="$run" PULSE_SERVER="unix:$run/native"
+  pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --use-pid-file=no \
+    --realtime=no --high-priority=no --disallow-exit --log-target=stderr \
+    -L "module-null-sink sink_name=null norewinds=1" -L "module-native-protocol-unix auth-anonymous=1" \
+    >>"$1/pulse.log" 2>&1 &
+  PULSE_PID=$!
+  E2E_PIDS+=($PULSE_PID)
+  unset SDL_AUDIODRIVER
+  wait_for 10 pactl info >/dev/null 2>&1 || fail "the sound server did not start: $(cat "$1/pulse.log")"
 }
 
 # Whether a window manager runs on the display.

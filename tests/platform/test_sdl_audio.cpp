@@ -239,6 +239,39 @@ TEST_F(DiskAudio, ASynchronousPlayCutsAnAsynchronousOne) {
   EXPECT_EQ(Matching(rec, startE, e), e.size());
 }
 
+// A device that has just opened can be late by more than a buffer (a sound
+// server starts its stream), so a synchronous wait may end before the
+// device has the whole wave: the wave still plays to its end, and the
+// sounds started after it follow it in turn, the same wave again too.
+// The waits here end at once, before the device took any of it.
+TEST_F(DiskAudio, ASynchronousSoundTheDeviceIsLateForPlaysToItsEndAndTheNextFollow) {
+  const auto karte = testwave::Tone(11025, 8, 700, 11025 / 5);      // 200 ms
+  const auto endex = testwave::Tone(11025, 8, 300, 11025 * 3 / 10);  // 300 ms
+  const auto ended = [](std::int64_t) { return true; };
+  const auto before = std::chrono::steady_clock::now();
+  audio_.Play("KARTE", karte.data(), karte.size(), false, ended);
+  audio_.Play("KARTE", karte.data(), karte.size(), false, ended);
+  // Each play returned when its wait ended, not when the device had it.
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(150));
+  audio_.Play("ENDEX", endex.data(), endex.size(), true);
+  Pause(900);
+  const Samples k = AsDevice(karte), e = AsDevice(endex);
+  const std::size_t gap = static_cast<std::size_t>(audio_.BufferFrames() * audio_.Channels());
+  const Samples rec = Recording();
+  const std::size_t first = Find(rec, k);
+  ASSERT_NE(first, std::string::npos) << "the first sound never reached the device";
+  ASSERT_EQ(Matching(rec, first, k), k.size()) << "the first sound was cut";
+  const std::size_t second = first + k.size();
+  ASSERT_EQ(Matching(rec, second, k), k.size()) << "the same sound again does not follow whole";
+  // The wave started without waiting is converted once the device asks
+  // for it: at most a buffer of silence before it.
+  const std::size_t third = Find(rec, e, second + k.size(), second + k.size() + gap);
+  ASSERT_NE(third, std::string::npos) << "the last sound does not follow";
+  EXPECT_TRUE(AllSilent(rec, second + k.size(), third));
+  EXPECT_EQ(Matching(rec, third, e), e.size()) << "the last sound was not played in full";
+  EXPECT_TRUE(AllSilent(rec, third + e.size(), rec.size()));
+}
+
 TEST(SdlAudioWithoutDevice, RunsSilentAndASynchronousPlayStillTakesTheSoundsLength) {
   setenv("SDL_AUDIODRIVER", "quorlx-no-such-driver", 1);
   SdlAudio audio;
