@@ -12,6 +12,7 @@
 #include "platform/Sound.h"
 #include "platform/SysUtils.h"
 #include "platform/System.h"
+#include "settings/SharedFolder.h"
 
 namespace Unit1 {
 
@@ -239,7 +240,7 @@ void TFormQuorl::SetUpWindow() {
   SetDoubleBuffered(true);
   zieltext = Format("%.3d", ziel);
   Application->OnRestore = [this](TObject* s) { AppRestore(s); };
-  inidatei = ordner(CSIDL_COMMON_DOCUMENTS) + "QuorlX.mrk";
+  inidatei = ordner(CSIDL_COMMON_DOCUMENTS) + kFileName;
   benutzer = benutzername();
   Label1->SetTop(15);
   randfarbe = kFieldSurround;

@@ -1,39 +1,19 @@
 #include "platform/GroupPrivilege.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+bool StartedSetgid() { return getegid() != getgid(); }
 
-bool g_held = false;
-gid_t g_group = 0;
-
-// Going on with a group the program should not hold is worse than stopping.
-[[noreturn]] void CannotDrop() {
-  std::fputs("quorlx: cannot give up the group privilege\n", stderr);
-  std::_Exit(1);
-}
-
-}  // namespace
-
-void DropGroupPrivilege() {
-  const gid_t real = getgid(), effective = getegid();
-  g_held = real != effective;
-  g_group = effective;
-  if (g_held && (setegid(real) != 0 || getegid() != real)) CannotDrop();
-}
-
-GroupPrivilege::GroupPrivilege(bool wanted) {
-  if (!wanted || !g_held || setegid(g_group) != 0) return;
-  taken_ = true;
-  mask_ = umask(S_IWOTH);
-}
-
-GroupPrivilege::~GroupPrivilege() {
-  if (!taken_) return;
-  umask(mask_);
-  if (setegid(getgid()) != 0) CannotDrop();
+void GiveUpGroup() {
+  const gid_t player = getgid();
+  gid_t real = 0, effective = 0, saved = 0;
+  if (setresgid(player, player, player) != 0 || getresgid(&real, &effective, &saved) != 0 ||
+      real != player || effective != player || saved != player) {
+    // Going on with a group the game should not hold is worse than stopping.
+    std::fputs("quorlx: cannot give up the group privilege; not started\n", stderr);
+    std::_Exit(1);
+  }
 }

@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -515,9 +516,33 @@ std::optional<std::string> ReadFile(const std::string& path) {
   return ReadBounded(fd.get(), st, path);
 }
 
+// The transports of routed files.
+struct Route {
+  std::string path;
+  std::shared_ptr<IniTransport> transport;
+};
+std::vector<Route>& Routes() {
+  static std::vector<Route> routes;
+  return routes;
+}
+
+IniTransport* RouteOf(const std::string& path) {
+  for (const Route& r : Routes())
+    if (r.path == path) return r.transport.get();
+  return nullptr;
+}
+
+// The file's bytes, from the disk or through its transport.
+std::optional<std::string> ReadContent(const std::string& path) {
+  if (IniTransport* t = RouteOf(path)) return t->Read();
+  return ReadFile(path);
+}
+
 // The file's lines; nothing when it is missing, unreadable or damaged.
+// A routed file is read through its transport, whose own end applies the
+// same bounds.
 std::optional<Document> Load(const std::string& path) {
-  std::optional<std::string> content = ReadFile(path);
+  std::optional<std::string> content = ReadContent(path);
   if (!content) return std::nullopt;
   try {
     return Parse(*content);
@@ -746,6 +771,27 @@ std::optional<std::string> Lookup(const Document& doc, const std::string& sectio
   return AsText(Classify(doc.lines[at].text).value);
 }
 
+// Whether every expectation among the changes holds in the document: an
+// expected value is compared as read, not in the form a write gives it.
+bool ExpectationsHold(const Document& doc, const TIniChanges& changes) {
+  for (const TIniChanges::Change& c : changes.Changes())
+    if (c.kind == TIniChanges::Kind::Expect && Lookup(doc, c.section, c.key).value_or(c.def) != c.value)
+      return false;
+  return true;
+}
+
+// Applies the writes and deletes in their order, in the safe forms of their
+// names and values; false when the document stayed as it was.
+bool ApplyChanges(Document& doc, const TIniChanges& changes) {
+  bool changed = false;
+  for (const TIniChanges::Change& c : changes.Changes()) {
+    const std::string section = SafeSection(c.section), key = SafeKey(c.key);
+    if (c.kind == TIniChanges::Kind::Write) changed = SetValue(doc, section, key, SafeValue(c.value)) || changed;
+    else if (c.kind == TIniChanges::Kind::Delete) changed = RemoveKey(doc, section, key) || changed;
+  }
+  return changed;
+}
+
 // The same, read from the file; nothing when the file is missing too.
 std::optional<std::string> Lookup(const std::string& path, const std::string& section,
                                   const std::string& key) {
@@ -818,49 +864,40 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
 
 void TIniFile::UpdateFile(const TIniChanges& changes) {
   snapshot_.reset();
-  using Op = TIniChanges::Op;
-  struct Safe {
-    Op op;
-    std::string section, key, value, def;
-  };
-  std::vector<Safe> safe;
+  if (changes.Empty()) return;
+  using Kind = TIniChanges::Kind;
   bool writes = false, expects = false;
-  for (const TIniChanges::Change& c : changes.changes_) {
-    // An expected value is compared as read, not in the form a write gives it.
-    const std::string value = c.op == Op::Write ? SafeValue(c.value) : c.value;
-    safe.push_back({c.op, SafeSection(c.section), SafeKey(c.key), value, c.def});
-    writes = writes || c.op == Op::Write;
-    expects = expects || c.op == Op::Expect;
+  for (const TIniChanges::Change& c : changes.Changes()) {
+    writes = writes || c.kind == Kind::Write;
+    expects = expects || c.kind == Kind::Expect;
   }
-  if (safe.empty()) return;
-  if (writes && !folder_.empty()) MakeFolders(folder_);
-  bool held = true;
-  bool written = false;
-  try {
-    written = Update(
-        path_,
-        [&](Document& doc) {
-          for (const Safe& c : safe)
-            if (c.op == Op::Expect) held = held && Lookup(doc, c.section, c.key).value_or(c.def) == c.value;
-          if (!held) return false;
-          bool changed = false;
-          for (const Safe& c : safe) {
-            if (c.op == Op::Write) changed = SetValue(doc, c.section, c.key, c.value) || changed;
-            else if (c.op == Op::Remove) changed = RemoveKey(doc, c.section, c.key) || changed;
-          }
-          return changed;
-        },
-        !writes && !expects);
-  } catch (const std::bad_alloc&) {
-    written = false;  // out of memory: refused like any failed write
+  IniUpdate outcome = IniUpdate::Refused;
+  if (IniTransport* t = RouteOf(path_)) {
+    outcome = t->Update(changes);
+  } else {
+    if (writes && !folder_.empty()) MakeFolders(folder_);
+    bool held = true;
+    try {
+      const bool written = Update(
+          path_,
+          [&](Document& doc) {
+            held = ExpectationsHold(doc, changes);
+            return held && ApplyChanges(doc, changes);
+          },
+          !writes && !expects);
+      outcome = !held ? IniUpdate::Changed : written ? IniUpdate::Done : IniUpdate::Refused;
+    } catch (const std::bad_alloc&) {
+      outcome = IniUpdate::Refused;  // out of memory: refused like any failed write
+    }
   }
-  if (!written && writes) throw EIniFileException("In " + path_ + " kann nicht geschrieben werden");
-  if (!held) throw EIniFileChanged(path_ + " changed meanwhile");
+  if (outcome == IniUpdate::Changed) throw EIniFileChanged(path_ + " changed meanwhile");
+  if (outcome == IniUpdate::Refused && writes)
+    throw EIniFileException("In " + path_ + " kann nicht geschrieben werden");
 }
 
 void TIniChanges::WriteString(const std::string& section, const std::string& key,
                               const std::string& value) {
-  changes_.push_back({Op::Write, section, key, value, {}});
+  changes_.push_back({Kind::Write, section, key, value, {}});
 }
 
 void TIniChanges::WriteInteger(const std::string& section, const std::string& key, int value) {
@@ -872,12 +909,260 @@ void TIniChanges::WriteBool(const std::string& section, const std::string& key, 
 }
 
 void TIniChanges::DeleteKey(const std::string& section, const std::string& key) {
-  changes_.push_back({Op::Remove, section, key, {}, {}});
+  changes_.push_back({Kind::Delete, section, key, {}, {}});
 }
 
 void TIniChanges::Expect(const std::string& section, const std::string& key, const std::string& value,
                          const std::string& def) {
-  changes_.push_back({Op::Expect, section, key, value, def});
+  changes_.push_back({Kind::Expect, section, key, value, def});
+}
+
+namespace {
+
+void PutU32(std::string& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
+}
+
+bool TakeU32(std::string_view& in, std::uint32_t& v) {
+  if (in.size() < 4) return false;
+  v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[i])) << (8 * i);
+  in.remove_prefix(4);
+  return true;
+}
+
+bool TakeText(std::string_view& in, std::string& text) {
+  std::uint32_t n = 0;
+  if (!TakeU32(in, n) || n > in.size()) return false;
+  text.assign(in.substr(0, n));
+  in.remove_prefix(n);
+  return true;
+}
+
+}  // namespace
+
+std::string TIniChanges::Encode() const {
+  std::string out;
+  PutU32(out, static_cast<std::uint32_t>(changes_.size()));
+  for (const Change& c : changes_) {
+    out.push_back(static_cast<char>(c.kind));
+    for (const std::string* t : {&c.section, &c.key, &c.value, &c.def}) {
+      PutU32(out, static_cast<std::uint32_t>(t->size()));
+      out += *t;
+    }
+  }
+  return out;
+}
+
+std::optional<TIniChanges> TIniChanges::Decode(std::string_view in) {
+  std::uint32_t count = 0;
+  // Every change takes at least 17 bytes: a count beyond that is a lie.
+  if (!TakeU32(in, count) || count > in.size() / 17) return std::nullopt;
+  TIniChanges out;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (in.empty()) return std::nullopt;
+    Change c;
+    c.kind = static_cast<Kind>(in.front());
+    in.remove_prefix(1);
+    if (c.kind != Kind::Write && c.kind != Kind::Delete && c.kind != Kind::Expect) return std::nullopt;
+    if (!TakeText(in, c.section) || !TakeText(in, c.key) || !TakeText(in, c.value) || !TakeText(in, c.def))
+      return std::nullopt;
+    out.changes_.push_back(std::move(c));
+  }
+  if (!in.empty()) return std::nullopt;
+  return out;
+}
+
+void RouteIniFile(const std::string& path, std::shared_ptr<IniTransport> transport) {
+  std::vector<Route>& routes = Routes();
+  std::erase_if(routes, [&](const Route& r) { return r.path == path; });
+  if (transport) routes.push_back({path, std::move(transport)});
+}
+
+// ---------------------------------------------------------------- the shared file, in place
+
+namespace {
+
+// The companion's header: a mark, the content's length and checksum.
+constexpr std::string_view kJournalMark = "QXJ1";
+constexpr std::size_t kJournalHeader = 12;
+// The lock is asked for this many times, kLockPause apart: about 3 s.
+constexpr int kLockTries = 300;
+constexpr long kLockPauseNs = 10'000'000;
+
+std::uint32_t Checksum(std::string_view data) {
+  std::uint32_t h = 2166136261u;  // FNV-1a
+  for (char c : data) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
+// Up to `limit` + 1 bytes from the start of the file.
+std::optional<std::string> ReadUpTo(int fd, std::size_t limit) {
+  std::string out;
+  char buf[16384];
+  for (off_t at = 0;;) {
+    const std::size_t want = std::min(sizeof buf, limit + 1 - out.size());
+    if (want == 0) return out;
+    const ssize_t n = ::pread(fd, buf, want, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return out;
+    out.append(buf, static_cast<std::size_t>(n));
+    at += n;
+  }
+}
+
+void Say(const SharedIniPlace& place, const std::string& name, const char* what) {
+  std::fprintf(stderr, "quorlx: %s/%s %s\n", place.folder.c_str(), name.c_str(), what);
+}
+
+// The file and its companion, opened and checked, with the lock held for
+// the object's lifetime and a companion left by a killed save applied.
+class SharedSession {
+ public:
+  explicit SharedSession(const SharedIniPlace& place) : place_(place) {}
+
+  bool Open() {
+    dir_.Reset(::open(place_.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir_.ok()) {
+      Say(place_, "", "cannot be opened");
+      return false;
+    }
+    const std::string journalName = place_.name + ".journal";
+    if (!OpenChecked(journal_, journalName)) return false;
+    int tries = 0;
+    while (::flock(journal_.get(), LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK && errno != EINTR) return false;
+      if (++tries >= kLockTries) {
+        Say(place_, journalName, "stays locked; given up");
+        return false;
+      }
+      const struct timespec pause = {0, kLockPauseNs};
+      ::nanosleep(&pause, nullptr);
+    }
+    if (!OpenChecked(file_, place_.name)) return false;
+    return Recover();
+  }
+
+  // The file's bytes; nothing when it cannot be read or is damaged (too
+  // large, a line too long), which is said once.
+  std::optional<std::string> Content() {
+    struct stat st;
+    if (::fstat(file_.get(), &st) != 0) return std::nullopt;
+    return ReadBounded(file_.get(), st, place_.folder + "/" + place_.name);
+  }
+
+  // The new content: into the companion, then into the file, then the
+  // companion emptied. A kill between any two steps leaves a companion
+  // that is either incomplete (the file still old) or complete (copied
+  // into the file by the next one to come).
+  bool Save(std::string_view data) {
+    std::string record(kJournalMark);
+    PutLength(record, data.size());
+    PutLength(record, Checksum(data));
+    record += data;
+    if (!Write(journal_.get(), record) || ::fsync(journal_.get()) != 0) return false;
+    return Install(data);
+  }
+
+ private:
+  static void PutLength(std::string& out, std::uint64_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
+  }
+  static std::uint32_t GetLength(std::string_view in) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[i])) << (8 * i);
+    return v;
+  }
+
+  // Whole content of `fd` replaced by `data`, durably.
+  static bool Write(int fd, std::string_view data) {
+    for (off_t at = 0; at < static_cast<off_t>(data.size());) {
+      const ssize_t n = ::pwrite(fd, data.data() + at, data.size() - static_cast<std::size_t>(at), at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      at += n;
+    }
+    return ::ftruncate(fd, static_cast<off_t>(data.size())) == 0;
+  }
+
+  // The companion's emptying needs no flush of its own: a companion that
+  // comes back after a power cut holds what the file holds already.
+  bool Install(std::string_view data) {
+    if (!Write(file_.get(), data) || ::fsync(file_.get()) != 0) return false;
+    return ::ftruncate(journal_.get(), 0) == 0;
+  }
+
+  // A complete companion is the newest save: it goes into the file. An
+  // incomplete one is from a save killed before the file was touched.
+  bool Recover() {
+    std::optional<std::string> j = ReadUpTo(journal_.get(), kMaxFileBytes + kJournalHeader);
+    if (!j) return false;
+    if (j->empty()) return true;
+    const std::string_view r = *j;
+    if (r.size() >= kJournalHeader && r.substr(0, 4) == kJournalMark &&
+        GetLength(r.substr(4)) == r.size() - kJournalHeader &&
+        GetLength(r.substr(8)) == Checksum(r.substr(kJournalHeader)))
+      return Install(r.substr(kJournalHeader));
+    return ::ftruncate(journal_.get(), 0) == 0 && ::fsync(journal_.get()) == 0;
+  }
+
+  // A file that someone else could have written or replaced is not used:
+  // it must be a regular file of the installation's owner that others
+  // may not write.
+  bool OpenChecked(Fd& fd, const std::string& name) {
+    fd.Reset(::openat(dir_.get(), name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.ok()) {
+      Say(place_, name, errno == ELOOP ? "is a symbolic link; not used" : "cannot be opened");
+      return false;
+    }
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      Say(place_, name, "is no regular file; not used");
+      return false;
+    }
+    if (st.st_uid != place_.owner || (st.st_mode & S_IWOTH)) {
+      Say(place_, name, "has another owner or is writable by others; not used");
+      return false;
+    }
+    return true;
+  }
+
+  const SharedIniPlace& place_;
+  Fd dir_, journal_, file_;
+};
+
+}  // namespace
+
+std::optional<std::string> ReadSharedIni(const SharedIniPlace& place) {
+  try {
+    SharedSession s(place);
+    if (!s.Open()) return std::nullopt;
+    return s.Content();
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+IniUpdate UpdateSharedIni(const SharedIniPlace& place, const TIniChanges& changes) {
+  try {
+    SharedSession s(place);
+    if (!s.Open()) return IniUpdate::Refused;
+    std::optional<std::string> content = s.Content();
+    if (!content) return IniUpdate::Refused;
+    Document doc = Parse(*content);
+    if (!ExpectationsHold(doc, changes)) return IniUpdate::Changed;
+    if (!ApplyChanges(doc, changes)) return IniUpdate::Done;
+    const std::string data = Serialize(doc);
+    // A change that would leave the file damaged for every player is not made.
+    if (data.size() > kMaxFileBytes || HasLongLine(data)) {
+      Say(place, place.name, "would grow beyond what a settings file may hold; not rewritten");
+      return IniUpdate::Refused;
+    }
+    return s.Save(data) ? IniUpdate::Done : IniUpdate::Refused;
+  } catch (const std::bad_alloc&) {
+    return IniUpdate::Refused;  // out of memory: refused like any failed write
+  }
 }
 
 void SetIniTextStore(IniTextStore* store) { g_text_store = store; }

@@ -16,7 +16,6 @@
 
 #include "app/Unit1.h"
 #include "bestlist/Placing.h"
-#include "platform/GroupPrivilege.h"
 #include "platform/IniFiles.h"
 #include "platform/SysUtils.h"
 #include "platform/System.h"
@@ -38,6 +37,11 @@ std::string& SharedFolder() {
 const char* const kBeste = "Beste";
 const char* const kFreeRank = "000 ***************";
 
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // The ten rows as this copy last read them from the file or saved them;
 // empty before the first read. A save of a new entry expects the file to
 // hold them still.
@@ -55,15 +59,18 @@ ListRows ReadRows(TIniFile& ini) {
   return rows;
 }
 
-// The group of a setgid installation is taken back only for the file in
-// the built-in shared folder, whose path nothing from outside can change;
-// a file in the user's own data folder is worked on with the user's group.
-bool InSharedFolder() { return inidatei.rfind(kSharedFolder, 0) == 0; }
-
 }  // namespace
 
 void SetSharedFolderForTests(const std::string& folder) {
   SharedFolder() = folder.empty() ? std::string(kSharedFolder) : folder;
+}
+
+bool SharedFolderExists() { return IsFolder(kSharedFolder); }
+
+SharedIniPlace SharedFilePlace() {
+  std::string folder = kSharedFolder;
+  folder.pop_back();
+  return {folder, kFileName, 0};
 }
 
 // Only the shared documents folder is known here. When it exists it is
@@ -75,13 +82,7 @@ std::string ordner(int csidl) {
   std::string result;
   if (csidl != CSIDL_COMMON_DOCUMENTS) return result;
   const std::string path = SharedFolder();
-  struct stat st {};
-  bool folder = false;
-  {
-    GroupPrivilege group(path == kSharedFolder);
-    folder = !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-  }
-  if (!folder) return result;
+  if (!IsFolder(path)) return result;
   result = path;
   if (result.back() != '/') result += '/';
   return result;
@@ -94,7 +95,6 @@ std::string benutzername() {
 
 void TFormQuorl::lesen() {
   {
-    GroupPrivilege group(InSharedFolder());
     auto ini = std::make_unique<TIniFile>(inidatei);
     ini->ReadSnapshot();  // the five options of one save
     // Booleans are written 1 and 0 and read from any integer form; no number gives the default.
@@ -111,7 +111,6 @@ void TFormQuorl::lesen() {
 // The five keys go into the file in one replacement, in this order: a
 // refused write raises out of here and leaves the file as it was.
 void TFormQuorl::schreiben() {
-  GroupPrivilege group(InSharedFolder());
   auto ini = std::make_unique<TIniFile>(inidatei);
   TIniChanges c;
   c.WriteBool(benutzer, "laut", laut);
@@ -123,7 +122,6 @@ void TFormQuorl::schreiben() {
 }
 
 void TFormQuorl::bestlesen() {
-  GroupPrivilege group(InSharedFolder());
   auto ini = std::make_unique<TIniFile>(inidatei);
   // The ten rows and "User" of one save, even while another copy saves.
   ini->ReadSnapshot();
@@ -146,7 +144,6 @@ void TFormQuorl::bestlesen() {
 // written when the entry lands on rank 1 then. Clearing writes the free
 // rows whatever the file holds.
 void TFormQuorl::bestschreiben(bool b) {
-  GroupPrivilege group(InSharedFolder());
   auto ini = std::make_unique<TIniFile>(inidatei);
   TLabel* const rows[10] = {b1, b2, b3, b4, b5, b6, b7, b8, b9, b10};
   const bool entry = !b && Edit1->Visible() && std::find(std::begin(rows), std::end(rows), zeile) != std::end(rows);

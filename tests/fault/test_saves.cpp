@@ -65,27 +65,11 @@ TEST_F(Saves, AKilledSaveLeavesTheOldOrTheNewFile) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       close(done[0]);
-      try {
-        for (long r = first;; ++r) {
-          SetTaggedRows(form_, 1, r);
-          bester = r % 2 == 0;
-          form_->bestschreiben(false);
-          SetTaggedOptions(r);
-          form_->schreiben();
-          const char byte = 1;
-          if (write(done[1], &byte, 1) != 1) _exit(3);
-        }
-      } catch (...) {
-        _exit(2);
-      }
+      SaveRoundsUntilKilled(form_, first, done[1]);
     }
     close(done[1]);
+    long reported = WaitForARandomInstant(rng, done[0], first - 1);
     char byte;
-    long reported = first - 1;
-    for (int k = static_cast<int>(rng() % 3); k > 0; --k)
-      if (read(done[0], &byte, 1) == 1) ++reported;
-    volatile unsigned spin = 0;
-    for (unsigned k = rng() % 400000; k > 0; --k) spin = spin + 1;
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -192,95 +176,14 @@ TEST_F(Saves, TwoGamesOnOneFileKeepBothEntries) {
   }
 }
 
-// The entry copy c saves in round r, and its score: every round beats the
-// rounds before, so that most saves place their entry while the other
-// copies save theirs.
-int EntryScore(int copy, long round) { return static_cast<int>(std::min<long>(91, 3 * round + copy % 3)); }
-std::string Entry(int copy, long round) {
-  return Format("%.3d", EntryScore(copy, round)) + " c" + IntToStr(copy) + "r" + std::to_string(round);
-}
-int ScoreOf(const std::string& row) { return std::atoi(row.substr(0, 3).c_str()); }
-
 // Eight copies save their options and best-list entries at once, each
 // game's entry placed on the list it read. No entry is lost: every entry
 // that fewer than ten others match or beat is in the final list, in the
 // list's order, and no copy's options section is lost.
 TEST_F(Saves, EightCopiesSavingAtOnceLoseNothing) {
-  const int copies = 8;
-  const int saves = EnvCount("QUORLX_FAULT_SAVES", 25);
-  const std::string free = "000 ***************";
   WriteText(File(), kOther);
-  std::vector<pid_t> children;
-  for (int c = 1; c <= copies; ++c) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      int failure = 0;
-      try {
-        benutzer = "copy" + std::to_string(c);
-        laut = false;
-        for (long r = 1; r <= saves && !failure; ++r) {
-          punkte = EntryScore(c, r);
-          form_->showliste(true);
-          // Every row read is free, this game's score or a saved entry,
-          // in the list's order.
-          for (int i = 1; i <= 10 && !failure; ++i) {
-            const std::string row = Row(form_, i)->Caption();
-            const bool known = row == free || row == Format("%.3d", punkte) ||
-                               [&] {
-                                 const auto at = row.find(" c"), r_at = row.find('r', at + 2);
-                                 if (at != 3 || r_at == std::string::npos) return false;
-                                 return row == Entry(std::atoi(row.c_str() + 5), std::atol(row.c_str() + r_at + 1));
-                               }();
-            if (!known || (i > 1 && ScoreOf(row) > ScoreOf(Row(form_, i - 1)->Caption()))) failure = 10;
-          }
-          if (form_->Edit1->Visible()) form_->Edit1->SetText(Entry(c, r).substr(4));
-          form_->ok2Click(form_->ok2);
-          if (form_->Panel2->Visible()) failure = 12;
-          SetTaggedOptions(r);
-          form_->schreiben();
-        }
-      } catch (...) {
-        failure = 11;
-      }
-      _exit(failure);
-    }
-    children.push_back(child);
-  }
-  for (pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "copy " << child << ": " << (WEXITSTATUS(status) == 10 ? "read a broken list" : "failed");
-  }
-  const std::string path = File().string();
-  const std::string text = ReadText(File());
-  EXPECT_NE(text.find(kOther), std::string::npos) << text;
-
-  const std::vector<std::string> stored = StoredRows(path);
-  std::vector<std::string> all;
-  for (int c = 1; c <= copies; ++c)
-    for (long r = 1; r <= saves; ++r) all.push_back(Entry(c, r));
-  for (int i = 1; i <= 10; ++i) {
-    const std::string& row = stored[i - 1];
-    EXPECT_NE(std::find(all.begin(), all.end(), row), all.end()) << "rank " << i << ": " << row;
-    EXPECT_EQ(std::count(stored.begin(), stored.end(), row), 1) << row;
-    if (i > 1) EXPECT_LE(ScoreOf(row), ScoreOf(stored[i - 2])) << "rank " << i;
-  }
-  for (const std::string& e : all) {
-    const auto above = std::count_if(all.begin(), all.end(), [&](const std::string& o) {
-      return o != e && ScoreOf(o) >= ScoreOf(e);
-    });
-    const auto higher = std::count_if(all.begin(), all.end(), [&](const std::string& o) { return ScoreOf(o) > ScoreOf(e); });
-    const bool kept = std::find(stored.begin(), stored.end(), e) != stored.end();
-    if (above < 10) EXPECT_TRUE(kept) << e << " was lost\n" << text;
-    if (higher >= 10) EXPECT_FALSE(kept) << e;
-  }
-  // "User" names the copy whose entry took rank 1 last: the one there now.
-  const std::string first = stored[0];
-  EXPECT_EQ(TIniFile(path).ReadString("Beste", "User", ""), "copy" + first.substr(5, first.find('r', 5) - 5));
-  for (int c = 1; c <= copies; ++c)
-    EXPECT_EQ(OptionsRound(path, "copy" + std::to_string(c)), saves % 200) << "copy" << c;
+  SaveFromCopiesAtOnce(form_, File().string(), 8, EnvCount("QUORLX_FAULT_SAVES", 25), [](int) {});
+  EXPECT_NE(ReadText(File()).find(kOther), std::string::npos);
   EXPECT_EQ(Entries(shared_), std::vector<std::string>{"QuorlX.mrk"});
 }
 
