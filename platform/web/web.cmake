@@ -31,6 +31,8 @@ add_custom_command(
 
 set(WEB_COMPILE -fexceptions)
 file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS platform/*.cpp platform/web/*.cpp)
+# A page has no group to keep and no process to start: no keeper of a shared file.
+list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/platform/Keeper\\.cpp$")
 file(GLOB GAME_SOURCES CONFIGURE_DEPENDS
   app/*.cpp game/*.cpp settings/*.cpp bestlist/*.cpp controls/*.cpp)
 list(FILTER GAME_SOURCES EXCLUDE REGEX "/app/main\\.cpp$")
