@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Unit1.h"
-#include "platform/Resources.h"
+#include "app/Run.h"
+#include "platform/Forms.h"
+#include "platform/Graphics.h"
 #include "platform/web/WebBackend.h"
 #include "platform/web/WebStorage.h"
 
@@ -21,14 +22,7 @@ int main() {
     return 1;
   }
   UseBrowserStorage();
-  RegisterEmbeddedResources();
-  Application->Initialize();
-  Application->MainFormOnTaskBar = true;
-  // On purpose: the window's caption, from its layout, stays "Lurben".
-  Application->SetTitle("QuorlX");
-  Application->CreateForm(Unit1::FormQuorl);
-  Application->Run();
-  ShutdownPlatform();
+  RunQuorl();
   ShowGameEnded();
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/Run.h"
 #include "app/Unit1.h"
 #include "platform/GroupPrivilege.h"
 #include "platform/Keeper.h"
@@ -50,13 +51,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   InitPlatform(std::move(backend));
-  RegisterEmbeddedResources();
-  Application->Initialize();
-  Application->MainFormOnTaskBar = true;
-  // On purpose: the window's caption, from its layout, stays "Lurben".
-  Application->SetTitle("QuorlX");
-  Application->CreateForm(Unit1::FormQuorl);
-  Application->Run();
-  ShutdownPlatform();
+  RunQuorl();
   return 0;
 }
