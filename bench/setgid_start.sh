@@ -22,13 +22,6 @@ if [ "${QUORLX_BENCH_NS:-}" != 1 ]; then
   if [ "$made" = 1 ]; then rmdir /var/games; fi
   exit "$status"
 fi
-# A session bus, as a player's desktop has: without one, the game that
-# has given the group up entirely is an ordinary process that D-Bus starts
-# a bus for (dbus-launch, some 8 ms), while the older one, which kept the
-# group as its saved group, was one D-Bus would not start a bus for.
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ "${QUORLX_BENCH_NO_BUS:-}" != 1 ]; then
-  exec dbus-run-session -- bash "$0" "$runs" "$@"
-fi
 mount -t tmpfs -o mode=0755 quorlx-bench /var/games
 install -d -o root -g games -m 2770 /var/games/quorlx
 for f in QuorlX.mrk QuorlX.mrk.journal; do install -o root -g games -m 0664 /dev/null "/var/games/quorlx/$f"; done
@@ -41,7 +34,13 @@ dir="$(mktemp -d /tmp/quorlx-setgid-bench.XXXXXX)"
 chmod 0755 "$dir"
 source "$root/tests/e2e/lib.sh"
 trap 'cleanup_x; rm -rf "$dir"' EXIT
+# start_x gives the programs a session bus of their own, as a player's
+# desktop has: without one, the game that has given the group up entirely
+# is an ordinary process that D-Bus starts a bus for (dbus-launch, some
+# 8 ms), while the older one, which kept the group as its saved group, was
+# one D-Bus would not start a bus for.
 start_x "$dir/x"
+if [ "${QUORLX_BENCH_NO_BUS:-}" = 1 ]; then unset DBUS_SESSION_BUS_ADDRESS; fi
 export HOME="$dir/home" XDG_DATA_HOME="$dir/home/.local/share" SDL_AUDIODRIVER=dummy
 mkdir -p "$HOME"
 n=0
