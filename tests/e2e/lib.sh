@@ -153,6 +153,14 @@ wait_window() {
   return 1
 }
 
+# Clicks at point X Y of the window launched last.
+#   click X Y
+click() { xdotool mousemove --sync $(( x + $1 )) $(( y + $2 )); xdotool click 1; }
+
+# Opens the options, flips the switch at window point X Y, confirms.
+#   option X Y
+option() { click 358 36; sleep 0.8; click "$1" "$2"; sleep 0.3; click 250 329; }
+
 # Prints "X Y W H" of a window on the screen.
 window_geometry() {
   local id="$1"

@@ -22,9 +22,7 @@ fds="$(ls "/proc/$keeper/fd" | sort -n | tr '\n' ' ')"
 [ "$fds" = "0 1 2 3 " ] || fail "the keeper holds the descriptors $fds"
 readlink "/proc/$keeper/fd/3" | grep -q "^socket:" || fail "no socket on 3"
 # The options saved through the keeper: the same file, a new line in it.
-xdotool mousemove --sync $(( x + 358 )) $(( y + 36 )); xdotool click 1; sleep 0.8
-xdotool mousemove --sync $(( x + 190 )) $(( y + 111 )); xdotool click 1; sleep 0.3
-xdotool mousemove --sync $(( x + 250 )) $(( y + 329 )); xdotool click 1
+option 190 111
 wait_for 10 grep -q '^laut=0$' "$file" || fail "the options were not saved: $(cat "$file")"
 [ "$(stat -c %i "$file")" = "$inode" ] || fail "the file was replaced"
 grep -q '^b1=042 Anna$' "$file" || fail "the list was lost"

@@ -22,7 +22,7 @@ wait_for 10 shown_in_blocks 2 "$dir/idle.ppm" ||
   fail "$(pixel_difference "$dir/unscaled.png" "$dir/idle.ppm") pixels differ from the idle frame in 2 x 2 blocks"
 # The start button at its place at scale 2 starts a game, which comes to
 # the player's turn as it does headless.
-xdotool mousemove --sync $(( x + 612 )) $(( y + 72 )); xdotool click 1
+click 612 72
 xdotool mousemove --sync $(( x + 900 )) $(( y + 720 ))
 wait_for 10 shown_in_blocks 2 "$dir/turn.ppm" ||
   fail "$(pixel_difference "$dir/unscaled.png" "$dir/turn.ppm") pixels differ from the player's turn in 2 x 2 blocks"

@@ -16,9 +16,9 @@ wait_for 10 grep -q NameAcquired "$bus_log" || fail "dbus-monitor did not start:
 launch
 sleep 3
 # A short game: the countdown and the first playback, then stop.
-xdotool mousemove --sync $(( x + 306 )) $(( y + 36 )); xdotool click 1
+click 306 36
 sleep 3
-xdotool mousemove --sync $(( x + 463 )) $(( y + 36 )); xdotool click 1
+click 463 36
 sleep 1
 close_window "$id" "$pid"
 [ "$CLOSE_STATUS" = 0 ] || fail "quorlx did not end cleanly (status $CLOSE_STATUS)"

@@ -27,8 +27,8 @@ options() {
   mkdir -p "$XDG_DATA_HOME/quorlx"
   printf '[%s]\nlaut=%s\nhund=0\nviel=0\nohne=0\nschnell=2\n' "$(id -un)" "$1" >"$XDG_DATA_HOME/quorlx/QuorlX.mrk"
 }
-start_game() { xdotool mousemove --sync $(( x + 306 )) $(( y + 36 )); xdotool click 1; }
-stop_game() { xdotool mousemove --sync $(( x + 463 )) $(( y + 36 )); xdotool click 1; }
+start_game() { click 306 36; }
+stop_game() { click 463 36; }
 
 options 1
 launch

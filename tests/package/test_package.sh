@@ -151,13 +151,9 @@ expect_closed_to() {
 }
 # Milliseconds since an arbitrary point.
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
-click() { xdotool mousemove --sync $(( x + $1 )) $(( y + $2 )); xdotool click 1; }
 screen() { python3 "$here/screen.py" "$x" "$y" "$@"; }
 # The centres of the four fields, as the watcher sees them.
 field_x=(125 245 125 245) field_y=(144 144 264 264)
-
-# Opens the options, flips the switch at window point X Y, confirms.
-option() { click 358 36; sleep 0.8; click "$1" "$2"; sleep 0.3; click 250 329; }
 
 # One game with one point: on the player's turn the field the computer lit
 # is pressed, on the next turn a different one ends the game; the best list
