@@ -46,32 +46,45 @@ TIniChanges Options(int round) {
   return c;
 }
 
-void Save(benchmark::State& state, bool keeper) {
+std::string Carla() { return "carla"; }
+
+// The folder for one bench, its file reached straight or through a keeper
+// of its own, which ends with the folder.
+class Folder {
+ public:
+  explicit Folder(bool keeper) {
+    if (keeper) pid_ = StartKeeper({dir, "QuorlX.mrk", geteuid()}, Carla);
+  }
+  ~Folder() {
+    RouteIniFile(path, nullptr);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    RemoveFolder(dir);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
   const std::string dir = MakeFolder(), path = dir + "/QuorlX.mrk";
-  pid_t pid = -1;
-  if (keeper) pid = StartKeeper({dir, "QuorlX.mrk", geteuid()}, [] { return std::string("carla"); });
+
+ private:
+  pid_t pid_ = -1;
+};
+
+void Save(benchmark::State& state, bool keeper) {
+  const Folder folder(keeper);
   int round = 0;
   for (auto _ : state) {
-    TIniFile ini(path);
+    TIniFile ini(folder.path);
     ini.UpdateFile(Options(++round));
   }
-  RouteIniFile(path, nullptr);
-  if (pid > 0) waitpid(pid, nullptr, 0);
-  RemoveFolder(dir);
 }
 
 void Read(benchmark::State& state, bool keeper) {
-  const std::string dir = MakeFolder(), path = dir + "/QuorlX.mrk";
-  pid_t pid = -1;
-  if (keeper) pid = StartKeeper({dir, "QuorlX.mrk", geteuid()}, [] { return std::string("carla"); });
+  const Folder folder(keeper);
   for (auto _ : state) {
-    TIniFile ini(path);
+    TIniFile ini(folder.path);
     ini.ReadSnapshot();
     benchmark::DoNotOptimize(ini.ReadString("Beste", "b10", ""));
   }
-  RouteIniFile(path, nullptr);
-  if (pid > 0) waitpid(pid, nullptr, 0);
-  RemoveFolder(dir);
 }
 
 void BM_SaveOptionsDirect(benchmark::State& state) { Save(state, false); }
@@ -88,7 +101,7 @@ void BM_KeeperStartAndEnd(benchmark::State& state) {
   const std::string dir = MakeFolder();
   for (auto _ : state) {
     int fd = -1;
-    const pid_t pid = ForkKeeper({dir, "QuorlX.mrk", geteuid()}, [] { return std::string("carla"); }, fd);
+    const pid_t pid = ForkKeeper({dir, "QuorlX.mrk", geteuid()}, Carla, fd);
     close(fd);
     waitpid(pid, nullptr, 0);
   }
