@@ -135,10 +135,8 @@ class KeeperClient : public IniTransport {
  private:
   bool Ask(char kind, std::string_view fields, std::string& answer) {
     if (fd_ < 0) return false;
-    if (fields.size() + 1 <= kKeeperRequestLimit && SendFrame(fd_, kind, fields) &&
-        ReceiveFrame(fd_, kKeeperAnswerLimit, answer) == Frame::Ok)
-      return true;
     if (fields.size() + 1 > kKeeperRequestLimit) return false;  // too large to ask; the keeper lives on
+    if (SendFrame(fd_, kind, fields) && ReceiveFrame(fd_, kKeeperAnswerLimit, answer) == Frame::Ok) return true;
     std::fputs("quorlx: the keeper of the shared file has gone; its file cannot be read or saved\n", stderr);
     ::close(fd_);
     fd_ = -1;
