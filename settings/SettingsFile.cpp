@@ -35,7 +35,6 @@ std::string& SharedFolder() {
 }
 
 const char* const kBeste = "Beste";
-const char* const kFreeRank = "000 ***************";
 
 bool IsFolder(const std::string& path) {
   struct stat st {};
