@@ -19,8 +19,6 @@ namespace Unit1 {
 
 namespace {
 
-const char* const kFreeRank = "000 ***************";
-
 std::string First3(const TLabel* row) { return Unit1::First3(row->Caption()); }
 
 }  // namespace

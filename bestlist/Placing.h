@@ -10,6 +10,10 @@ namespace Unit1 {
 
 using ListRows = std::array<std::string, 10>;
 
+// The text of a free rank: what clearing the list writes and what a
+// missing row reads as.
+inline constexpr const char* kFreeRank = "000 ***************";
+
 // The first three characters of an entry (a name may hold letters beyond
 // ASCII, so characters are counted, not bytes).
 std::string First3(const std::string& entry);

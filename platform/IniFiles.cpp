@@ -923,10 +923,16 @@ void PutU32(std::string& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
 }
 
+// The first four bytes of `in` (there must be four) as a little-endian number.
+std::uint32_t GetU32(std::string_view in) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[i])) << (8 * i);
+  return v;
+}
+
 bool TakeU32(std::string_view& in, std::uint32_t& v) {
   if (in.size() < 4) return false;
-  v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[i])) << (8 * i);
+  v = GetU32(in);
   in.remove_prefix(4);
   return true;
 }
@@ -1058,23 +1064,14 @@ class SharedSession {
   // into the file by the next one to come).
   bool Save(std::string_view data) {
     std::string record(kJournalMark);
-    PutLength(record, data.size());
-    PutLength(record, Checksum(data));
+    PutU32(record, static_cast<std::uint32_t>(data.size()));
+    PutU32(record, Checksum(data));
     record += data;
     if (!Write(journal_.get(), record) || ::fsync(journal_.get()) != 0) return false;
     return Install(data);
   }
 
  private:
-  static void PutLength(std::string& out, std::uint64_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
-  }
-  static std::uint32_t GetLength(std::string_view in) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[i])) << (8 * i);
-    return v;
-  }
-
   // Whole content of `fd` replaced by `data`, durably.
   static bool Write(int fd, std::string_view data) {
     for (off_t at = 0; at < static_cast<off_t>(data.size());) {
@@ -1101,8 +1098,8 @@ class SharedSession {
     if (j->empty()) return true;
     const std::string_view r = *j;
     if (r.size() >= kJournalHeader && r.substr(0, 4) == kJournalMark &&
-        GetLength(r.substr(4)) == r.size() - kJournalHeader &&
-        GetLength(r.substr(8)) == Checksum(r.substr(kJournalHeader)))
+        GetU32(r.substr(4)) == r.size() - kJournalHeader &&
+        GetU32(r.substr(8)) == Checksum(r.substr(kJournalHeader)))
       return Install(r.substr(kJournalHeader));
     return ::ftruncate(journal_.get(), 0) == 0 && ::fsync(journal_.get()) == 0;
   }

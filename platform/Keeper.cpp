@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -94,9 +95,9 @@ void Say(const char* what) { std::fprintf(stderr, "quorlx keeper: %s\n", what); 
       sent = content ? SendFrame(fd, 'F', *content) : SendFrame(fd, 'N', "");
     } else if (kind == 'U') {
       const std::optional<TIniChanges> changes = TIniChanges::Decode(std::string_view(body).substr(1));
-      bool allowed = changes.has_value();
       if (!changes) Say("an update it does not understand was refused");
-      for (std::size_t i = 0; allowed && i < changes->Changes().size(); ++i) allowed = KeeperAllows(changes->Changes()[i], login);
+      const bool allowed = changes && std::all_of(changes->Changes().begin(), changes->Changes().end(),
+                                                  [&](const TIniChanges::Change& c) { return KeeperAllows(c, login); });
       if (changes && !allowed) Say("a change outside the player's own section and the best list was refused");
       const IniUpdate done = allowed ? UpdateSharedIni(place, *changes) : IniUpdate::Refused;
       sent = SendFrame(fd, done == IniUpdate::Done ? 'Y' : done == IniUpdate::Changed ? 'C' : 'N', "");
@@ -135,10 +136,8 @@ class KeeperClient : public IniTransport {
  private:
   bool Ask(char kind, std::string_view fields, std::string& answer) {
     if (fd_ < 0) return false;
-    if (fields.size() + 1 <= kKeeperRequestLimit && SendFrame(fd_, kind, fields) &&
-        ReceiveFrame(fd_, kKeeperAnswerLimit, answer) == Frame::Ok)
-      return true;
     if (fields.size() + 1 > kKeeperRequestLimit) return false;  // too large to ask; the keeper lives on
+    if (SendFrame(fd_, kind, fields) && ReceiveFrame(fd_, kKeeperAnswerLimit, answer) == Frame::Ok) return true;
     std::fputs("quorlx: the keeper of the shared file has gone; its file cannot be read or saved\n", stderr);
     ::close(fd_);
     fd_ = -1;

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "app/Unit1.h"
 #include "bestlist/Placing.h"
@@ -35,7 +35,6 @@ std::string& SharedFolder() {
 }
 
 const char* const kBeste = "Beste";
-const char* const kFreeRank = "000 ***************";
 
 bool IsFolder(const std::string& path) {
   struct stat st {};
@@ -43,9 +42,9 @@ bool IsFolder(const std::string& path) {
 }
 
 // The ten rows as this copy last read them from the file or saved them;
-// empty before the first read. A save of a new entry expects the file to
+// nothing before the first read. A save of a new entry expects the file to
 // hold them still.
-std::vector<std::string> seen;
+std::optional<ListRows> seen;
 
 // How often a save places its entry again when other copies keep saving
 // in between, before it gives up with the refusal.
@@ -128,7 +127,7 @@ void TFormQuorl::bestlesen() {
   TLabel* const rows[10] = {b1, b2, b3, b4, b5, b6, b7, b8, b9, b10};
   const ListRows read = ReadRows(*ini);
   for (int i = 0; i < 10; ++i) rows[i]->SetCaption(read[i]);
-  seen.assign(read.begin(), read.end());
+  seen = read;
   listuser = ini->ReadString(kBeste, "User", "");
 }
 
@@ -148,12 +147,12 @@ void TFormQuorl::bestschreiben(bool b) {
   TLabel* const rows[10] = {b1, b2, b3, b4, b5, b6, b7, b8, b9, b10};
   const bool entry = !b && Edit1->Visible() && std::find(std::begin(rows), std::end(rows), zeile) != std::end(rows);
   const std::string text = entry ? zeile->Caption() : "";
-  bool current = b || seen.size() == 10;
+  bool current = b || seen.has_value();
   for (int attempt = 1;; ++attempt) {
     if (!current) {
       ini->ReadSnapshot();
       ListRows now = ReadRows(*ini);
-      seen.assign(now.begin(), now.end());
+      seen = now;
       const int rank = entry ? PlaceEntry(now, punkte, text) : 0;
       bester = rank == 1;
       for (int i = 0; i < 10; ++i) rows[i]->SetCaption(now[i]);
@@ -161,7 +160,7 @@ void TFormQuorl::bestschreiben(bool b) {
     }
     TIniChanges c;
     if (!b)
-      for (int i = 0; i < 10; ++i) c.Expect(kBeste, RowKey(i), seen[i], kFreeRank);
+      for (int i = 0; i < 10; ++i) c.Expect(kBeste, RowKey(i), (*seen)[i], kFreeRank);
     for (int i = 0; i < 10; ++i) c.WriteString(kBeste, RowKey(i), rows[i]->Caption());
     if (b)
       c.DeleteKey(kBeste, "User");
@@ -175,8 +174,9 @@ void TFormQuorl::bestschreiben(bool b) {
       current = false;
     }
   }
-  seen.clear();
-  for (TLabel* row : rows) seen.push_back(row->Caption());
+  ListRows saved;
+  for (int i = 0; i < 10; ++i) saved[i] = rows[i]->Caption();
+  seen = saved;
 }
 
 }  // namespace Unit1
