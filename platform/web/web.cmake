@@ -33,10 +33,7 @@ set(WEB_COMPILE -fexceptions)
 file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS platform/*.cpp platform/web/*.cpp)
 # A page has no group to keep and no process to start: no keeper of a shared file.
 list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/platform/Keeper\\.cpp$")
-file(GLOB GAME_SOURCES CONFIGURE_DEPENDS
-  app/*.cpp game/*.cpp settings/*.cpp bestlist/*.cpp controls/*.cpp)
-list(FILTER GAME_SOURCES EXCLUDE REGEX "/app/main\\.cpp$")
-add_executable(quorlx ${PLATFORM_SOURCES} ${GAME_SOURCES} ${GEN}/embedded_resources.cpp ${GEN}/glyph_table.cpp)
+add_executable(quorlx app/WebMain.cpp ${PLATFORM_SOURCES} ${GAME_SOURCES} ${GEN}/embedded_resources.cpp ${GEN}/glyph_table.cpp)
 add_dependencies(quorlx host_tools)
 target_include_directories(quorlx PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(quorlx PRIVATE ${WEB_COMPILE})
