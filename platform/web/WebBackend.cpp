@@ -69,8 +69,6 @@ class WebBackend : public Backend {
   std::uint64_t Seed() override { return static_cast<std::uint64_t>(qx_seed()); }
 
   void CreateWindow(const std::string& caption, int w, int h) override {
-    w_ = w;
-    h_ = h;
     qx_create_window(w, h);
     SetCaption(caption);
   }
@@ -219,7 +217,6 @@ class WebBackend : public Backend {
   bool pending_ = false;
   std::uint32_t pending_target_ = 0;
   double pending_deadline_ = 0;
-  int w_ = 0, h_ = 0;
   TPoint pointer_{-1, -1};
 };
 
