@@ -37,7 +37,6 @@ add_executable(quorlx app/WebMain.cpp ${PLATFORM_SOURCES} ${GAME_SOURCES} ${GEN}
 add_dependencies(quorlx host_tools)
 target_include_directories(quorlx PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(quorlx PRIVATE ${WEB_COMPILE})
-target_compile_definitions(quorlx PRIVATE QUORLX_VERSION="${PROJECT_VERSION}")
 set(SITE ${CMAKE_BINARY_DIR}/site)
 set_target_properties(quorlx PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SITE} SUFFIX .js)
 set_property(TARGET quorlx APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/page.js)
