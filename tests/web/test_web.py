@@ -52,12 +52,16 @@ def check(ok, what):
     return ok
 
 
-def read_ppm(path):
-    with open(path, 'rb') as f:
-        data = f.read()
+def ppm_rgb(data):
+    """A binary PPM picture as (width, height, RGB bytes)."""
     parts = data.split(b'\n', 3)
     w, h = map(int, parts[1].split())
     return w, h, parts[3]
+
+
+def read_ppm(path):
+    with open(path, 'rb') as f:
+        return ppm_rgb(f.read())
 
 
 def write_ppm(path, rgb):
@@ -508,10 +512,7 @@ def test_two_tabs(page):
 def screen_rgb(page, name):
     """The page's screenshot (device pixels) as (width, height, RGB bytes)."""
     png = page.screenshot(name)
-    ppm = subprocess.run(['convert', png, 'ppm:-'], check=True, stdout=subprocess.PIPE).stdout
-    parts = ppm.split(b'\n', 3)
-    w, h = map(int, parts[1].split())
-    return w, h, parts[3]
+    return ppm_rgb(subprocess.run(['convert', png, 'ppm:-'], check=True, stdout=subprocess.PIPE).stdout)
 
 
 def test_hidpi_touch_keys(server, out, ref):
