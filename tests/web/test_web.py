@@ -12,7 +12,6 @@ import base64
 import os
 import shutil
 import socket
-import statistics
 import subprocess
 import sys
 import tempfile
