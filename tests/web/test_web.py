@@ -266,6 +266,13 @@ def start_game(page, by_key=False):
     return n, first['m']
 
 
+def switch_speed(page):
+    """Opens the options and switches the speed once; their OK is the caller's."""
+    for at in (OPTIONS, SPEED_SWITCH):
+        page.click(*at)
+        page.settle()
+
+
 def test_frames(page, ref):
     check(page.equals(os.path.join(ref, 'idle.ppm'), 'idle'), 'the idle window equals the desktop\'s frame')
     page.screenshot('idle')
@@ -357,10 +364,7 @@ def test_game(page, ref):
     check('Tester' in text and '006' in text, 'the name is stored with the score 6 in the INI text: ' + repr(text))
     # The options: the speed switched once, then the page reloaded.
     page.load(reload=True)
-    page.click(*OPTIONS)
-    page.settle()
-    page.click(*SPEED_SWITCH)
-    page.settle()
+    switch_speed(page)
     page.click(*OPTIONS_OK)
     page.settle()
     before = page.pixels()
@@ -400,10 +404,7 @@ def test_refused_storage(server, out, ref):
           Storage.prototype[f] = function () { throw new DOMException('refused', 'SecurityError'); };""")
     try:
         check(page.equals(os.path.join(ref, 'idle.ppm'), 'refused-idle'), 'refused storage starts as a missing file')
-        page.click(*OPTIONS)
-        page.settle()
-        page.click(*SPEED_SWITCH)
-        page.settle()
+        switch_speed(page)
         page.click(*OPTIONS_OK)
         text = page.wait_for(lambda: message_shown(page), 10, 'the refusal box')
         page.screenshot('refused')
@@ -488,10 +489,7 @@ def test_two_tabs(page):
     page.wait_for(lambda: page.js("return window.__held"), 5, 'the lock')
     d.switch_to.window(tab)
     before = page.js("return localStorage.getItem('QuorlX.mrk')") or ''
-    second.click(*OPTIONS)
-    second.settle()
-    second.click(*SPEED_SWITCH)
-    second.settle()
+    switch_speed(second)
     check('schnell=1' in before, 'the speed stored before is "Dynamik"')
     second.click(*OPTIONS_OK)  # saves: waits for the lock
     time.sleep(0.5)
