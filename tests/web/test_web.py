@@ -255,6 +255,13 @@ def press(page, field, kind=interaction.POINTER_MOUSE):
     return n
 
 
+def press_lit(page, field, base, what='the pressed field', kind=interaction.POINTER_MOUSE):
+    """Presses a field and waits until it has been lit and gone dark;
+    returns the (start, end, field) of the lightings since the press."""
+    n = press(page, field, kind)
+    return page.wait_for(lambda: lit_onsets(page.frames(n), base, False), 5, what)
+
+
 def start_game(page, by_key=False):
     idle = page.frames()[-1]['m']
     n = page.frame_count()
@@ -331,8 +338,7 @@ def test_game(page, ref):
                       'a computer\'s field is lit %d ms, then dark %d ms (%.1f, %.1f)' % (LIT, GAP, lit, gap))
             check(abs(onsets[-1][1] - onsets[-1][0] - LIT) <= TOLERANCE_MS, 'the newest field is lit %d ms' % LIT)
         for f in seq:
-            n = press(page, f)
-            o = page.wait_for(lambda: lit_onsets(page.frames(n), base, False), 5, 'the pressed field')
+            o = press_lit(page, f, base)
             pressed_lit = pressed_lit or (o[0][2] == f and abs(o[0][1] - o[0][0] - PRESS_LIT) <= TOLERANCE_MS)
         since = page.frame_count()
     check(pressed_lit, 'a pressed field is lit %d ms' % PRESS_LIT)
@@ -540,8 +546,7 @@ def test_hidpi_touch_keys(server, out, ref):
         since, base = start_game(page, by_key=True)
         onsets = computer_turn(page, since, base, 1)
         field = onsets[0][2]
-        n = press(page, field, kind=interaction.POINTER_TOUCH)
-        lit = page.wait_for(lambda: lit_onsets(page.frames(n), base, False), 5, 'the tapped field')
+        lit = press_lit(page, field, base, 'the tapped field', interaction.POINTER_TOUCH)
         check(lit[0][2] == field, 'a tap lights the field under the finger')
         onsets = computer_turn(page, page.frame_count(), base, 2)
         check([o[2] for o in onsets[:1]] == [field], 'a tap on the field scores: the computer plays level 2')
