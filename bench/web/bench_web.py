@@ -138,8 +138,7 @@ def one_run(url, out):
             onsets = tw.computer_turn(page, since, base, level)
             lit += [o[0] for o in onsets[-level:]]
             for o in onsets[-level:]:
-                n = tw.press(page, o[2])
-                p = page.wait_for(lambda: tw.lit_onsets(page.frames(n), base, False), 5, 'the pressed field')
+                p = tw.press_lit(page, o[2], base)
                 lit.append(p[0][0])
             since = page.frame_count()
         tw.computer_turn(page, since, base, LEVELS + 1)

@@ -34,11 +34,7 @@ EM_JS(char*, qx_take, (int* fields, double* time), {
   HEAP32[(fields >> 2) + 5] = e.shift || 0;
   HEAP32[(fields >> 2) + 6] = e.repeat ? 1 : 0;
   HEAPF64[time >> 3] = e.t;
-  if (!e.text) return 0;
-  var n = lengthBytesUTF8(e.text) + 1;
-  var p = _malloc(n);
-  stringToUTF8(e.text, p, n);
-  return p;
+  return e.text ? Module.qx.newString(e.text) : 0;
 });
 EM_ASYNC_JS(void, qx_wait, (double deadline, int wakeOnInput), {
   await Module.qx.wait(deadline < 0 ? Infinity : deadline, wakeOnInput);
@@ -46,13 +42,7 @@ EM_ASYNC_JS(void, qx_wait, (double deadline, int wakeOnInput), {
 EM_ASYNC_JS(void, qx_message, (const char* title, const char* text), {
   await Module.qx.message(UTF8ToString(title), UTF8ToString(text));
 });
-EM_JS(char*, qx_clipboard, (), {
-  var t = Module.qx.clipboard || "";
-  var n = lengthBytesUTF8(t) + 1;
-  var p = _malloc(n);
-  stringToUTF8(t, p, n);
-  return p;
-});
+EM_JS(char*, qx_clipboard, (), { return Module.qx.newString(Module.qx.clipboard || ""); });
 EM_JS(void, qx_play_wave, (const char* name, const std::uint8_t* pcm, int frames, int rate, int bits, int channels), {
   Module.qx.playWave(UTF8ToString(name), pcm, frames, rate, bits, channels);
 });
@@ -79,8 +69,6 @@ class WebBackend : public Backend {
   std::uint64_t Seed() override { return static_cast<std::uint64_t>(qx_seed()); }
 
   void CreateWindow(const std::string& caption, int w, int h) override {
-    w_ = w;
-    h_ = h;
     qx_create_window(w, h);
     SetCaption(caption);
   }
@@ -229,7 +217,6 @@ class WebBackend : public Backend {
   bool pending_ = false;
   std::uint32_t pending_target_ = 0;
   double pending_deadline_ = 0;
-  int w_ = 0, h_ = 0;
   TPoint pointer_{-1, -1};
 };
 

@@ -16,11 +16,7 @@
 EM_JS(char*, qx_storage_read, (const char* name), {
   var t = null;
   try { t = window.localStorage.getItem(UTF8ToString(name)); } catch (e) { t = null; }
-  if (t === null) return 0;
-  var n = lengthBytesUTF8(t) + 1;
-  var p = _malloc(n);
-  stringToUTF8(t, p, n);
-  return p;
+  return t === null ? 0 : Module.qx.newString(t);
 });
 EM_JS(int, qx_storage_write, (const char* name, const char* text), {
   try { window.localStorage.setItem(UTF8ToString(name), UTF8ToString(text)); return 1; } catch (e) { return 0; }

@@ -219,6 +219,14 @@ Module.qx = (function () {
     showCursor();
   };
 
+  // A text as a C string in UTF-8, malloc'ed: the game frees it.
+  qx.newString = function (text) {
+    const n = lengthBytesUTF8(text) + 1;
+    const p = _malloc(n);
+    stringToUTF8(text, p, n);
+    return p;
+  };
+
   // The next event, or null.
   qx.take = function () { return qx.events.length ? qx.events.shift() : null; };
 

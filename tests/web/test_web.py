@@ -12,7 +12,6 @@ import base64
 import os
 import shutil
 import socket
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -52,12 +51,16 @@ def check(ok, what):
     return ok
 
 
-def read_ppm(path):
-    with open(path, 'rb') as f:
-        data = f.read()
+def ppm_rgb(data):
+    """A binary PPM picture as (width, height, RGB bytes)."""
     parts = data.split(b'\n', 3)
     w, h = map(int, parts[1].split())
     return w, h, parts[3]
+
+
+def read_ppm(path):
+    with open(path, 'rb') as f:
+        return ppm_rgb(f.read())
 
 
 def write_ppm(path, rgb):
@@ -252,6 +255,13 @@ def press(page, field, kind=interaction.POINTER_MOUSE):
     return n
 
 
+def press_lit(page, field, base, what='the pressed field', kind=interaction.POINTER_MOUSE):
+    """Presses a field and waits until it has been lit and gone dark;
+    returns the (start, end, field) of the lightings since the press."""
+    n = press(page, field, kind)
+    return page.wait_for(lambda: lit_onsets(page.frames(n), base, False), 5, what)
+
+
 def start_game(page, by_key=False):
     idle = page.frames()[-1]['m']
     n = page.frame_count()
@@ -261,6 +271,13 @@ def start_game(page, by_key=False):
         page.click(*START)
     first = page.wait_for(lambda: next((f for f in page.frames(n) if f['m'] != idle), None), 10, 'the game\'s board')
     return n, first['m']
+
+
+def switch_speed(page):
+    """Opens the options and switches the speed once; their OK is the caller's."""
+    for at in (OPTIONS, SPEED_SWITCH):
+        page.click(*at)
+        page.settle()
 
 
 def test_frames(page, ref):
@@ -321,8 +338,7 @@ def test_game(page, ref):
                       'a computer\'s field is lit %d ms, then dark %d ms (%.1f, %.1f)' % (LIT, GAP, lit, gap))
             check(abs(onsets[-1][1] - onsets[-1][0] - LIT) <= TOLERANCE_MS, 'the newest field is lit %d ms' % LIT)
         for f in seq:
-            n = press(page, f)
-            o = page.wait_for(lambda: lit_onsets(page.frames(n), base, False), 5, 'the pressed field')
+            o = press_lit(page, f, base)
             pressed_lit = pressed_lit or (o[0][2] == f and abs(o[0][1] - o[0][0] - PRESS_LIT) <= TOLERANCE_MS)
         since = page.frame_count()
     check(pressed_lit, 'a pressed field is lit %d ms' % PRESS_LIT)
@@ -354,10 +370,7 @@ def test_game(page, ref):
     check('Tester' in text and '006' in text, 'the name is stored with the score 6 in the INI text: ' + repr(text))
     # The options: the speed switched once, then the page reloaded.
     page.load(reload=True)
-    page.click(*OPTIONS)
-    page.settle()
-    page.click(*SPEED_SWITCH)
-    page.settle()
+    switch_speed(page)
     page.click(*OPTIONS_OK)
     page.settle()
     before = page.pixels()
@@ -397,10 +410,7 @@ def test_refused_storage(server, out, ref):
           Storage.prototype[f] = function () { throw new DOMException('refused', 'SecurityError'); };""")
     try:
         check(page.equals(os.path.join(ref, 'idle.ppm'), 'refused-idle'), 'refused storage starts as a missing file')
-        page.click(*OPTIONS)
-        page.settle()
-        page.click(*SPEED_SWITCH)
-        page.settle()
+        switch_speed(page)
         page.click(*OPTIONS_OK)
         text = page.wait_for(lambda: message_shown(page), 10, 'the refusal box')
         page.screenshot('refused')
@@ -485,10 +495,7 @@ def test_two_tabs(page):
     page.wait_for(lambda: page.js("return window.__held"), 5, 'the lock')
     d.switch_to.window(tab)
     before = page.js("return localStorage.getItem('QuorlX.mrk')") or ''
-    second.click(*OPTIONS)
-    second.settle()
-    second.click(*SPEED_SWITCH)
-    second.settle()
+    switch_speed(second)
     check('schnell=1' in before, 'the speed stored before is "Dynamik"')
     second.click(*OPTIONS_OK)  # saves: waits for the lock
     time.sleep(0.5)
@@ -508,10 +515,7 @@ def test_two_tabs(page):
 def screen_rgb(page, name):
     """The page's screenshot (device pixels) as (width, height, RGB bytes)."""
     png = page.screenshot(name)
-    ppm = subprocess.run(['convert', png, 'ppm:-'], check=True, stdout=subprocess.PIPE).stdout
-    parts = ppm.split(b'\n', 3)
-    w, h = map(int, parts[1].split())
-    return w, h, parts[3]
+    return ppm_rgb(subprocess.run(['convert', png, 'ppm:-'], check=True, stdout=subprocess.PIPE).stdout)
 
 
 def test_hidpi_touch_keys(server, out, ref):
@@ -542,8 +546,7 @@ def test_hidpi_touch_keys(server, out, ref):
         since, base = start_game(page, by_key=True)
         onsets = computer_turn(page, since, base, 1)
         field = onsets[0][2]
-        n = press(page, field, kind=interaction.POINTER_TOUCH)
-        lit = page.wait_for(lambda: lit_onsets(page.frames(n), base, False), 5, 'the tapped field')
+        lit = press_lit(page, field, base, 'the tapped field', interaction.POINTER_TOUCH)
         check(lit[0][2] == field, 'a tap lights the field under the finger')
         onsets = computer_turn(page, page.frame_count(), base, 2)
         check([o[2] for o in onsets[:1]] == [field], 'a tap on the field scores: the computer plays level 2')
