@@ -11,7 +11,6 @@
 #include "app/Unit1.h"
 #include "platform/GroupPrivilege.h"
 #include "platform/Keeper.h"
-#include "platform/Resources.h"
 #include "platform/sdl/SdlBackend.h"
 #include "settings/SharedFolder.h"
 
