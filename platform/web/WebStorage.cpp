@@ -32,9 +32,12 @@ EM_ASYNC_JS(void, qx_storage_lock, (const char* name), {
     }).catch(function () { held(); });
   });
 });
+// The lock is handed on 100 ms after the update: a text written to
+// localStorage reaches the other tabs a moment later, by another way than
+// the lock, and the next tab must read it. The game does not wait for this.
 EM_JS(void, qx_storage_unlock, (), {
   var qx = Module.qx;
-  if (qx.unlock) { var r = qx.unlock; qx.unlock = null; r(); }
+  if (qx.unlock) { var r = qx.unlock; qx.unlock = null; setTimeout(r, 100); }
 });
 // clang-format on
 

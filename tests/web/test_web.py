@@ -501,8 +501,10 @@ def test_two_tabs(page):
     time.sleep(0.5)
     waited = (second.js("return localStorage.getItem('QuorlX.mrk')") or '') == before
     d.switch_to.window(first)
+    # The other tab saves as the page does: it hands the lock on 100 ms
+    # after its write.
     page.js("localStorage.setItem('QuorlX.mrk', (localStorage.getItem('QuorlX.mrk') || '') + '[Andere]\\nk=1\\n');"
-            "window.__release();")
+            "setTimeout(window.__release, 100);")
     d.switch_to.window(tab)
     time.sleep(0.5)
     text = second.js("return localStorage.getItem('QuorlX.mrk')") or ''
