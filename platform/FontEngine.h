@@ -29,6 +29,8 @@ class FontFace {
   // The glyph of a code point (the face's missing-glyph box when it has
   // none). The reference stays valid as long as the face.
   virtual const GlyphMask& Glyph(char32_t c) = 0;
+  // Whether the face has a glyph of its own for the code point.
+  virtual bool Covers(char32_t c) = 0;
 };
 
 // The face for a family ("Arial", "Courier New", ...) at a character height

@@ -74,6 +74,8 @@ class TtfFace : public FontFace {
     return it->second;
   }
 
+  bool Covers(char32_t c) override { return TTF_GlyphIsProvided32(Font(), c) != 0; }
+
  private:
   void Use() {
     if (shared_.size == height_) return;

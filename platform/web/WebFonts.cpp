@@ -28,11 +28,8 @@ class TableFace : public FontFace {
   const GlyphMask& Glyph(char32_t c) override {
     auto it = glyphs_.find(c);
     if (it != glyphs_.end()) return it->second;
-    const GlyphTableGlyph* begin = kGlyphs + face_.first;
-    const GlyphTableGlyph* end = begin + face_.count;
-    const GlyphTableGlyph* g = std::lower_bound(
-        begin, end, static_cast<std::uint32_t>(c), [](const GlyphTableGlyph& e, std::uint32_t v) { return e.code < v; });
-    if (g == end || g->code != static_cast<std::uint32_t>(c)) g = end - 1;  // the missing-glyph box
+    const GlyphTableGlyph* g = Lookup(c);
+    if (!g) g = kGlyphs + face_.first + face_.count - 1;  // the missing-glyph box
     GlyphMask m;
     m.advance = g->advance;
     m.left = g->left;
@@ -43,7 +40,18 @@ class TableFace : public FontFace {
     return glyphs_.emplace(c, std::move(m)).first->second;
   }
 
+  bool Covers(char32_t c) override { return Lookup(c) != nullptr; }
+
  private:
+  // The table's glyph of the code point, or nullptr.
+  const GlyphTableGlyph* Lookup(char32_t c) const {
+    const GlyphTableGlyph* begin = kGlyphs + face_.first;
+    const GlyphTableGlyph* end = begin + face_.count - 1;  // the box last, past the codes
+    const GlyphTableGlyph* g = std::lower_bound(
+        begin, end, static_cast<std::uint32_t>(c), [](const GlyphTableGlyph& e, std::uint32_t v) { return e.code < v; });
+    return g != end && g->code == static_cast<std::uint32_t>(c) ? g : nullptr;
+  }
+
   const GlyphTableFace& face_;
   std::map<char32_t, GlyphMask> glyphs_;
 };

@@ -12,7 +12,7 @@ ExternalProject_Add(host_tools
   CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=c++ -DQUORLX_FONT_DIR=${QUORLX_FONT_DIR}
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
-  BUILD_BYPRODUCTS ${HOST_DIR}/quorlx_embed ${HOST_DIR}/quorlx_glyphs)
+  BUILD_BYPRODUCTS ${HOST_DIR}/quorlx_embed ${HOST_DIR}/quorlx_glyphs ${HOST_DIR}/quorlx_cases)
 
 set(GEN ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${GEN})
@@ -25,15 +25,22 @@ set(WEB_FACES Arial:13:regular Arial:16:regular Arial:16:bold Arial:19:bold Aria
 add_custom_command(
   OUTPUT ${GEN}/glyph_table.cpp
   COMMAND ${HOST_DIR}/quorlx_glyphs ${GEN}/glyph_table.cpp ${WEB_FACES}
-  DEPENDS host_tools
+  DEPENDS host_tools ${HOST_DIR}/quorlx_glyphs
   COMMENT "Rasterising the glyphs of the page"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${GEN}/case_table.cpp
+  COMMAND ${HOST_DIR}/quorlx_cases ${GEN}/case_table.cpp
+  DEPENDS host_tools ${HOST_DIR}/quorlx_cases
+  COMMENT "Tabling the desktop's upper case"
   VERBATIM)
 
 set(WEB_COMPILE -fexceptions)
 file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS platform/*.cpp platform/web/*.cpp)
 # A page has no group to keep and no process to start: no keeper of a shared file.
 list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/platform/Keeper\\.cpp$")
-add_executable(quorlx app/WebMain.cpp ${PLATFORM_SOURCES} ${GAME_SOURCES} ${GEN}/embedded_resources.cpp ${GEN}/glyph_table.cpp)
+add_executable(quorlx app/WebMain.cpp ${PLATFORM_SOURCES} ${GAME_SOURCES} ${GEN}/embedded_resources.cpp ${GEN}/glyph_table.cpp
+  ${GEN}/case_table.cpp)
 add_dependencies(quorlx host_tools)
 target_include_directories(quorlx PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(quorlx PRIVATE ${WEB_COMPILE})

@@ -3,12 +3,14 @@
 //   e2e_web_frames FOLDER
 // writes idle.ppm (as the program starts), options.ppm (the options
 // button clicked), list.ppm (the list button clicked) and lit-N.ppm
-// (N = 0..3: the first frame of a game's playback that lights field N).
+// (N = 0..3: the first frame of a game's playback that lights field N),
+// and names.ppm (the list button clicked, the file holding kNames).
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -22,6 +24,9 @@
 namespace {
 
 std::string g_folder;
+
+// Names beyond Latin-1 on the best list, as the page's test stores them too.
+const char kNames[] = "[Beste]\nb1=001 \u00dftra\u00dfe\nb2=000 \u0141ukasz\u0159\u011f\u0418\u0432\u0430\u043d\n";
 
 HeadlessBackend& Start(std::uint64_t seed) {
   auto backend = std::make_unique<HeadlessBackend>();
@@ -125,5 +130,10 @@ int main(int argc, char** argv) {
       return written;
     });
   }
+  const std::string file = data + "/quorlx/QuorlX.mrk";
+  mkdir((data + "/quorlx").c_str(), 0700);
+  std::ofstream(file, std::ios::binary) << kNames;
+  ok = ok && Frame("names", [](HeadlessBackend& h) { h.Click(393, 36); });
+  unlink(file.c_str());
   return ok && missing() == 0 ? 0 : 1;
 }

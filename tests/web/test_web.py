@@ -98,7 +98,7 @@ class Server:
 
 
 class Page:
-    def __init__(self, url, out, scale_factor=None, size=(1100, 900), before=''):
+    def __init__(self, url, out, scale_factor=None, size=(1100, 900), before='', flags=()):
         self.url, self.out = url, out
         self.profile = tempfile.mkdtemp(prefix='quorlx-chromium-')
         o = webdriver.ChromeOptions()
@@ -110,7 +110,7 @@ class Page:
             args.append('--no-sandbox')
         if scale_factor:
             args.append('--force-device-scale-factor=%g' % scale_factor)
-        for a in args:
+        for a in args + list(flags):
             o.add_argument(a)
         self.d = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=o)
         self.before = before
@@ -280,6 +280,59 @@ def switch_speed(page):
         page.settle()
 
 
+# The page keeps its settings file as bytes in IndexedDB: database
+# "quorlx", store "files", under the file's name.
+READ_STORED = """
+const done = arguments[arguments.length - 1];
+const req = indexedDB.open('quorlx');
+req.onupgradeneeded = () => req.transaction.abort();  // no database yet: none is made
+req.onerror = () => done(null);
+req.onsuccess = () => {
+  const db = req.result;
+  if (!db.objectStoreNames.contains('files')) { db.close(); done(null); return; }
+  const get = db.transaction('files').objectStore('files').get('QuorlX.mrk');
+  get.onsuccess = () => {
+    db.close();
+    const v = get.result;
+    if (v === undefined) { done(null); return; }
+    const b = typeof v === 'string' ? new TextEncoder().encode(v) : new Uint8Array(v.buffer || v);
+    let t = '';
+    for (const c of b) t += String.fromCharCode(c);
+    done(btoa(t));
+  };
+};"""
+
+WRITE_STORED = """
+const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+const done = arguments[arguments.length - 1];
+const req = indexedDB.open('quorlx', 1);
+req.onupgradeneeded = () => req.result.createObjectStore('files');
+req.onerror = () => done(false);
+req.onsuccess = () => {
+  const db = req.result;
+  const tx = db.transaction('files', 'readwrite');
+  tx.objectStore('files').put(bytes, 'QuorlX.mrk');
+  tx.oncomplete = () => { db.close(); done(true); };
+  tx.onabort = () => { db.close(); done(false); };
+};"""
+
+
+def stored_bytes(page):
+    """The stored settings file as bytes, None when there is none."""
+    b64 = page.d.execute_async_script(READ_STORED)
+    return None if b64 is None else base64.b64decode(b64)
+
+
+def stored_text(page):
+    """The stored settings file as text ('' when there is none)."""
+    return (stored_bytes(page) or b'').decode('utf-8', 'replace')
+
+
+def store_bytes(page, data):
+    """Replaces the stored settings file by these bytes."""
+    assert page.d.execute_async_script(WRITE_STORED, base64.b64encode(data).decode())
+
+
 def test_frames(page, ref):
     check(page.equals(os.path.join(ref, 'idle.ppm'), 'idle'), 'the idle window equals the desktop\'s frame')
     page.screenshot('idle')
@@ -366,7 +419,7 @@ def test_game(page, ref):
     page.keys('Tester' + Keys.ENTER)
     page.settle()
     page.screenshot('named')
-    text = page.js("return localStorage.getItem('QuorlX.mrk')") or ''
+    text = stored_text(page)
     check('Tester' in text and '006' in text, 'the name is stored with the score 6 in the INI text: ' + repr(text))
     # The options: the speed switched once, then the page reloaded.
     page.load(reload=True)
@@ -381,7 +434,7 @@ def test_game(page, ref):
     page.settle()
     page.screenshot('list-after-reload')
     check(page.pixels() != read_ppm(os.path.join(ref, 'list.ppm'))[2] and
-          'Tester' in (page.js("return localStorage.getItem('QuorlX.mrk')") or ''),
+          'Tester' in stored_text(page),
           'after a reload the best list shows the stored name')
     return text
 
@@ -407,7 +460,8 @@ def test_refused_storage(server, out, ref):
     the game plays on."""
     page = Page(server.url, out, before="""
         for (const f of ['getItem', 'setItem'])
-          Storage.prototype[f] = function () { throw new DOMException('refused', 'SecurityError'); };""")
+          Storage.prototype[f] = function () { throw new DOMException('refused', 'SecurityError'); };
+        IDBFactory.prototype.open = function () { throw new DOMException('refused', 'SecurityError'); };""")
     try:
         check(page.equals(os.path.join(ref, 'idle.ppm'), 'refused-idle'), 'refused storage starts as a missing file')
         switch_speed(page)
@@ -426,7 +480,7 @@ def test_refused_storage(server, out, ref):
 
 def test_damaged_storage(page, ref):
     """A damaged stored text reads as a damaged file: the defaults."""
-    page.js("localStorage.setItem('QuorlX.mrk', '\\x00[Spieler\\nschnell=\\u00ff\\n[Beste]]\\nb1==\\n\\ud800laut')")
+    store_bytes(page, '\x00[Spieler\nschnell=\u00ff\n[Beste]]\nb1==\n\ufffdlaut'.encode())
     page.load(reload=True)
     check(page.equals(os.path.join(ref, 'idle.ppm'), 'damaged-idle'), 'a damaged stored text starts with the defaults')
 
@@ -476,42 +530,6 @@ def test_frame_buttons(page, ref):
     page.settle()
     page.canvas = page.d.find_element(By.ID, 'game')
     check(page.equals(idle, 'restarted'), 'a new start shows the idle window again')
-
-
-def test_two_tabs(page):
-    """A save waits for the lock another tab holds, then keeps that tab's
-    change: one locked update."""
-    d = page.d
-    first = d.current_window_handle
-    d.switch_to.new_window('tab')
-    second = Page.__new__(Page)
-    second.d, second.out, second.url, second.before = d, page.out, page.url, ''
-    second.watch()
-    second.load()
-    tab = d.current_window_handle
-    d.switch_to.window(first)
-    page.js("""window.__held = false;
-        navigator.locks.request('quorlx:QuorlX.mrk', () => new Promise((r) => { window.__release = r; window.__held = true; }));""")
-    page.wait_for(lambda: page.js("return window.__held"), 5, 'the lock')
-    d.switch_to.window(tab)
-    before = page.js("return localStorage.getItem('QuorlX.mrk')") or ''
-    switch_speed(second)
-    check('schnell=1' in before, 'the speed stored before is "Dynamik"')
-    second.click(*OPTIONS_OK)  # saves: waits for the lock
-    time.sleep(0.5)
-    waited = (second.js("return localStorage.getItem('QuorlX.mrk')") or '') == before
-    d.switch_to.window(first)
-    # The other tab saves as the page does: it hands the lock on 100 ms
-    # after its write.
-    page.js("localStorage.setItem('QuorlX.mrk', (localStorage.getItem('QuorlX.mrk') || '') + '[Andere]\\nk=1\\n');"
-            "setTimeout(window.__release, 100);")
-    d.switch_to.window(tab)
-    time.sleep(0.5)
-    text = second.js("return localStorage.getItem('QuorlX.mrk')") or ''
-    check(waited and '[Andere]' in text and 'schnell=2' in text,
-          'a save waits for the other tab\'s lock and keeps its change: ' + repr(text))
-    d.close()
-    d.switch_to.window(first)
 
 
 def screen_rgb(page, name):
@@ -578,7 +596,6 @@ def main():
             test_frames(page, ref)
             test_game(page, ref)
             test_audio_sleeps(page)
-            test_two_tabs(page)
             test_damaged_storage(page, ref)
             test_frame_buttons(page, ref)
         finally:

@@ -4,11 +4,13 @@
 //
 //   quorlx_glyphs OUTPUT.cpp FAMILY:HEIGHT:STYLE...   (STYLE: bold or regular)
 //
-// Every face gets the printable characters of Latin-1 and Windows-1252
-// (the captions, and the names that older files hold) and its
-// missing-glyph box, which stands for every other character.
+// Every face gets a glyph of every code point its font file covers, as
+// the desktop draws them, and its missing-glyph box, which stands for
+// every other character. Masks that several code points share are
+// carried once.
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,15 +20,13 @@
 
 namespace {
 
-std::vector<char32_t> Characters() {
+// The code points the face has glyphs of, in order.
+std::vector<char32_t> Characters(FontFace& face) {
   std::vector<char32_t> cs;
-  for (char32_t c = 0x20; c <= 0x7E; ++c) cs.push_back(c);
-  for (char32_t c = 0xA0; c <= 0xFF; ++c) cs.push_back(c);
-  // The letters Windows-1252 has at 0x80..0x9F.
-  for (char32_t c : {0x152, 0x153, 0x160, 0x161, 0x178, 0x17D, 0x17E, 0x192, 0x2C6, 0x2DC, 0x2013, 0x2014,
-                     0x2018, 0x2019, 0x201A, 0x201C, 0x201D, 0x201E, 0x2020, 0x2021, 0x2022, 0x2026, 0x2030,
-                     0x2039, 0x203A, 0x20AC, 0x2122})
-    cs.push_back(c);
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (c == 0xD800) c = 0xE000;  // surrogates are no characters
+    if (face.Covers(c)) cs.push_back(c);
+  }
   return cs;
 }
 
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   }
   std::ostringstream faces, glyphs, bits;
   std::size_t glyphCount = 0, bitCount = 0;
-  const std::vector<char32_t> chars = Characters();
+  std::map<std::vector<std::uint8_t>, std::size_t> masks;  // each mask's offset in the bits
   for (int i = 2; i < argc; ++i) {
     const std::string spec = argv[i];
     const std::size_t a = spec.find(':'), b = spec.rfind(':');
@@ -62,14 +62,17 @@ int main(int argc, char** argv) {
     }
     const std::size_t first = glyphCount;
     auto add = [&](std::uint32_t code, const GlyphMask& g) {
+      auto [mask, added] = masks.emplace(g.bits, bitCount);
+      if (added) {
+        for (std::uint8_t v : g.bits) bits << static_cast<int>(v) << ",";
+        bits << "\n";
+        bitCount += g.bits.size();
+      }
       glyphs << "{" << code << "u," << g.advance << "," << g.left << "," << g.top << "," << g.width << ","
-             << g.height << "," << bitCount << "},\n";
-      for (std::uint8_t v : g.bits) bits << static_cast<int>(v) << ",";
-      bits << "\n";
-      bitCount += g.bits.size();
+             << g.height << "," << mask->second << "},\n";
       ++glyphCount;
     };
-    for (char32_t c : chars) add(c, face->Glyph(c));
+    for (char32_t c : Characters(*face)) add(c, face->Glyph(c));
     add(kMissingGlyph, face->Glyph(kNoSuchCharacter));
     faces << "{" << Quoted(family) << "," << height << "," << (bold ? "true" : "false") << ","
           << Quoted(FaceFamilyName(family, bold)) << "," << face->Ascent() << "," << face->Height() << ","
