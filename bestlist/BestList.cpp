@@ -7,6 +7,7 @@
 // captions are the entries ("%.3d" score, a blank, the name), their font
 // colours mark winners, the new entry and a full list.
 
+#include <exception>
 #include <string>
 
 #include "app/Colours.h"
@@ -161,13 +162,21 @@ void TFormQuorl::Edit1KeyPress(TObject*, char32_t& Key) {
 // A name that was typed is stored with the list; the screen closes either
 // way. Edit1 keeps its text until the next opening empties it. The entry
 // is built afresh from the score and the name, so confirming again after
-// a refused write stores the name once.
+// a refused write stores the name once. The name is written before the
+// button's sound, so a page left during the sound keeps it; a refused
+// write still shows its box after the sound and ends the handler there.
 void TFormQuorl::ok2Click(TObject*) {
-  karte(SND_SYNC);
+  std::exception_ptr refused;
   if (Edit1->Visible() && !Edit1->Text().empty()) {
     zeile->SetCaption(Format("%.3d", punkte) + " " + Edit1->Text());
-    bestschreiben(false);
+    try {
+      bestschreiben(false);
+    } catch (...) {
+      refused = std::current_exception();
+    }
   }
+  karte(SND_SYNC);
+  if (refused) std::rethrow_exception(refused);
   Label1->SetParent(this);
   Label2->SetParent(this);
   Panel2->Hide();

@@ -174,10 +174,9 @@ def test_held_store(server, out):
         page.close()
 
 
-def test_names(server, out, ref):
+def test_names_drawn(server, out, ref):
     """Names beyond Latin-1 on the best list are drawn as the desktop draws
-    them; a name typed "ßtraße" is stored as typed, ß being its own upper
-    case."""
+    them."""
     page = Page(server.url, out)
     try:
         tw.store_bytes(page, NAMES.encode())
@@ -188,19 +187,54 @@ def test_names(server, out, ref):
         check(page.equals(os.path.join(ref, 'names.ppm'), 'names'),
               'the names "\u0141ukasz\u0159\u011f\u0418\u0432\u0430\u043d" and "\u00dftra\u00dfe" '
               'are drawn as on the desktop')
-        page.click(*tw.LIST_OK)
-        page.settle()
-        # A game of one point: the first field pressed, then a wrong one.
-        since, base = tw.start_game(page)
-        field = tw.computer_turn(page, since, base, 1)[0][2]
-        tw.press_lit(page, field, base)
-        onsets = tw.computer_turn(page, page.frame_count(), base, 2)
-        tw.press(page, (onsets[0][2] + 1) % 4)
-        page.settle(quiet=3.0, seconds=30)  # LEIDER and FALSCH stand 2.4 s
-        page.keys('\u00dftra\u00dfe' + tw.Keys.ENTER)
+    finally:
+        page.close()
+
+
+def one_point(page):
+    """A game of one point, the first field pressed, then a wrong one; it
+    ends on the name entry of rank 1 of an empty list."""
+    since, base = tw.start_game(page)
+    field = tw.computer_turn(page, since, base, 1)[0][2]
+    tw.press_lit(page, field, base)
+    onsets = tw.computer_turn(page, page.frame_count(), base, 2)
+    tw.press(page, (onsets[0][2] + 1) % 4)
+    page.settle(quiet=3.0, seconds=30)  # LEIDER and FALSCH stand 2.4 s
+
+
+def test_name_upper_case(server, out):
+    """A name typed "ßtraße" is stored as typed: ß is its own upper case,
+    as on the desktop."""
+    page = Page(server.url, out)
+    try:
+        one_point(page)
+        for c in '\u00dftra\u00dfe':  # typed as a German keyboard types them
+            page.d.execute_cdp_cmd('Input.dispatchKeyEvent', {'type': 'keyDown', 'key': c, 'text': c})
+            page.d.execute_cdp_cmd('Input.dispatchKeyEvent', {'type': 'keyUp', 'key': c})
+        page.keys(tw.Keys.ENTER)
         page.settle()
         text = tw.stored_text(page)
         check('b1=001 \u00dftra\u00dfe\n' in text, 'a name typed "\u00dftra\u00dfe" is stored as typed: %r' % text)
+    finally:
+        page.close()
+
+
+def test_name_kept_over_reload(server, out):
+    """A name confirmed and the page reloaded 40 ms later is kept, as the
+    desktop keeps it when closed at once."""
+    page = Page(server.url, out)
+    try:
+        one_point(page)
+        page.keys('Eilig')
+        page.js("""window.__reloading = true;
+            document.addEventListener('keydown', (e) => {
+              if (e.key === 'Enter') setTimeout(() => location.reload(), 40);
+            }, true);""")
+        page.keys(tw.Keys.ENTER)
+        page.wait_for(lambda: not page.js("return window.__reloading"), 10, 'the reload')
+        page.load(reload=False)
+        text = tw.stored_text(page)
+        check('b1=001 Eilig\n' in text, 'a name confirmed 40 ms before a reload is kept: %r' % text)
     finally:
         page.close()
 
@@ -217,7 +251,9 @@ def main():
         test_texts_kept(server, out)
         test_two_tabs(server, out)
         test_held_store(server, out)
-        test_names(server, out, ref)
+        test_names_drawn(server, out, ref)
+        test_name_upper_case(server, out)
+        test_name_kept_over_reload(server, out)
     finally:
         server.stop()
     print('%d failed' % len(tw.failures) if tw.failures else 'all passed')
