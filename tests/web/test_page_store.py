@@ -9,9 +9,8 @@ does.
 
 as test_web.py, whose page driver it uses.
 """
+import json
 import os
-import shutil
-import subprocess
 import sys
 import time
 
@@ -22,8 +21,7 @@ from test_web import check, Page
 NAMES = '[Beste]\nb1=001 \u00dftra\u00dfe\nb2=000 \u0141ukasz\u0159\u011f\u0418\u0432\u0430\u043d\n'
 HOST = 'quorlx.test'  # mapped to the loopback address: a plain http:// origin, no secure context
 
-# A text of an earlier visit: another section, this player's options at
-# "Schnell", a best-list row.
+# This player's options, the speed given.
 OPTIONS = '[Spieler]\nlaut=1\nhund=0\nviel=0\nohne=0\nschnell=%d\n'
 
 
@@ -36,31 +34,28 @@ def saved_once(page):
 
 def test_texts_kept(server, out):
     """Stored texts holding a NUL or a lone surrogate: the page reads every
-    line (it starts at Schnell) and a save of the options keeps every other
-    line, the surrogate replaced by U+FFFD. The texts come from localStorage,
-    where earlier visits kept them, or as bytes from the store itself."""
-    other = '[Andere]\nname=A%sB\nweiter=1\n'
-    rest = '[Beste]\nb1=005 Zed\n'
+    line (it starts at Schnell, so one switch makes Langsam) and a save of
+    the options keeps every other line, a lone surrogate replaced by U+FFFD.
+    The texts come from localStorage, where earlier visits kept them, or as
+    bytes from the store itself."""
+    def text(inside, speed):
+        return ('[Andere]\nname=A%sB\nweiter=1\n' % inside) + OPTIONS % speed + '[Beste]\nb1=005 Zed\n'
     cases = [
         ('a NUL, from localStorage', 'local', '\x00', '\x00'),
-        ('a lone surrogate, from localStorage', 'local', '\\ud800', '\ufffd'),
+        ('a lone surrogate, from localStorage', 'local', '\ud800', '\ufffd'),
         ('a NUL, stored as bytes', 'bytes', '\x00', '\x00'),
     ]
     for what, where, inside, kept in cases:
-        before = (other % kept) + (OPTIONS % 2) + rest
-        js_text = (other % inside).replace('\x00', '\\x00').replace('\n', '\\n') + \
-            ((OPTIONS % 2) + rest).replace('\n', '\\n')
-        seed = ("if (localStorage.getItem('QuorlX.mrk') === null) localStorage.setItem('QuorlX.mrk', '%s');"
-                % js_text) if where == 'local' else ''
+        seed = ("if (localStorage.getItem('QuorlX.mrk') === null) localStorage.setItem('QuorlX.mrk', %s);"
+                % json.dumps(text(inside, 2))) if where == 'local' else ''
         page = Page(server.url, out, before=seed)
         try:
             if where == 'bytes':
-                tw.store_bytes(page, before.encode())
+                tw.store_bytes(page, text(inside, 2).encode())
                 page.load(reload=True)
             saved_once(page)
             got = tw.stored_bytes(page)
-            want = ((other % kept) + (OPTIONS % 0) + rest).encode()
-            check(got == want, 'a text with %s keeps every other line over a save: %r' % (what, got))
+            check(got == text(kept, 0).encode(), 'a text with %s keeps every other line over a save: %r' % (what, got))
         finally:
             page.close()
 
@@ -72,6 +67,7 @@ HOLD = """
 const ms = arguments[0], section = arguments[1];
 window.__held = false;
 window.__done = false;
+window.__until = Date.now() + ms;  // when the hold ends, by the wall clock
 const req = indexedDB.open('quorlx');
 req.onsuccess = () => {
   const db = req.result;
@@ -132,7 +128,10 @@ def test_two_tabs(server, out):
             d.switch_to.window(first)
             page.js(HOLD, 1500, '[T%d]\nk=1\n' % i)
             page.wait_for(lambda: page.js("return window.__held"), 5, 'the other tab\'s update')
+            until = page.js("return window.__until") / 1000
             d.switch_to.window(tab)
+            if time.time() + 0.3 > until:
+                lost.append((i, 'the save came too late to meet the other update', ''))
             other.click(*tw.OPTIONS_OK)  # saves while the other tab is amid its update
             other.settle()
             d.switch_to.window(first)
@@ -149,8 +148,7 @@ def test_two_tabs(server, out):
 
 def test_held_store(server, out):
     """A frozen tab that holds the store: the other tab's save gives up
-    after about 3 s with the refusal box, as the desktop does; once the
-    store is free again a save goes through."""
+    after about 3 s with the refusal box, as the desktop does."""
     page = Page(server.url, out)
     try:
         saved_once(page)
@@ -241,11 +239,7 @@ def test_name_kept_over_reload(server, out):
 
 def main():
     site, tool, out = sys.argv[1:4]
-    os.makedirs(out, exist_ok=True)
-    ref = os.path.join(out, 'reference')
-    shutil.rmtree(ref, ignore_errors=True)
-    os.makedirs(ref)
-    subprocess.run([tool, ref], check=True)
+    ref = tw.reference_frames(tool, out)
     server = tw.Server(site)
     try:
         test_texts_kept(server, out)
