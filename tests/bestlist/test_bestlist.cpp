@@ -553,6 +553,27 @@ TEST_F(BestList, ARankThatIsNoNumberCountsAsAFreeRank) {
   EXPECT_TRUE(backend_->Messages().empty());
 }
 
+// A name is written before ok's sound, yet a refused write shows its box
+// after the sound, as ever, and the screen stays open.
+TEST_F(BestList, ARefusedNameShowsItsBoxAfterTheButtonsSound) {
+  WriteList({"050 Ann"});
+  AfterGame(30);
+  const fs::path refused = tmp_.path() / "refused" / "QuorlX.mrk";
+  fs::create_directories(refused);
+  inidatei = refused.string();
+  backend_->SetMessageBoxTime(2000);
+  backend_->ClearSounds();
+  const std::uint32_t t0 = backend_->Ticks();
+  backend_->Type("jo").Key(VK_RETURN);
+  Run();
+  ASSERT_EQ(backend_->Messages().size(), 1u);
+  ASSERT_EQ(SoundsNamed("karte"), 1);
+  for (const auto& s : backend_->Sounds()) {
+    if (s.name == "karte") EXPECT_LT(s.time + s.durationMs - t0, 2000u);  // ended before the box
+  }
+  EXPECT_TRUE(form_->Panel2->Visible());
+}
+
 // Confirming again after a refused write stores the entry once: the
 // score's three digits, a blank and the name.
 TEST_F(BestList, ConfirmingAgainAfterARefusedWriteStoresTheNameOnce) {
