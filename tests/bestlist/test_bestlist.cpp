@@ -569,7 +569,9 @@ TEST_F(BestList, ARefusedNameShowsItsBoxAfterTheButtonsSound) {
   ASSERT_EQ(backend_->Messages().size(), 1u);
   ASSERT_EQ(SoundsNamed("karte"), 1);
   for (const auto& s : backend_->Sounds()) {
-    if (s.name == "karte") EXPECT_LT(s.time + s.durationMs - t0, 2000u);  // ended before the box
+    if (s.name == "karte") {
+      EXPECT_LT(s.time + s.durationMs - t0, 2000u);  // ended before the box
+    }
   }
   EXPECT_TRUE(form_->Panel2->Visible());
 }
