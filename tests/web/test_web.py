@@ -74,11 +74,13 @@ def wave_frames(name):
 
 
 class Server:
-    """python3 -m http.server on 127.0.0.1 at a free port, ended by its pid."""
+    """python3 -m http.server on 127.0.0.1 at a free port (or the given
+    one), ended by its pid."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, port=0):
         s = socket.socket()
-        s.bind(('127.0.0.1', 0))
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        s.bind(('127.0.0.1', port))
         self.port = s.getsockname()[1]
         s.close()
         self.proc = subprocess.Popen(
@@ -98,14 +100,14 @@ class Server:
 
 
 class Page:
-    def __init__(self, url, out, scale_factor=None, size=(1100, 900), before=''):
+    def __init__(self, url, out, scale_factor=None, size=(1100, 900), before='', flags=()):
         self.url, self.out = url, out
         self.profile = tempfile.mkdtemp(prefix='quorlx-chromium-')
         o = webdriver.ChromeOptions()
         o.binary_location = '/usr/bin/chromium'
         args = ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', '--user-data-dir=' + self.profile,
-                '--window-size=%d,%d' % size, '--mute-audio']
+                '--window-size=%d,%d' % size, '--mute-audio'] + list(flags)
         if os.geteuid() == 0:
             args.append('--no-sandbox')
         if scale_factor:
