@@ -9,8 +9,9 @@ as test_web.py drives it:
 - served at the root and from a subfolder: a reload with the server gone
   shows the desktop's idle frame, a game plays by clicks, and its best
   list is there at the next load with the server back;
-- an update: a new build is fetched in the background, the next reload
-  still runs the old build whole, the one after the new build whole, and
+- an update: a server halfway through it installs nothing; a new build is
+  fetched in the background, the next reload still runs the old build
+  whole, the one after the new build whole with the stored options, and
   only the new build's cache is left;
 - served over plain HTTP from another host than localhost (no service
   workers): the page plays as ever and says nothing.
@@ -22,7 +23,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 from selenium.common.exceptions import WebDriverException
 
@@ -254,38 +254,42 @@ def worker_outcome(page):
 
 
 def test_update(site, out, ref, tmp):
-    """Build A served and loaded. A server halfway through the update to
-    build B (B's page, worker and wasm, A's script) changes nothing; with B
-    whole, the next reload still runs A whole (B is fetched meanwhile), the
-    one after B whole."""
+    """Build A served and loaded, an option switched. A server halfway
+    through the update to build B (B's page, worker and wasm, A's script)
+    changes nothing; with B whole, the next reload still runs A whole (B is
+    fetched meanwhile), the one after B whole, with the option kept."""
     a, b, root = (os.path.join(tmp, n) for n in ('a', 'b', 'served'))
     shutil.copytree(site, a)
     build_b = make_build_b(a, b)
     os.makedirs(root)
     serve_build(root, a)
-    idle = tw.read_ppm(os.path.join(ref, 'idle.ppm'))[2]
     marks = "return [!!window.__pageB, !!window.__scriptB];"
     server = tw.Server(root)
     page = tw.Page(server.url, out)
     try:
         worker_ready(page)
+        tw.switch_speed(page)
+        page.click(*tw.OPTIONS_OK)
+        page.settle()
+        frame_a = page.pixels()
+        check(frame_a != tw.read_ppm(os.path.join(ref, 'idle.ppm'))[2], 'build A shows the switched option')
         serve_build(root, b)
         shutil.copyfile(os.path.join(a, 'quorlx.js'), os.path.join(root, 'quorlx.js'))
         reload(page)
         outcome = worker_outcome(page)
         reload(page)
-        check(outcome == 'none' and page.pixels() == idle and page.js(marks) == [False, False],
+        check(outcome == 'none' and page.pixels() == frame_a and page.js(marks) == [False, False],
               'a server halfway through an update installs nothing: the page runs build A whole (%s)' % outcome)
         serve_build(root, b)
         reload(page)
-        check(page.pixels() == idle and page.js(marks) == [False, False],
+        check(page.pixels() == frame_a and page.js(marks) == [False, False],
               'the first reload after the update still runs build A whole')
         page.screenshot('update-first-reload')
         check(worker_outcome(page) == 'waiting', 'build B is fetched in the background and waits')
         reload(page)
         page.screenshot('update-second-reload')
-        check(label_only(page.pixels(), idle) and page.js(marks) == [True, True],
-              'the second reload runs build B whole: its page, its script and its wasm (the label)')
+        check(label_only(page.pixels(), frame_a) and page.js(marks) == [True, True],
+              'the second reload runs build B whole (its page, its script, its wasm\'s label), the option kept')
         names = cache_names(page)
         check(len(names) == 1 and names[0].endswith(' ' + build_b), 'only build B\'s cache is left: %r' % names)
     finally:
@@ -318,11 +322,7 @@ def test_insecure(site, out, ref):
 
 def main():
     site, tool, out = sys.argv[1:4]
-    os.makedirs(out, exist_ok=True)
-    ref = os.path.join(out, 'reference')
-    shutil.rmtree(ref, ignore_errors=True)
-    os.makedirs(ref)
-    subprocess.run([tool, ref], check=True)
+    ref = tw.reference_frames(tool, out)
     tmp = tempfile.mkdtemp(prefix='quorlx-pwa-')
     try:
         test_offline(site, '', out, ref, 'root')

@@ -566,13 +566,20 @@ def test_hidpi_touch_keys(server, out, ref):
         page.close()
 
 
-def main():
-    site, tool, out = sys.argv[1:4]
+def reference_frames(tool, out):
+    """The desktop's headless frames, written by the reference tool into
+    OUTPUT_FOLDER/reference; returns that folder."""
     os.makedirs(out, exist_ok=True)
     ref = os.path.join(out, 'reference')
     shutil.rmtree(ref, ignore_errors=True)
     os.makedirs(ref)
     subprocess.run([tool, ref], check=True)
+    return ref
+
+
+def main():
+    site, tool, out = sys.argv[1:4]
+    ref = reference_frames(tool, out)
     server = Server(site)
     try:
         page = Page(server.url, out)
