@@ -107,12 +107,12 @@ class Page:
         o.binary_location = '/usr/bin/chromium'
         args = ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', '--user-data-dir=' + self.profile,
-                '--window-size=%d,%d' % size, '--mute-audio'] + list(flags)
+                '--window-size=%d,%d' % size, '--mute-audio']
         if os.geteuid() == 0:
             args.append('--no-sandbox')
         if scale_factor:
             args.append('--force-device-scale-factor=%g' % scale_factor)
-        for a in args:
+        for a in args + list(flags):
             o.add_argument(a)
         self.d = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=o)
         self.before = before
@@ -567,8 +567,8 @@ def test_hidpi_touch_keys(server, out, ref):
 
 
 def reference_frames(tool, out):
-    """The desktop's headless frames, written by the reference tool into
-    OUTPUT_FOLDER/reference; returns that folder."""
+    """The desktop's frames, made afresh by the reference tool in
+    OUT/reference; returns that folder."""
     os.makedirs(out, exist_ok=True)
     ref = os.path.join(out, 'reference')
     shutil.rmtree(ref, ignore_errors=True)
