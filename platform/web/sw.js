@@ -3,13 +3,15 @@
 //
 // The web build writes BUILD and FILES into the copy in site/
 // (cmake/QuorlxServiceWorker.cmake): FILES holds the SHA-256 of every file
-// of the site, BUILD is made from them, so a new build is a new worker.
+// of the site, BUILD is made from them and from this worker's own code, so
+// a new build is a new worker.
 // - Installing fetches every file, checks it against its hash and keeps
 //   them all in the cache of this build; a file of another build (a stale
 //   copy, a server halfway through an update) fails the install, and the
 //   page keeps the build it has.
-// - The page's files come from that cache only: index.html, the script and
-//   the wasm always of the same build.
+// - The page's files come from that cache (from the network only when the
+//   browser has dropped it): index.html, the script and the wasm always of
+//   the same build.
 // - A new build installs in the background and waits; the next start of
 //   the page (no other tab of it open) lets it take over, and the start
 //   begins again with it. It then deletes the caches of older builds.
