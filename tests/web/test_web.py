@@ -74,11 +74,13 @@ def wave_frames(name):
 
 
 class Server:
-    """python3 -m http.server on 127.0.0.1 at a free port, ended by its pid."""
+    """python3 -m http.server on 127.0.0.1 at a free port (or the given
+    one), ended by its pid."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, port=0):
         s = socket.socket()
-        s.bind(('127.0.0.1', 0))
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        s.bind(('127.0.0.1', port))
         self.port = s.getsockname()[1]
         s.close()
         self.proc = subprocess.Popen(
