@@ -66,7 +66,7 @@ class GameTest : public quorlx_test::QuorlTest {
     std::uint32_t t;
     bool boardLit;  // the shield shows the bright board
     int field;      // the field image shown: its number; -1 none; 9 more than one
-    bool stop, failure, win, list, computer, pointerShown;
+    bool stop, failure, win, list, options, computer, pointerShown;
     CursorHandle pointer;
   };
 
@@ -88,6 +88,7 @@ class GameTest : public quorlx_test::QuorlTest {
       f.failure = form_->leider->Visible() && form_->falsch->Visible();
       f.win = form_->gew->Visible() && form_->gew2->Visible();
       f.list = form_->Panel2->Visible();
+      f.options = form_->Panel1->Visible();
       f.computer = computer;
       f.pointerShown = b->CursorVisible();
       f.pointer = b->ShownCursor();
@@ -398,11 +399,11 @@ TEST_F(GameTest, AStartInTheGapAfterAStopDuringThePlaybackStartsAFreshGame) {
 // list opens on top with the game's score and an empty name field, and
 // nothing is saved before the player types a name and confirms it.
 TEST_F(GameTest, DuringAnEndDisplayNeitherTheOptionsNorKeysReachTheList) {
-  enum Input { OptionsAfterStop, Digits, DigitsAndEnter };
+  enum Input { OptionsAfterStop, ListButton, Digits, DigitsAndEnter };
   struct Case { bool win; Input input; };
   const Case cases[] = {
-      {true, OptionsAfterStop}, {true, Digits}, {true, DigitsAndEnter},
-      {false, OptionsAfterStop}, {false, Digits}, {false, DigitsAndEnter},
+      {true, OptionsAfterStop},  {true, ListButton},  {true, Digits},  {true, DigitsAndEnter},
+      {false, OptionsAfterStop}, {false, ListButton}, {false, Digits}, {false, DigitsAndEnter},
   };
   auto digits = [](HeadlessBackend* h, bool enter) {
     for (int d = 1; d <= 3; ++d) h->Key(VK_0 + d).Type(std::to_string(d)).Wait(30);
@@ -427,6 +428,8 @@ TEST_F(GameTest, DuringAnEndDisplayNeitherTheOptionsNorKeysReachTheList) {
     if (c.input == OptionsAfterStop) {
       b->At(press + 600).Key(VK_ESCAPE);
       b->At(press + 1000).Click(358, 36);
+    } else if (c.input == ListButton) {
+      b->At(press + 1000).Click(393, 36);
     } else {
       // Some while the board flashes, some in the display's last sleep.
       b->At(press + 700);
@@ -434,7 +437,13 @@ TEST_F(GameTest, DuringAnEndDisplayNeitherTheOptionsNorKeysReachTheList) {
       b->At(press + (c.win ? 3000 : 2500));
       digits(b, c.input == DigitsAndEnter);
     }
+    b->ClearSounds();
+    RecordFrames();
     b->RunScript();
+    // Nothing covered the display before its end, when its list opened.
+    const std::uint32_t err = c.win ? 0 : b->Sounds().front().durationMs;
+    const std::uint32_t end = c.win ? press + 175 + 50 + 2250 + 1333 : press + err + 750 + 2400;
+    EXPECT_EQ(FirstFrame([&](const Frame& f) { return f.list || f.options; }), end);
     EXPECT_TRUE(form_->Panel2->Visible() && form_->Edit1->Visible());
     if (!form_->Panel2->Visible() || !form_->Edit1->Visible()) continue;  // the other cases still run
     EXPECT_FALSE(form_->Panel1->Visible());
