@@ -38,7 +38,7 @@ struct InputEvent {
   std::uint32_t time = 0;  // tick count when it happened
   bool repeat = false;     // Key: sent again by the keyboard while the key is held
   // The layer's, never a backend's: for mouse input made during a blocking
-  // wait, the control that was under the pointer when it was made.
+  // wait, the windowed control that was under the pointer when it was made.
   TControl* control = nullptr;
 };
 

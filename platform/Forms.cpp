@@ -378,8 +378,26 @@ void TApplication::KeepInputOfWait() {
   InputEvent ev;
   while (CurrentBackend().PollEvent(ev)) queue_.push_back(ev);
   for (InputEvent& e : queue_) {
-    if (IsMouse(e.kind) && !e.control) e.control = ControlAt({e.x, e.y});
+    if (!IsMouse(e.kind) || e.control) continue;
+    TControl* c = ControlAt({e.x, e.y});
+    while (c && !c->IsWindowed()) c = c->Parent();
+    e.control = c;
   }
+}
+
+TControl* TApplication::HeldTarget(TControl* windowed, TPoint p) {
+  // Which of its own graphic controls lies there is looked at now, as a
+  // window finds it when it handles the input (a field lit during the wait
+  // has gone out by then, and the board beneath takes the move).
+  const auto* w = static_cast<TWinControl*>(windowed);
+  const TPoint o = w->WindowOrigin();
+  const TPoint local{p.X - o.X, p.Y - o.Y};
+  const auto& kids = w->Controls();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+    TControl* c = *it;
+    if (!c->IsWindowed() && c->Visible() && c->Enabled() && PtInRect(c->BoundsRect(), local)) return c;
+  }
+  return windowed;
 }
 
 void TApplication::DropKeys(std::initializer_list<int> keep) {
@@ -539,7 +557,7 @@ void TApplication::MouseEvent(const InputEvent& ev) {
   if (ev.kind == InputEvent::MouseDown) buttons_ |= ButtonBit(ev.button);
   TShiftState shift = keys | buttons_;
   // Input made during a blocking wait goes where the player aimed then.
-  TControl* target = capture_ ? capture_ : ev.control ? ev.control : ControlAt(p);
+  TControl* target = capture_ ? capture_ : ev.control ? HeldTarget(ev.control, p) : ControlAt(p);
   if (!capture_) SetMouseControl(target);
   if (!target) {
     if (ev.kind == InputEvent::MouseUp) buttons_ &= ~ButtonBit(ev.button);
@@ -590,7 +608,7 @@ void TApplication::MouseEvent(const InputEvent& ev) {
         }
       }
       target->MouseUp(ev.button, shift, x, y);
-      if (!capture_) SetMouseControl(ev.control ? ev.control : ControlAt(p));
+      if (!capture_) SetMouseControl(ev.control ? HeldTarget(ev.control, p) : ControlAt(p));
       break;
     }
     default:

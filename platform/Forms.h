@@ -107,10 +107,12 @@ class TApplication : public TComponent {
   // was not processing messages (during a sleep), ahead of other input.
   void CloseIfAsked();
   // At the end of a blocking wait (a sleep, a synchronous sound): the mouse
-  // input made during it is taken in and tied to the control that was
-  // under the pointer then, which it reaches when it is handled, whatever
-  // covers that place by then. Nothing changed on the window during the
-  // wait, so the window as it stands is the window the player aimed at.
+  // input made during it is taken in and tied to the windowed control (a
+  // button, a panel, the form) that was under the pointer then, which it
+  // reaches when it is handled, whatever covers that place by then; within
+  // it, the graphic control there at that time takes it. Nothing changed
+  // on the window during the wait, so the window as it stands is the
+  // window the player aimed at.
   void KeepInputOfWait();
   // Drops the key presses and typed text that wait to be handled, but for
   // the keys named in `keep`.
@@ -153,6 +155,7 @@ class TApplication : public TComponent {
  private:
   void FormCreated(TCustomForm* form);
   void DispatchEvent(const InputEvent& ev);
+  TControl* HeldTarget(TControl* windowed, TPoint p);
   void MouseEvent(const InputEvent& ev);
   void KeyEvent(const InputEvent& ev);
   void TextEvent(const InputEvent& ev);
