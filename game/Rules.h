@@ -2,6 +2,13 @@
 // the start (S), the speed-up and the computer's turn flag (T), the
 // extension of the sequence (E), the hand-over after a playback (H),
 // judging a press (J) and the end of a game (X).
+//
+// Every rule checks the state it runs on: during the computer's turn the
+// sequence holds one item more than the levels passed (stufe + 1), on the
+// player's turn 0 <= zug < stufe = length of folge. A build with
+// QUORLX_CHECKS (the presets default and asan, every Debug build) stops
+// the program with a message when that is broken, instead of reading
+// past the sequence; other builds do not look.
 #pragma once
 
 #include <string>
@@ -35,12 +42,5 @@ enum class PressResult { Correct, LevelComplete, Won };
 PressResult RuleCount();
 // Rule X: the end of a game; a running sequence stops.
 void RuleEnd();
-
-// Every rule checks the state it runs on: during the computer's turn the
-// sequence holds one item more than the levels passed (stufe + 1), on the
-// player's turn 0 <= zug < stufe = length of folge. A build with
-// QUORLX_CHECKS (the presets default and asan, every Debug build) stops
-// the program with a message when that is broken, instead of reading
-// past the sequence; other builds do not look.
 
 }  // namespace Unit1
