@@ -207,6 +207,8 @@ class TFormQuorl : public TForm {
   // Escape stops (game/Keys.cpp).
   void FormKeyDown(TObject* Sender, int& Key, TShiftState Shift, bool Repeat);
   void fehler();
+  // An end display begins (true) or ends (false) (game/Judge.cpp).
+  void anzeigen(bool an);
   void blinken(int wm);
   void ende();
   void noClick(TObject* Sender);

@@ -88,7 +88,7 @@ void TFormQuorl::druecken(int field) {
     return;
   }
   // Won.
-  anzeige = true;
+  anzeigen(true);
   Sleep(50);
   if (laut) PlaySound("gewo", SND_RESOURCE | SND_ASYNC);
   dunkel->Show();
@@ -98,7 +98,7 @@ void TFormQuorl::druecken(int field) {
   Label11->Font()->SetColor(clLime);
   blinken(8);
   Sleep(1333);
-  anzeige = false;
+  anzeigen(false);
   ende();
   showliste(true);
   gew->Hide();
@@ -120,13 +120,13 @@ void TFormQuorl::kreisMouseDown(TObject* Sender, TMouseButton Button, TShiftStat
 }
 
 void TFormQuorl::fehler() {
-  anzeige = true;
+  anzeigen(true);
   if (laut) {
     PlaySound("err", SND_RESOURCE);
     PlaySound("endex", SND_RESOURCE | SND_ASYNC);
   }
   no->Hide();
-  finden(folge[zug]);  // the field that was due lights up
+  finden(RuleDue());  // the field that was due lights up
   bild->Show();
   dunkel->Show();
   blinken(2);
@@ -138,8 +138,19 @@ void TFormQuorl::fehler() {
   falsch->Hide();
   bild->Hide();
   pu->SetCaption("0");
-  anzeige = false;
+  anzeigen(false);
   showliste(true);
+}
+
+// An end display begins, or ends right before its best list opens. While
+// it runs no button opens a panel over it: Start and the options wait for
+// its end (ende leaves them disabled after a stop), the list button is
+// disabled; and the keys typed during it are dropped at its end, Escape
+// (the stop key) but kept, so the name field opens empty.
+void TFormQuorl::anzeigen(bool an) {
+  anzeige = an;
+  liste->SetEnabled(!an);
+  if (!an) Application->DropKeys({VK_ESCAPE});
 }
 
 void TFormQuorl::blinken(int wm) {
@@ -158,16 +169,17 @@ void TFormQuorl::ende() {
   schild->Hide();
   acht2->SetVisible(achtung->Visible());
   RuleEnd();
-  // A stop during an end display ends the game at once, but Start stays
-  // disabled until the display has ended with the list for its score: a
-  // game started inside it would be ended by it and take that score.
+  // A stop during an end display ends the game at once, but Start and the
+  // options stay disabled until the display has ended with the list for
+  // its score: a game started inside it would be ended by it and take that
+  // score, and a panel opened over it would hide the list.
   strt->SetEnabled(!anzeige);
   level->Hide();
   LabelC->Font()->SetColor(kDarkRed);
   LabelC->SetCaption("Am Zug?");
   dunkel->Show();
   dunkel->Picture()->LoadFromResourceName(ohne ? "sig" : "sid");
-  werk->SetEnabled(true);
+  werk->SetEnabled(!anzeige);
   no->Hide();
 }
 

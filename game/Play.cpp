@@ -37,6 +37,15 @@ bool BusyWait(std::uint32_t ms) {
 }  // namespace
 
 void TFormQuorl::strtClick(TObject*) {
+  // A start that comes inside another handler, where the loop of a game
+  // stopped a moment ago is still unwinding, acts once that loop has
+  // returned: a game never runs inside another one's loop.
+  if (Application->InNestedHandler()) {
+    Application->AfterHandlers([this] {
+      if (strt->Enabled()) strtClick(strt);
+    });
+    return;
+  }
   no->Show();
   pu->Font()->SetColor(kScore);
   Label11->Font()->SetColor(kOptionText);
@@ -64,7 +73,7 @@ void TFormQuorl::ablauf() {
   RuleExtend();
   for (int i = 0; i <= stufe; ++i) {
     letzter = i == stufe;
-    ton(folge[i]);
+    ton(RulePlayed(i));
     Application->ProcessMessages();
     if (abbruch) return;
   }

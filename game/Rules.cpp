@@ -1,5 +1,8 @@
 #include "game/Rules.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/SysUtils.h"
 #include "platform/System.h"
 
@@ -27,6 +30,34 @@ bool viel = false;
 bool ohne = true;
 std::uint8_t schnell = 0;
 
+namespace {
+
+void Require(bool ok, const char* what) {
+#ifdef QUORLX_CHECKS
+  if (ok) return;
+  std::fprintf(stderr, "quorlx: the game's state is broken: %s (stufe %d, zug %d, %zu items in folge)\n", what,
+               stufe, zug, folge.size());
+  std::abort();
+#else
+  (void)ok;
+  (void)what;
+#endif
+}
+
+// The computer is on turn with its new item drawn.
+void RequireComputersTurn() {
+  Require(stufe >= 0 && folge.size() == static_cast<std::size_t>(stufe) + 1,
+          "the playback's sequence is not one item longer than the levels passed");
+}
+
+// The player is on turn.
+void RequirePlayersTurn() {
+  Require(0 <= zug && zug < stufe && folge.size() == static_cast<std::size_t>(stufe),
+          "the player's turn needs 0 <= zug < stufe = length of folge");
+}
+
+}  // namespace
+
 void RuleStart() {
   laeuft = true;
   stufe = 0;
@@ -44,6 +75,7 @@ void RuleComputerTurn() {
 }
 
 void RuleExtend() {
+  Require(stufe >= 0, "a level below 0");
   letzter = false;
   folge.resize(static_cast<std::size_t>(stufe) + 1);
   int n = viel ? 5 : 4;
@@ -54,7 +86,14 @@ void RuleExtend() {
   folge[stufe] = r;
 }
 
+int RulePlayed(int i) {
+  RequireComputersTurn();
+  Require(0 <= i && i <= stufe, "the playback shows an item past the new one");
+  return folge[i];
+}
+
 void RuleHandOver() {
+  RequireComputersTurn();
   computer = false;
   stufe = stufe + 1;
   zug = 0;
@@ -62,9 +101,15 @@ void RuleHandOver() {
 
 std::string LevelText() { return "Stufe " + IntToStr(stufe); }
 
-bool RuleJudge(int f) { return f == folge[zug]; }
+bool RuleJudge(int f) { return f == RuleDue(); }
+
+int RuleDue() {
+  RequirePlayersTurn();
+  return folge[zug];
+}
 
 PressResult RuleCount() {
+  RequirePlayersTurn();
   zug = zug + 1;
   punkte = punkte + 1;
   if (punkte >= ziel) return PressResult::Won;

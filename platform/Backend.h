@@ -13,6 +13,8 @@
 #include "platform/Codecs.h"
 #include "platform/Types.h"
 
+class TControl;
+
 // One input or window event, in window coordinates.
 struct InputEvent {
   enum Kind {
@@ -35,6 +37,9 @@ struct InputEvent {
   std::string text;
   std::uint32_t time = 0;  // tick count when it happened
   bool repeat = false;     // Key: sent again by the keyboard while the key is held
+  // The layer's, never a backend's: for mouse input made during a blocking
+  // wait, the windowed control that was under the pointer when it was made.
+  TControl* control = nullptr;
 };
 
 // Key codes of InputEvent::Key.

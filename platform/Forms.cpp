@@ -16,6 +16,10 @@ namespace {
 constexpr std::uint32_t kDoubleClickMs = 500;
 constexpr int kDoubleClickDistance = 2;
 
+bool IsMouse(InputEvent::Kind k) {
+  return k == InputEvent::MouseMove || k == InputEvent::MouseDown || k == InputEvent::MouseUp;
+}
+
 TShiftState ButtonBit(TMouseButton b) {
   switch (b) {
     case mbLeft: return ssLeft;
@@ -369,6 +373,44 @@ void TApplication::CloseIfAsked() {
   if (asked) main_form_->Close();
 }
 
+void TApplication::KeepInputOfWait() {
+  if (terminated_ || !main_form_) return;
+  InputEvent ev;
+  while (CurrentBackend().PollEvent(ev)) queue_.push_back(ev);
+  for (InputEvent& e : queue_) {
+    if (!IsMouse(e.kind) || e.control) continue;
+    TControl* c = ControlAt({e.x, e.y});
+    while (c && !c->IsWindowed()) c = c->Parent();
+    e.control = c;
+  }
+}
+
+TControl* TApplication::HeldTarget(TControl* windowed, TPoint p) {
+  // Which of its own graphic controls lies there is looked at now, as a
+  // window finds it when it handles the input (a field lit during the wait
+  // has gone out by then, and the board beneath takes the move).
+  const auto* w = static_cast<TWinControl*>(windowed);
+  const TPoint o = w->WindowOrigin();
+  const TPoint local{p.X - o.X, p.Y - o.Y};
+  const auto& kids = w->Controls();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+    TControl* c = *it;
+    if (!c->IsWindowed() && c->Visible() && c->Enabled() && PtInRect(c->BoundsRect(), local)) return c;
+  }
+  return windowed;
+}
+
+void TApplication::DropKeys(std::initializer_list<int> keep) {
+  InputEvent ev;
+  while (CurrentBackend().PollEvent(ev)) queue_.push_back(ev);
+  for (auto it = queue_.begin(); it != queue_.end();) {
+    const bool kept =
+        it->kind == InputEvent::Key && std::find(keep.begin(), keep.end(), it->key) != keep.end();
+    const bool typing = it->kind == InputEvent::Key || it->kind == InputEvent::Text;
+    it = typing && !kept ? queue_.erase(it) : it + 1;
+  }
+}
+
 void TApplication::Minimize() {
   minimized_ = true;
   CurrentBackend().Minimize();
@@ -392,6 +434,9 @@ void TApplication::ControlDestroyed(TControl* c) {
   if (mouse_control_ == c) mouse_control_ = nullptr;
   if (clicked_ == c) clicked_ = nullptr;
   if (last_down_control_ == c) last_down_control_ = nullptr;
+  for (InputEvent& e : queue_) {
+    if (e.control == c) e.control = nullptr;
+  }
   if (c == main_form_) main_form_ = nullptr;
   if (main_form_ && main_form_->active_ == c) main_form_->active_ = nullptr;
 }
@@ -439,7 +484,38 @@ void TApplication::UpdateCursor() {
   b.SetCursor(n == crDefault ? nullptr : Screen->Cursors(n), true);
 }
 
+namespace {
+// Counts a handler as running for as long as it runs.
+struct HandlerRuns {
+  int& depth;
+  explicit HandlerRuns(int& d) : depth(d) { ++depth; }
+  ~HandlerRuns() { --depth; }
+};
+}  // namespace
+
+void TApplication::AfterHandlers(std::function<void()> action) {
+  if (dispatch_depth_ == 0) action();
+  else after_handlers_.push_back(std::move(action));
+}
+
 void TApplication::Dispatch(const InputEvent& ev) {
+  {
+    HandlerRuns runs(dispatch_depth_);
+    DispatchEvent(ev);
+  }
+  if (dispatch_depth_ > 0) return;
+  // The outermost handler has returned: what waited for it runs now, each
+  // as an outermost handler of its own.
+  while (!after_handlers_.empty() && !terminated_) {
+    std::function<void()> action = std::move(after_handlers_.front());
+    after_handlers_.pop_front();
+    HandlerRuns runs(dispatch_depth_);
+    action();
+  }
+  if (terminated_) after_handlers_.clear();
+}
+
+void TApplication::DispatchEvent(const InputEvent& ev) {
   switch (ev.kind) {
     case InputEvent::MouseMove:
     case InputEvent::MouseDown:
@@ -480,7 +556,8 @@ void TApplication::MouseEvent(const InputEvent& ev) {
   TShiftState keys = ev.shift & (ssShift | ssCtrl | ssAlt);
   if (ev.kind == InputEvent::MouseDown) buttons_ |= ButtonBit(ev.button);
   TShiftState shift = keys | buttons_;
-  TControl* target = capture_ ? capture_ : ControlAt(p);
+  // Input made during a blocking wait goes where the player aimed then.
+  TControl* target = capture_ ? capture_ : ev.control ? HeldTarget(ev.control, p) : ControlAt(p);
   if (!capture_) SetMouseControl(target);
   if (!target) {
     if (ev.kind == InputEvent::MouseUp) buttons_ &= ~ButtonBit(ev.button);
@@ -531,7 +608,7 @@ void TApplication::MouseEvent(const InputEvent& ev) {
         }
       }
       target->MouseUp(ev.button, shift, x, y);
-      if (!capture_) SetMouseControl(ControlAt(p));
+      if (!capture_) SetMouseControl(ev.control ? HeldTarget(ev.control, p) : ControlAt(p));
       break;
     }
     default:

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -105,6 +106,23 @@ class TApplication : public TComponent {
   // Handles a request to close the window that came while the program
   // was not processing messages (during a sleep), ahead of other input.
   void CloseIfAsked();
+  // At the end of a blocking wait (a sleep, a synchronous sound): the mouse
+  // input made during it is taken in and tied to the windowed control (a
+  // button, a panel, the form) that was under the pointer then, which it
+  // reaches when it is handled, whatever covers that place by then; within
+  // it, the graphic control there at that time takes it. Nothing changed
+  // on the window during the wait, so the window as it stands is the
+  // window the player aimed at.
+  void KeepInputOfWait();
+  // Drops the key presses and typed text that wait to be handled, but for
+  // the keys named in `keep`.
+  void DropKeys(std::initializer_list<int> keep);
+  // Whether the handler running now runs inside another one, at a point
+  // where that one lets messages be processed.
+  bool InNestedHandler() const { return dispatch_depth_ > 1; }
+  // Runs `action` as soon as the outermost handler has returned to the
+  // message loop (at once when no handler runs).
+  void AfterHandlers(std::function<void()> action);
   bool Terminated() const { return terminated_; }
   void Minimize();
   TNotifyEvent OnRestore;
@@ -136,6 +154,8 @@ class TApplication : public TComponent {
 
  private:
   void FormCreated(TCustomForm* form);
+  void DispatchEvent(const InputEvent& ev);
+  TControl* HeldTarget(TControl* windowed, TPoint p);
   void MouseEvent(const InputEvent& ev);
   void KeyEvent(const InputEvent& ev);
   void TextEvent(const InputEvent& ev);
@@ -167,6 +187,8 @@ class TApplication : public TComponent {
   TShiftState buttons_ = 0;
   std::deque<InputEvent> queue_;
   int paint_depth_ = 0;
+  int dispatch_depth_ = 0;  // handlers of events running, nested ones included
+  std::deque<std::function<void()>> after_handlers_;
   friend class TCustomForm;
 };
 

@@ -14,6 +14,9 @@ bool PlaySound(const std::string& name, std::uint32_t flags) {
   if (!wave) return false;  // there is no default sound to play instead
   std::string upper = name;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  CurrentBackend().PlayWave(upper, wave->data, wave->size, (flags & SND_ASYNC) != 0);
+  const bool async = (flags & SND_ASYNC) != 0;
+  CurrentBackend().PlayWave(upper, wave->data, wave->size, async);
+  // A sound played to its end is a wait like a sleep.
+  if (!async && Application) Application->KeepInputOfWait();
   return true;
 }

@@ -14,7 +14,10 @@
 void Sleep(std::uint32_t ms) {
   if (Application && Application->Terminated()) return;
   CurrentBackend().Sleep(ms);
-  if (Application) Application->CloseIfAsked();
+  if (Application) {
+    Application->KeepInputOfWait();
+    Application->CloseIfAsked();
+  }
 }
 
 std::uint32_t GetTickCount() { return CurrentBackend().Ticks(); }

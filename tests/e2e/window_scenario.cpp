@@ -8,7 +8,8 @@
 // left button held down on the start button), stopped (headless only: a
 // game started and stopped with the stop button on the player's turn),
 // player-turn (headless only: a game started and run to the player's turn),
-// turn-green (as player-turn, with the green field due),
+// turn-green (as player-turn, with the green field due), turn-green:N (as
+// turn-green, with N points scored already),
 // list-view (the best list opened from the list button), list-after:N (the
 // best list opened at the end of a game with N points), key-turn
 // (headless only: a game started with Enter, on the player's first turn),
@@ -57,12 +58,14 @@ int main(int argc, char** argv) {
     auto* h = static_cast<HeadlessBackend*>(&CurrentBackend());
     h->Click(306, 36);
     h->RunScript();
-  } else if (scenario == "turn-green") {
+  } else if (scenario == "turn-green" || scenario.rfind("turn-green:", 0) == 0) {
     // A game started with the start button's handler and run to the
-    // player's turn; the green field is the one due.
+    // player's turn; the green field is the one due. With :N the game
+    // holds N points already (90: the green field wins).
     Application->ProcessMessages();
     Unit1::FormQuorl->strtClick(Unit1::FormQuorl->strt);
     if (!Unit1::folge.empty()) Unit1::folge[0] = 0;
+    if (scenario.size() > 11) Unit1::punkte = std::atoi(scenario.c_str() + 11);
   } else if ((scenario == "key-turn" || scenario == "key-point") && dump) {
     auto* h = static_cast<HeadlessBackend*>(&CurrentBackend());
     h->Key(VK_RETURN);

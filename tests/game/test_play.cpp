@@ -66,7 +66,7 @@ class GameTest : public quorlx_test::QuorlTest {
     std::uint32_t t;
     bool boardLit;  // the shield shows the bright board
     int field;      // the field image shown: its number; -1 none; 9 more than one
-    bool stop, failure, win, list, computer, pointerShown;
+    bool stop, failure, win, list, options, computer, pointerShown;
     CursorHandle pointer;
   };
 
@@ -88,6 +88,7 @@ class GameTest : public quorlx_test::QuorlTest {
       f.failure = form_->leider->Visible() && form_->falsch->Visible();
       f.win = form_->gew->Visible() && form_->gew2->Visible();
       f.list = form_->Panel2->Visible();
+      f.options = form_->Panel1->Visible();
       f.computer = computer;
       f.pointerShown = b->CursorVisible();
       f.pointer = b->ShownCursor();
@@ -324,6 +325,179 @@ TEST_F(GameTest, AStartDuringAnEndDisplayDoesNotActAndTheListTakesTheScore) {
     EXPECT_EQ(form_->b1->Caption(), c.row);
     // Behind the list the window is idle, and Start acts again.
     EXPECT_TRUE(form_->strt->Enabled());
+  }
+}
+
+// A stop while a field of the playback is lit, then a start in the gap
+// after it: the stopped playback returns first, and the start then runs a
+// game of its own, from its first level, whatever the stopped one held.
+TEST_F(GameTest, AStartInTheGapAfterAStopDuringThePlaybackStartsAFreshGame) {
+  struct Case { bool byKey; std::uint32_t stop; std::uint32_t start; };
+  // `stop`: ms into the lit 325 ms of the playback's first field;
+  // `start`: ms into the 466 ms gap after it ("Langsam").
+  const Case cases[] = {
+      {true, 20, 10},   {true, 160, 200},  {true, 300, 450},
+      {false, 20, 450}, {false, 160, 10}, {false, 300, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.byKey ? "keys" : "mouse") + ", stop at " + std::to_string(c.stop) +
+                 ", start at " + std::to_string(c.start));
+    Stop();
+    Start();
+    b = backend_;
+    StartGame();
+    // Level 1 passed: its last press plays level 2, two fields, the first
+    // lit 1175 ms after the press (175 ms of its light, 1000 ms of pause).
+    const TPoint p = kFieldPoint[folge[0]];
+    b->Wait(10).Move(p.X, p.Y).Wait(10).Press().Release();
+    const std::uint32_t lit = b->ScriptTime() + 175 + 1000;
+    b->At(lit + c.stop);
+    if (c.byKey) b->Key(VK_ESCAPE);
+    else b->Click(463, 36);
+    b->At(lit + 325 + c.start);
+    if (c.byKey) b->Key(VK_RETURN);
+    else b->Click(306, 36);
+    b->ClearSounds();
+    RecordFrames();
+    b->RunScript();
+    // The new game began when the gap ended, the first point where input
+    // is handled, and played one field after its countdown.
+    const std::uint32_t started = lit + 325 + 466;
+    std::vector<std::pair<std::string, std::uint32_t>> tones;
+    for (const auto& t : Tones()) {
+      if (t.second > lit) tones.push_back(t);  // after the stopped game's lit field
+    }
+    ASSERT_EQ(tones.size(), 1u);
+    EXPECT_EQ(tones[0].second, started + 1953);
+    EXPECT_EQ(SoundsNamed("KARTE"), 2);  // the stop's and the start's
+    EXPECT_EQ(folge.size(), 1u);
+    EXPECT_EQ(stufe, 1);
+    EXPECT_EQ(zug, 0);
+    EXPECT_TRUE(laeuft);
+    EXPECT_FALSE(computer);
+    EXPECT_EQ(form_->level->Caption(), "Stufe 1");
+    EXPECT_EQ(tones[0].first, "N" + std::to_string(folge[0] + 1));
+    // From the stop to the new game's first tone no field was shown: not
+    // the stopped game's second one.
+    for (const Frame& f : frames) {
+      if (f.t >= lit + 325 && f.t < started + 1953) {
+        EXPECT_EQ(f.field, -1) << "at " << f.t - lit;
+      }
+    }
+    // Its one field, pressed, scores 1 and completes level 1.
+    Press(folge[0]);
+    EXPECT_EQ(SoundsNamed("ERR"), 0);
+    EXPECT_EQ(punkte, 1);
+    EXPECT_EQ(stufe, 2);
+    EXPECT_EQ(folge.size(), 2u);
+    EXPECT_EQ(form_->level->Caption(), "Stufe 2");
+  }
+}
+
+// While an end display runs and until its list is open, no button opens
+// another panel and no key typed meanwhile reaches the name field: the
+// list opens on top with the game's score and an empty name field, and
+// nothing is saved before the player types a name and confirms it.
+TEST_F(GameTest, DuringAnEndDisplayNeitherTheOptionsNorKeysReachTheList) {
+  enum Input { OptionsAfterStop, ListButton, Digits, DigitsAndEnter };
+  struct Case { bool win; Input input; };
+  const Case cases[] = {
+      {true, OptionsAfterStop},  {true, ListButton},  {true, Digits},  {true, DigitsAndEnter},
+      {false, OptionsAfterStop}, {false, ListButton}, {false, Digits}, {false, DigitsAndEnter},
+  };
+  auto digits = [](HeadlessBackend* h, bool enter) {
+    for (int d = 1; d <= 3; ++d) h->Key(VK_0 + d).Type(std::to_string(d)).Wait(30);
+    if (enter) h->Key(VK_RETURN);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.win ? "win" : "loss") + ", input " + std::to_string(c.input));
+    Stop();
+    Start();
+    b = backend_;
+    StartGame();
+    std::filesystem::remove(File());
+    if (c.win) {
+      for (int level = 1; level <= 12; ++level) RepeatSequence();
+      for (int i = 0; i < 12; ++i) Press(folge[i]);
+    } else {
+      RepeatSequence();  // 1 point, placed on the empty list
+    }
+    const int f = c.win ? folge[zug] : (folge[zug] + 1) % 4;
+    b->Wait(10).Move(kFieldPoint[f].X, kFieldPoint[f].Y).Wait(10).Press().Release();
+    const std::uint32_t press = b->ScriptTime();
+    if (c.input == OptionsAfterStop) {
+      b->At(press + 600).Key(VK_ESCAPE);
+      b->At(press + 1000).Click(358, 36);
+    } else if (c.input == ListButton) {
+      b->At(press + 1000).Click(393, 36);
+    } else {
+      // Some while the board flashes, some in the display's last sleep.
+      b->At(press + 700);
+      digits(b, false);
+      b->At(press + (c.win ? 3000 : 2500));
+      digits(b, c.input == DigitsAndEnter);
+    }
+    b->ClearSounds();
+    RecordFrames();
+    b->RunScript();
+    // Nothing covered the display before its end, when its list opened.
+    const std::uint32_t err = c.win ? 0 : b->Sounds().front().durationMs;
+    const std::uint32_t end = c.win ? press + 175 + 50 + 2250 + 1333 : press + err + 750 + 2400;
+    EXPECT_EQ(FirstFrame([&](const Frame& f) { return f.list || f.options; }), end);
+    EXPECT_TRUE(form_->Panel2->Visible() && form_->Edit1->Visible());
+    if (!form_->Panel2->Visible() || !form_->Edit1->Visible()) continue;  // the other cases still run
+    EXPECT_FALSE(form_->Panel1->Visible());
+    EXPECT_EQ(form_->Label1->Parent(), form_->Panel2);  // the title above the list
+    EXPECT_EQ(form_->nam->Caption(), "Gib deinen Namen ein");
+    EXPECT_EQ(form_->b1->Caption(), c.win ? "091" : "001");
+    EXPECT_EQ(form_->Edit1->Text(), "");
+    EXPECT_TRUE(quorlx_test::SectionLines(quorlx_test::ReadText(File()), "Beste").empty());
+    b->Wait(100).Type("zoe").Key(VK_RETURN);
+    b->RunScript();
+    EXPECT_FALSE(form_->Panel2->Visible());
+    TIniFile ini(File().string());
+    EXPECT_EQ(ini.ReadString("Beste", "b1", ""), c.win ? "091 Zoe" : "001 Zoe");
+  }
+}
+
+// A click on the close or the minimise button during the failure display's
+// sleep reaches that button when the sleep is over, though the best list
+// covers it by then: the close ends the program after its sound, the
+// minimise minimises and the game goes on to its list.
+TEST_F(GameTest, AClickOnTheWindowsButtonsDuringTheLossSleepActsAtItsEnd) {
+  for (bool close : {true, false}) {
+    SCOPED_TRACE(close ? "close" : "minimise");
+    Stop();
+    Start();
+    b = backend_;
+    StartGame();
+    const int f = (folge[0] + 1) % 4;
+    b->Wait(10).Move(kFieldPoint[f].X, kFieldPoint[f].Y).Wait(10).Press().Release();
+    const std::uint32_t press = b->ScriptTime();
+    TPictBtn* button = close ? form_->aus : form_->mini;
+    const TPoint o = button->WindowOrigin();
+    b->At(press + 2000).Click(o.X + button->Width() / 2, o.Y + button->Height() / 2);
+    b->ClearSounds();
+    b->RunScript();
+    // The error sound, the flashing, then the 2400 ms of "LEIDER".
+    const auto& s = b->Sounds();
+    ASSERT_FALSE(s.empty());
+    ASSERT_EQ(s[0].name, "ERR");
+    EXPECT_EQ(s[0].time, press);
+    const std::uint32_t sleepEnd = press + s[0].durationMs + 750 + 2400;
+    EXPECT_EQ(s.back().name, "KARTE");
+    EXPECT_FALSE(s.back().async);
+    EXPECT_EQ(s.back().time, sleepEnd);
+    if (close) {
+      EXPECT_TRUE(Application->Terminated());
+      EXPECT_TRUE(b->Destroyed());
+      EXPECT_EQ(b->Ticks(), sleepEnd + s.back().durationMs);
+    } else {
+      EXPECT_FALSE(Application->Terminated());
+      EXPECT_TRUE(b->Minimized());
+      EXPECT_TRUE(form_->Panel2->Visible());
+      EXPECT_FALSE(laeuft);
+    }
   }
 }
 

@@ -195,4 +195,26 @@ TEST_F(RulesTest, EachStartReseedsTheGeneratorFromTheClock) {
   EXPECT_NE(folge, first);
 }
 
+// A mistake that lets a finished playback hand over a second time, or a
+// press be judged past the sequence, stops a checked build at once with
+// the broken state, instead of reading past folge.
+using RulesDeathTest = RulesTest;
+
+TEST_F(RulesDeathTest, ABrokenStateStopsACheckedBuild) {
+#ifndef QUORLX_CHECKS
+  GTEST_SKIP() << "built without QUORLX_CHECKS";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* kMessage = "game's state is broken";
+  RuleStart();
+  ComputerTurn();  // level 1: one item, the player on turn
+  EXPECT_DEATH(RuleHandOver(), kMessage);
+  // As a second hand-over leaves it: two levels, one item.
+  stufe = 2;
+  zug = 1;
+  EXPECT_DEATH(RuleJudge(folge[0]), kMessage);
+  EXPECT_DEATH(RuleCount(), kMessage);
+#endif
+}
+
 }  // namespace
