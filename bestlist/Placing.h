@@ -24,4 +24,13 @@ std::string First3(const std::string& entry);
 // is lost. Returns that rank, or 0 when no rank is lower and nothing moved.
 int PlaceEntry(ListRows& rows, int score, const std::string& entry);
 
+// The score of a row text that a new entry makes: three digits of a score
+// from 1 to `top`, then nothing (the row while the name is typed) or a
+// blank and a name of 1 to 15 characters; 0 for any other text.
+int EntryScore(const std::string& text, int top);
+
+// Whether the list may be cleared: it is full (rank 10 is taken) and rank
+// 1 is not free.
+bool MayBeCleared(const ListRows& rows);
+
 }  // namespace Unit1

@@ -174,15 +174,17 @@ std::optional<std::string> ReadSharedIni(const SharedIniPlace& place) {
   }
 }
 
-IniUpdate UpdateSharedIni(const SharedIniPlace& place, const TIniChanges& changes) {
+IniUpdate UpdateSharedIni(const SharedIniPlace& place, const TIniChanges& changes, SharedFileCheck* check) {
   try {
     ini::SharedSession s(place);
     if (!s.Open()) return IniUpdate::Refused;
     std::optional<std::string> content = s.Content();
     if (!content) return IniUpdate::Refused;
     ini::Document doc = ini::Parse(*content);
+    if (check && !check->Before(doc, changes)) return IniUpdate::Refused;
     if (!ini::ExpectationsHold(doc, changes)) return IniUpdate::Changed;
     if (!ini::ApplyChanges(doc, changes)) return IniUpdate::Done;
+    if (check && !check->After(doc)) return IniUpdate::Refused;
     const std::string data = ini::Serialize(doc);
     // A change that would leave the file damaged for every player is not made.
     if (data.size() > ini::kMaxFileBytes || ini::HasLongLine(data)) {

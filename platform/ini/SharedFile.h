@@ -25,4 +25,21 @@ struct SharedIniPlace {
   uid_t owner = 0;
 };
 std::optional<std::string> ReadSharedIni(const SharedIniPlace& place);
-IniUpdate UpdateSharedIni(const SharedIniPlace& place, const TIniChanges& changes);
+
+namespace ini {
+struct Document;
+}
+
+// A judge of the updates of the shared file, asked under the lock: before
+// the expectations are checked and the changes applied, and again on the
+// document they made. An update either call is false for is refused and
+// the file stays as it was.
+class SharedFileCheck {
+ public:
+  virtual ~SharedFileCheck() = default;
+  virtual bool Before(const ini::Document& doc, const TIniChanges& changes) = 0;
+  virtual bool After(const ini::Document& doc) = 0;
+};
+
+IniUpdate UpdateSharedIni(const SharedIniPlace& place, const TIniChanges& changes,
+                          SharedFileCheck* check = nullptr);

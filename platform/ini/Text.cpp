@@ -160,6 +160,8 @@ std::string SafeValue(std::string_view s) {
   return out;
 }
 
+std::string ReadBack(std::string_view value) { return AsText(Trim(SafeValue(value))); }
+
 // A key name can neither carry a value of its own ("=") nor look like a
 // section header or a comment line, and has no blanks around it, so that
 // the line written is found again by the same name. Every leading blank,
@@ -272,6 +274,12 @@ std::size_t FindKey(const Document& doc, std::size_t header, std::string_view ke
 }
 
 
+std::size_t SectionEnd(const Document& doc, std::size_t header) {
+  std::size_t end = header + 1;
+  while (end < doc.lines.size() && Classify(doc.lines[end].text).kind != Kind::Section) ++end;
+  return end;
+}
+
 // Sets the key's value; false when the key already had it, byte for byte,
 // so that its line stays as found.
 bool SetValue(Document& doc, const std::string& section, const std::string& key,
@@ -304,8 +312,7 @@ bool SetValue(Document& doc, const std::string& section, const std::string& key,
 bool RemoveKey(Document& doc, const std::string& section, const std::string& key) {
   std::size_t header = FindSection(doc, section);
   if (header == npos) return false;
-  std::size_t end = header + 1;
-  while (end < doc.lines.size() && Classify(doc.lines[end].text).kind != Kind::Section) ++end;
+  const std::size_t end = SectionEnd(doc, header);
   const auto first = doc.lines.begin() + static_cast<std::ptrdiff_t>(header) + 1;
   const auto last = doc.lines.begin() + static_cast<std::ptrdiff_t>(end);
   const auto kept = std::remove_if(first, last, [&](const Line& line) {

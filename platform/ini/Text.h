@@ -57,11 +57,17 @@ std::string SafeValue(std::string_view s);
 std::string SafeKey(std::string_view s);
 std::string SafeSection(std::string_view s);
 
+// What a value written in its safe form reads back as.
+std::string ReadBack(std::string_view value);
+
 // The header line of the first section of that name; npos when none.
 std::size_t FindSection(const Document& doc, std::string_view name);
 // The key lines of the section whose header is at line `header`, in order.
 std::vector<std::size_t> KeyLines(const Document& doc, std::size_t header);
 std::size_t FindKey(const Document& doc, std::size_t header, std::string_view key);
+// The line after the section whose header is at line `header`: the next
+// header, or the end of the document.
+std::size_t SectionEnd(const Document& doc, std::size_t header);
 
 // Edits by names already in their safe form. SetValue is false when the
 // key already had the value, RemoveKey when there was no such key.
