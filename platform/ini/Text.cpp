@@ -215,6 +215,7 @@ Document Parse(std::string_view content) {
       line.end = content.substr(textEnd, nl + 1 - textEnd);
       content.remove_prefix(nl + 1);
     }
+    if (Classify(line.text).kind == Kind::Section) doc.headers.push_back(doc.lines.size());
     doc.lines.push_back(std::move(line));
   }
   return doc;
@@ -249,21 +250,17 @@ Parsed Classify(std::string_view text) {
 }
 
 std::size_t FindSection(const Document& doc, std::string_view name) {
-  for (std::size_t i = 0; i < doc.lines.size(); ++i) {
-    Parsed p = Classify(doc.lines[i].text);
-    if (p.kind == Kind::Section && NameMatches(p.name, name)) return i;
-  }
+  for (std::size_t h : doc.headers)
+    if (NameMatches(Classify(doc.lines[h].text).name, name)) return h;
   return npos;
 }
 
 // The key lines of the section whose header is at line `header`, in order.
 std::vector<std::size_t> KeyLines(const Document& doc, std::size_t header) {
   std::vector<std::size_t> keys;
-  for (std::size_t i = header + 1; i < doc.lines.size(); ++i) {
-    Parsed p = Classify(doc.lines[i].text);
-    if (p.kind == Kind::Section) break;
-    if (p.kind == Kind::Key) keys.push_back(i);
-  }
+  const std::size_t end = SectionEnd(doc, header);
+  for (std::size_t i = header + 1; i < end; ++i)
+    if (Classify(doc.lines[i].text).kind == Kind::Key) keys.push_back(i);
   return keys;
 }
 
@@ -273,12 +270,20 @@ std::size_t FindKey(const Document& doc, std::size_t header, std::string_view ke
   return npos;
 }
 
-
 std::size_t SectionEnd(const Document& doc, std::size_t header) {
-  std::size_t end = header + 1;
-  while (end < doc.lines.size() && Classify(doc.lines[end].text).kind != Kind::Section) ++end;
-  return end;
+  const auto next = std::upper_bound(doc.headers.begin(), doc.headers.end(), header);
+  return next == doc.headers.end() ? doc.lines.size() : *next;
 }
+
+namespace {
+
+// The headers after line `at` move by `by` lines.
+void ShiftHeaders(Document& doc, std::size_t at, std::ptrdiff_t by) {
+  for (auto h = std::upper_bound(doc.headers.begin(), doc.headers.end(), at); h != doc.headers.end(); ++h)
+    *h = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(*h) + by);
+}
+
+}  // namespace
 
 // Sets the key's value; false when the key already had it, byte for byte,
 // so that its line stays as found.
@@ -289,6 +294,7 @@ bool SetValue(Document& doc, const std::string& section, const std::string& key,
   std::size_t header = FindSection(doc, section);
   if (header == npos) {
     if (!doc.lines.empty() && doc.lines.back().end.empty()) doc.lines.back().end = nl;
+    doc.headers.push_back(doc.lines.size());
     doc.lines.push_back({"[" + section + "]", nl});
     doc.lines.push_back({text, nl});
     return true;
@@ -304,6 +310,7 @@ bool SetValue(Document& doc, const std::string& section, const std::string& key,
   if (doc.lines[after].end.empty()) doc.lines[after].end = nl;
   const std::string end = doc.lines[after].end;
   doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(after) + 1, Line{text, end});
+  ShiftHeaders(doc, after, 1);
   return true;
 }
 
@@ -320,6 +327,7 @@ bool RemoveKey(Document& doc, const std::string& section, const std::string& key
     return p.kind == Kind::Key && NameMatches(p.name, key);
   });
   if (kept == last) return false;
+  ShiftHeaders(doc, header, -(last - kept));
   doc.lines.erase(kept, last);
   return true;
 }

@@ -27,9 +27,13 @@ struct Line {
   std::string end;
 };
 
+// The lines of a file, and where its sections start: the edits below keep
+// `headers` up to date, so that a section is found by its headers alone
+// and an update costs one pass over the file.
 struct Document {
   std::string bom;
   std::vector<Line> lines;
+  std::vector<std::size_t> headers;  // the section header lines, in order
 };
 
 // The lines of a text (a UTF-16 one decoded), and the text of the lines.
