@@ -25,11 +25,11 @@ std::string Name(long i) {
   return s;
 }
 
-// The file: [al] with 160,000 lines "NNN=1" (960,000 bytes), then the list
-// and carla's options.
+// The file: [al] with 160,000 lines "NNN=1" and "xNNN=1" (1 MiB less 500
+// bytes), then the list and carla's options.
 std::string LongFile() {
   std::string text = "[al]\n";
-  for (long i = 0; i < 160000 - 20; ++i) text += Name(i) + "=1\n";
+  for (long i = 0; i < 160000 - 20; ++i) text += (i < 88000 ? "x" : "") + Name(i) + "=1\n";
   text += "[Beste]\n";
   for (int i = 1; i <= 10; ++i) text += "b" + std::to_string(i) + "=0" + std::to_string(90 - 5 * i) + " P" + std::to_string(i) + "\n";
   text += "User=anna\n[carla]\nlaut=1\nhund=0\nviel=0\nohne=0\nschnell=0\n";
