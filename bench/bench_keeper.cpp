@@ -31,7 +31,8 @@ std::string LongFile() {
   std::string text = "[al]\n";
   for (long i = 0; i < 160000 - 20; ++i) text += (i < 88000 ? "x" : "") + Name(i) + "=1\n";
   text += "[Beste]\n";
-  for (int i = 1; i <= 10; ++i) text += "b" + std::to_string(i) + "=0" + std::to_string(90 - 5 * i) + " P" + std::to_string(i) + "\n";
+  for (int i = 1; i <= 10; ++i)
+    text += "b" + std::to_string(i) + "=0" + std::to_string(90 - 5 * i) + " P" + std::to_string(i) + "\n";
   text += "User=anna\n[carla]\nlaut=1\nhund=0\nviel=0\nohne=0\nschnell=0\n";
   return text;
 }
@@ -92,9 +93,11 @@ BENCHMARK(BM_KeeperTwelveThousandDeletes)->Unit(benchmark::kMillisecond)->Iterat
 // The game's save of a new entry: ten rows expected and written, on rank 1 with "User".
 void BM_KeeperEntrySave(benchmark::State& state) {
   TIniChanges c;
-  const char* rows[10] = {"091 Carla", "085 P1", "080 P2", "075 P3", "070 P4", "065 P5", "060 P6", "055 P7", "050 P8", "045 P9"};
+  const char* rows[10] = {"091 Carla", "085 P1", "080 P2", "075 P3", "070 P4",
+                          "065 P5",    "060 P6", "055 P7", "050 P8", "045 P9"};
   for (int i = 1; i <= 10; ++i)
-    c.Expect("Beste", "b" + std::to_string(i), "0" + std::to_string(90 - 5 * i) + " P" + std::to_string(i), "000 ***************");
+    c.Expect("Beste", "b" + std::to_string(i), "0" + std::to_string(90 - 5 * i) + " P" + std::to_string(i),
+             "000 ***************");
   for (int i = 1; i <= 10; ++i) c.WriteString("Beste", "b" + std::to_string(i), rows[i - 1]);
   c.WriteString("Beste", "User", "carla");
   Update(state, "carla", c, IniUpdate::Done);

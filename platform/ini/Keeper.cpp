@@ -101,7 +101,7 @@ void Say(const std::string& what) { std::fprintf(stderr, "quorlx keeper: %s\n", 
       Referee referee(keys, login);
       const IniUpdate done = changes ? UpdateSharedIni(place, *changes, &referee) : IniUpdate::Refused;
       if (const std::optional<Refusal>& why = referee.Why(); why && !(why->aboutLogin && loginTold)) {
-        Say(why->why + "; refused");
+        Say(why->why);
         loginTold = loginTold || why->aboutLogin;
       }
       sent = SendFrame(fd, done == IniUpdate::Done ? 'Y' : done == IniUpdate::Changed ? 'C' : 'N', "");
@@ -184,7 +184,8 @@ pid_t ForkKeeper(const SharedIniPlace& place, const SharedFileKeys& keys, const 
   return pid;
 }
 
-pid_t StartKeeper(const SharedIniPlace& place, const SharedFileKeys& keys, const std::function<std::string()>& loginName) {
+pid_t StartKeeper(const SharedIniPlace& place, const SharedFileKeys& keys,
+                  const std::function<std::string()>& loginName) {
   int fd = -1;
   const pid_t pid = ForkKeeper(place, keys, loginName, fd);
   RouteIniFile(place.folder + "/" + place.name, std::make_shared<KeeperClient>(fd));

@@ -52,4 +52,5 @@ pid_t ForkKeeper(const SharedIniPlace& place, const SharedFileKeys& keys, const 
 // reach the file through the keeper. Returns the keeper's process id, or
 // -1 when it could not be started (the file then stays out of reach: its
 // reads give nothing and its writes are refused).
-pid_t StartKeeper(const SharedIniPlace& place, const SharedFileKeys& keys, const std::function<std::string()>& loginName);
+pid_t StartKeeper(const SharedIniPlace& place, const SharedFileKeys& keys,
+                  const std::function<std::string()>& loginName);

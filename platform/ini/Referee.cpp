@@ -82,25 +82,26 @@ bool Referee::Before(const Document& doc, const TIniChanges& changes) {
   why_.reset();
   changes_ = &changes;
   own_ = false;
-  if (changes.Changes().size() > keys_.maxChanges) return Refuse("an update of more changes than a save makes");
+  if (changes.Changes().size() > keys_.maxChanges)
+    return Refuse("an update of more changes than a save of the game makes was refused");
   for (const TIniChanges::Change& c : changes.Changes()) {
     // An option of a login spelt as the list's section is hers, and refused below.
     const bool option = c.section == login_ && IsIn(keys_.options, c.key);
     if (c.section == keys_.list && !option) {
       const bool row = IsIn(keys_.rows, c.key), holder = c.key == keys_.holder;
       const bool made = c.kind == Kind::Expect ? row : c.kind == Kind::Write ? row || holder : holder;
-      if (!made) return Refuse("a change of the best list that no save makes");
+      if (!made) return Refuse("a change of the best list that no save of the game makes was refused");
     } else if (c.section == login_) {
       if (c.kind != Kind::Write || !IsIn(keys_.options, c.key) || !IsOptionValue(c.value, keys_.optionMax))
-        return Refuse("a change of the player's own section that no save makes");
+        return Refuse("a change of the player's own section that no save of the game makes was refused");
       own_ = true;
     } else {
-      return Refuse("a change outside the player's own section and the best list");
+      return Refuse("a change outside the player's own section and the best list was refused");
     }
   }
   if (own_) {
     if (std::optional<std::string> problem = LoginProblem(doc))
-      return Refuse(*problem + "; the player's options are not saved", true);
+      return Refuse(*problem + "; the player's options are refused", true);
     ownBytes_ = SectionBytes(doc, FindSection(doc, login_));
   }
   before_ = ListOf(doc);
@@ -111,7 +112,8 @@ bool Referee::After(const Document& doc) {
   if (own_) {
     const std::size_t bytes = SectionBytes(doc, FindSection(doc, login_));
     if (bytes > kMaxOwnSectionBytes && bytes > ownBytes_)
-      return Refuse("the player's own section would grow beyond " + std::to_string(kMaxOwnSectionBytes) + " bytes");
+      return Refuse("a save that would grow the player's own section beyond " + std::to_string(kMaxOwnSectionBytes) +
+                    " bytes was refused");
   }
   return ListAllows(ListOf(doc));
 }
@@ -119,8 +121,8 @@ bool Referee::After(const Document& doc) {
 bool Referee::ListAllows(const List& after) {
   if (after == before_) return true;
   const std::size_t n = keys_.rows.size();
-  const bool cleared =
-      !after.holder && std::all_of(after.rows.begin(), after.rows.end(), [&](const std::string& r) { return r == keys_.freeRow; });
+  const bool cleared = !after.holder && std::all_of(after.rows.begin(), after.rows.end(),
+                                                    [&](const std::string& r) { return r == keys_.freeRow; });
   if (cleared) {
     if (before_.holder == login_ && keys_.mayClear(before_.rows)) return true;
     // The player whose score has just taken rank 1 clears before she saved
@@ -132,19 +134,21 @@ bool Referee::ListAllows(const List& after) {
       std::vector<std::string> placed = before_.rows;
       if (score > 0 && keys_.place(placed, score, entry) == 1 && keys_.mayClear(placed)) return true;
     }
-    return Refuse("a clear of the best list by a player who neither holds it nor takes rank 1, or of a list that is not full");
+    return Refuse(
+        "a clear of the best list by a player who neither holds it nor takes rank 1, or of a list that is not full, "
+        "was refused");
   }
   std::size_t r = 0;
   while (r < n && after.rows[r] == before_.rows[r]) ++r;
-  if (r == n) return Refuse("the best list's holder changed without an entry on rank 1");
+  if (r == n) return Refuse("a change of the best list's holder without an entry on rank 1 was refused");
   const std::string& entry = after.rows[r];
   const int score = keys_.entryScore(entry);
   std::vector<std::string> placed = before_.rows;
   const int rank = score > 0 ? keys_.place(placed, score, entry) : 0;
   if (rank != static_cast<int>(r) + 1 || placed != after.rows)
-    return Refuse("rows of the best list that no save of one new entry makes");
+    return Refuse("rows of the best list that no save of one new entry makes were refused");
   if (after.holder != before_.holder && !(rank == 1 && after.holder == login_))
-    return Refuse("the best list's holder set otherwise than to the player whose entry takes rank 1");
+    return Refuse("the best list's holder set to another than the player whose entry takes rank 1 was refused");
   return true;
 }
 

@@ -41,7 +41,7 @@ struct SharedFileKeys {
 // options take under a hundred bytes.
 inline constexpr std::size_t kMaxOwnSectionBytes = 512;
 
-// Why an update was refused, in one line.
+// Why an update was refused, as the keeper says it in one line.
 struct Refusal {
   std::string why;
   bool aboutLogin = false;  // the same for every options save of this player

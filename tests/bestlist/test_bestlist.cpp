@@ -397,7 +397,8 @@ TEST_F(BestList, TheGamesOwnSavesLandThroughTheKeeper) {
   const auto full = Full(50, 5);
   WriteList(full, "bert");
   WriteText(shared_ / "QuorlX.mrk.journal", "");
-  const pid_t keeper = StartKeeper({shared_.string(), kFileName, geteuid()}, FileKeys(), [] { return std::string("carla"); });
+  const pid_t keeper =
+      StartKeeper({shared_.string(), kFileName, geteuid()}, FileKeys(), [] { return std::string("carla"); });
   ASSERT_GT(keeper, 0);
 
   AfterGame(20);  // rank 8 of bert's list, below the 20 there
