@@ -304,6 +304,12 @@ TEST_F(KeeperTest, OnlyWhatASaveOfTheGameMakesIsTaken) {
       {"the other login of the two", "hsAnna", twins, One("hsAnna", "laut", "0").Encode(), 'U', "Y",
        std::string(kFull) + "[hsAnna]\nlaut=0\n"},
       {"a login with a ']'", "a]b", kFull, Options("a]b").Encode(), 'U', "N", ""},
+      {"a login only an umlaut's case from another's section", "jürgen", std::string(kFull) + "[Jürgen]\nlaut=1\n",
+       Options("jürgen").Encode(), 'U', "N", ""},
+      {"her own section stored in Latin-1", "Jürgen", std::string(kFull) + "[J\xfcrgen]\nlaut=1\n",
+       One("Jürgen", "laut", "0").Encode(), 'U', "Y", std::string(kFull) + "[J\xfcrgen]\nlaut=0\n"},
+      {"another's section stored in Latin-1", "jürgen", std::string(kFull) + "[J\xfcrgen]\nlaut=1\n",
+       One("jürgen", "laut", "0").Encode(), 'U', "N", ""},
       // What the keeper does not understand.
       {"an unknown kind of change", "carla", kFull, std::string("\1\0\0\0X\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 21), 'U',
        "N", ""},
