@@ -14,6 +14,10 @@ using ListRows = std::array<std::string, 10>;
 // missing row reads as.
 inline constexpr const char* kFreeRank = "000 ***************";
 
+// The score that wins a game (ziel, the last click of level 13), the
+// highest an entry can hold.
+inline constexpr int kTopScore = 91;
+
 // The first three characters of an entry (a name may hold letters beyond
 // ASCII, so characters are counted, not bytes).
 std::string First3(const std::string& entry);

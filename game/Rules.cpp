@@ -1,5 +1,6 @@
 #include "game/Rules.h"
 
+#include "bestlist/Placing.h"
 #include "platform/SysUtils.h"
 #include "platform/System.h"
 
@@ -9,7 +10,7 @@ std::vector<int> folge;
 int stufe = 0;
 int zug = 0;
 int punkte = 0;
-int ziel = 91;
+int ziel = kTopScore;
 std::string zieltext = "091";
 std::uint32_t tempo = 0;
 int pause = 0;

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "app/Unit1.h"
 #include "bestlist/Placing.h"
 #include "platform/SysUtils.h"
 
@@ -30,7 +29,7 @@ const SharedFileKeys& FileKeys() {
     k.freeRow = kFreeRank;
     k.options.assign(kOptionKeys.begin(), kOptionKeys.end());
     k.optionMax = std::numeric_limits<std::uint8_t>::max();
-    k.entryScore = [](const std::string& text) { return EntryScore(text, ziel); };
+    k.entryScore = [](const std::string& text) { return EntryScore(text, kTopScore); };
     k.place = [](std::vector<std::string>& rows, int score, const std::string& entry) {
       ListRows r = AsRows(rows);
       const int rank = PlaceEntry(r, score, entry);
