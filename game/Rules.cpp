@@ -1,6 +1,5 @@
 #include "game/Rules.h"
 
-#include "bestlist/Placing.h"
 #include "platform/SysUtils.h"
 #include "platform/System.h"
 
