@@ -217,7 +217,9 @@ class TFormQuorl : public TForm {
   void lesen();
   void schreiben();
   void bestlesen();
-  void bestschreiben(bool b);
+  // erster: the entry this opening placed on rank 1, which the clear `b`
+  // drops; the clear carries it, so the keeper sees who may clear.
+  void bestschreiben(bool b, const std::string& erster = "");
   void werkClick(TObject* Sender);
   void okClick(TObject* Sender);
   void eltern(TWinControl* wc);

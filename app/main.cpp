@@ -10,21 +10,22 @@
 #include "app/Run.h"
 #include "app/Unit1.h"
 #include "platform/GroupPrivilege.h"
-#include "platform/Keeper.h"
+#include "platform/ini/Keeper.h"
 #include "platform/sdl/SdlBackend.h"
+#include "settings/FileKeys.h"
 #include "settings/SharedFolder.h"
 
 int main(int argc, char** argv) {
   // Before anything else runs: a setgid start leaves the group to the
   // keeper of the shared file, and the game gives it up entirely.
   if (StartedSetgid() && Unit1::SharedFolderExists())
-    StartKeeper(Unit1::SharedFilePlace(), Unit1::benutzername);
+    StartKeeper(Unit1::SharedFilePlace(), Unit1::FileKeys(), Unit1::benutzername);
 #ifdef QUORLX_TEST_KEEPER
   // Test builds only: a keeper for a folder of the test's own, whose files
   // belong to whoever runs the test. The installed program has no such way.
   if (const char* folder = std::getenv("QUORLX_TEST_KEEPER_FOLDER")) {
     Unit1::SetSharedFolderForTests(folder);
-    StartKeeper({folder, Unit1::kFileName, geteuid()}, Unit1::benutzername);
+    StartKeeper({folder, Unit1::kFileName, geteuid()}, Unit1::FileKeys(), Unit1::benutzername);
   }
 #endif
   GiveUpGroup();

@@ -10,8 +10,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/IniFiles.h"
-#include "platform/Keeper.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ini/Keeper.h"
+#include "settings/FileKeys.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ std::string Carla() { return "carla"; }
 class Folder {
  public:
   explicit Folder(bool keeper) {
-    if (keeper) pid_ = StartKeeper({dir, "QuorlX.mrk", geteuid()}, Carla);
+    if (keeper) pid_ = StartKeeper({dir, "QuorlX.mrk", geteuid()}, Unit1::FileKeys(), Carla);
   }
   ~Folder() {
     RouteIniFile(path, nullptr);
@@ -101,7 +102,7 @@ void BM_KeeperStartAndEnd(benchmark::State& state) {
   const std::string dir = MakeFolder();
   for (auto _ : state) {
     int fd = -1;
-    const pid_t pid = ForkKeeper({dir, "QuorlX.mrk", geteuid()}, Carla, fd);
+    const pid_t pid = ForkKeeper({dir, "QuorlX.mrk", geteuid()}, Unit1::FileKeys(), Carla, fd);
     close(fd);
     waitpid(pid, nullptr, 0);
   }

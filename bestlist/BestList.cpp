@@ -100,7 +100,9 @@ void TFormQuorl::PlaceListButtons(bool full) {
   const int W = Width(), H = Height();
   loesch->SetEnabled(false);
   loesch->Hide();
-  if ((benutzer == listuser || bester) && First3(b1) != "000" && full) {
+  ListRows shown;
+  for (int i = 0; TLabel* row : {b1, b2, b3, b4, b5, b6, b7, b8, b9, b10}) shown[i++] = row->Caption();
+  if ((benutzer == listuser || bester) && MayBeCleared(shown)) {
     loesch->Show();
     loesch->SetEnabled(true);
     ok2->SetTop(H - 62);
@@ -199,12 +201,13 @@ void TFormQuorl::jaClick(TObject*) {
   Edit1->Hide();
   nam->SetCaption("Übersicht");
   nam->SetLeft((Width() - nam->Width()) / 2);
+  const std::string erster = bester ? b1->Caption() : "";
   bester = false;
   for (TLabel* row : {b1, b2, b3, b4, b5, b6, b7, b8, b9, b10}) {
     row->SetCaption(kFreeRank);
     row->Font()->SetColor(clYellow);
   }
-  bestschreiben(true);
+  bestschreiben(true, erster);
   ok2->SetEnabled(true);
   Panel3->Hide();
 }

@@ -26,4 +26,19 @@ int PlaceEntry(ListRows& rows, int score, const std::string& entry) {
   return 0;
 }
 
+int EntryScore(const std::string& text, int top) {
+  if (text.size() < 3) return 0;
+  int score = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (text[i] < '0' || text[i] > '9') return 0;
+    score = score * 10 + (text[i] - '0');
+  }
+  if (score < 1 || score > top) return 0;
+  if (text.size() == 3) return score;
+  const std::size_t name = Utf8ToU32(text.substr(4)).size();
+  return text[3] == ' ' && name >= 1 && name <= 15 ? score : 0;
+}
+
+bool MayBeCleared(const ListRows& rows) { return First3(rows[0]) != "000" && First3(rows[9]) != "000"; }
+
 }  // namespace Unit1

@@ -12,7 +12,7 @@ std::vector<int> folge;
 int stufe = 0;
 int zug = 0;
 int punkte = 0;
-int ziel = 91;
+int ziel = kTopScore;
 std::string zieltext = "091";
 std::uint32_t tempo = 0;
 int pause = 0;

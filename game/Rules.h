@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/Unit1.h"
+#include "bestlist/Placing.h"
 
 namespace Unit1 {
 

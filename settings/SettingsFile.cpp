@@ -16,9 +16,10 @@
 
 #include "app/Unit1.h"
 #include "bestlist/Placing.h"
-#include "platform/IniFiles.h"
+#include "platform/ini/IniFile.h"
 #include "platform/SysUtils.h"
 #include "platform/System.h"
+#include "settings/FileKeys.h"
 #include "settings/SharedFolder.h"
 
 namespace Unit1 {
@@ -34,8 +35,6 @@ std::string& SharedFolder() {
   return folder;
 }
 
-const char* const kBeste = "Beste";
-
 bool IsFolder(const std::string& path) {
   struct stat st {};
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -49,8 +48,6 @@ std::optional<ListRows> seen;
 // How often a save places its entry again when other copies keep saving
 // in between, before it gives up with the refusal.
 constexpr int kSaveAttempts = 100;
-
-std::string RowKey(int i) { return "b" + IntToStr(i + 1); }
 
 ListRows ReadRows(TIniFile& ini) {
   ListRows rows;
@@ -97,12 +94,12 @@ void TFormQuorl::lesen() {
     auto ini = std::make_unique<TIniFile>(inidatei);
     ini->ReadSnapshot();  // the five options of one save
     // Booleans are written 1 and 0 and read from any integer form; no number gives the default.
-    laut = ini->ReadBool(benutzer, "laut", true);
+    laut = ini->ReadBool(benutzer, kLaut, true);
     // Not clamped: a stored 7 stays 7 until the options panel changes it.
-    hund = static_cast<std::uint8_t>(ini->ReadInteger(benutzer, "hund", 0));
-    viel = ini->ReadBool(benutzer, "viel", false);
-    ohne = ini->ReadBool(benutzer, "ohne", false);
-    schnell = static_cast<std::uint8_t>(ini->ReadInteger(benutzer, "schnell", 0));
+    hund = static_cast<std::uint8_t>(ini->ReadInteger(benutzer, kHund, 0));
+    viel = ini->ReadBool(benutzer, kViel, false);
+    ohne = ini->ReadBool(benutzer, kOhne, false);
+    schnell = static_cast<std::uint8_t>(ini->ReadInteger(benutzer, kSchnell, 0));
   }
   opt();
 }
@@ -112,11 +109,11 @@ void TFormQuorl::lesen() {
 void TFormQuorl::schreiben() {
   auto ini = std::make_unique<TIniFile>(inidatei);
   TIniChanges c;
-  c.WriteBool(benutzer, "laut", laut);
-  c.WriteInteger(benutzer, "hund", hund);
-  c.WriteBool(benutzer, "viel", viel);
-  c.WriteBool(benutzer, "ohne", ohne);
-  c.WriteInteger(benutzer, "schnell", schnell);
+  c.WriteBool(benutzer, kLaut, laut);
+  c.WriteInteger(benutzer, kHund, hund);
+  c.WriteBool(benutzer, kViel, viel);
+  c.WriteBool(benutzer, kOhne, ohne);
+  c.WriteInteger(benutzer, kSchnell, schnell);
   ini->UpdateFile(c);
 }
 
@@ -128,7 +125,7 @@ void TFormQuorl::bestlesen() {
   const ListRows read = ReadRows(*ini);
   for (int i = 0; i < 10; ++i) rows[i]->SetCaption(read[i]);
   seen = read;
-  listuser = ini->ReadString(kBeste, "User", "");
+  listuser = ini->ReadString(kBeste, kUser, "");
 }
 
 // b: the list has just been cleared, which also forgets who holds rank 1.
@@ -141,8 +138,9 @@ void TFormQuorl::bestlesen() {
 // placed again into the file's list by the list's own rule, so both
 // entries are kept, and the rows shown become what is saved; "User" is
 // written when the entry lands on rank 1 then. Clearing writes the free
-// rows whatever the file holds.
-void TFormQuorl::bestschreiben(bool b) {
+// rows whatever the file holds; a clear by the player whose new score
+// took rank 1 writes that entry to rank 1 first, in the same update.
+void TFormQuorl::bestschreiben(bool b, const std::string& erster) {
   auto ini = std::make_unique<TIniFile>(inidatei);
   TLabel* const rows[10] = {b1, b2, b3, b4, b5, b6, b7, b8, b9, b10};
   const bool entry = !b && Edit1->Visible() && std::find(std::begin(rows), std::end(rows), zeile) != std::end(rows);
@@ -161,11 +159,12 @@ void TFormQuorl::bestschreiben(bool b) {
     TIniChanges c;
     if (!b)
       for (int i = 0; i < 10; ++i) c.Expect(kBeste, RowKey(i), (*seen)[i], kFreeRank);
+    if (b && !erster.empty()) c.WriteString(kBeste, RowKey(0), erster);
     for (int i = 0; i < 10; ++i) c.WriteString(kBeste, RowKey(i), rows[i]->Caption());
     if (b)
-      c.DeleteKey(kBeste, "User");
+      c.DeleteKey(kBeste, kUser);
     else if (bester)
-      c.WriteString(kBeste, "User", benutzer);
+      c.WriteString(kBeste, kUser, benutzer);
     try {
       ini->UpdateFile(c);
       break;

@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "platform/IniStore.h"
+#include "platform/ini/IniStore.h"
 #include "platform/web/WebStorage.h"
 
 // clang-format off

@@ -3,11 +3,15 @@
 // the list and clearing it, driven through real clicks and typed keys.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/SysUtils.h"
+#include "platform/ini/Keeper.h"
+#include "settings/FileKeys.h"
 #include "tests/support/QuorlFixture.h"
 
 namespace quorlx_test {
@@ -383,6 +387,59 @@ TEST_F(BestList, AConfirmedEntryIsStoredAndShownAtTheNextOpening) {
     EXPECT_EQ(ColourLetters(form_), c.colours);
     CloseScreen();
   }
+}
+
+// Through the keeper of the shared file, which takes only what a save of
+// the game makes, every save of the game lands: an entry, one on rank 1
+// with "User", a clear by the player stored under "User", a clear by the
+// one whose score has just taken rank 1, and the options.
+TEST_F(BestList, TheGamesOwnSavesLandThroughTheKeeper) {
+  const auto full = Full(50, 5);
+  WriteList(full, "bert");
+  WriteText(shared_ / "QuorlX.mrk.journal", "");
+  const pid_t keeper =
+      StartKeeper({shared_.string(), kFileName, geteuid()}, FileKeys(), [] { return std::string("carla"); });
+  ASSERT_GT(keeper, 0);
+
+  AfterGame(20);  // rank 8 of bert's list, below the 20 there
+  backend_->Type("jo");
+  Run();
+  CloseScreen();
+  auto placed = full;
+  placed.insert(placed.begin() + 7, "020 Jo");
+  placed.pop_back();
+  EXPECT_EQ(StoredBeste(), BesteLines(placed, "bert"));
+
+  gross = false;
+  AfterGame(60);  // rank 1: she may clear before she names it
+  ClickOn(form_->loesch);
+  ClickOn(form_->ja);
+  CloseScreen();
+  EXPECT_EQ(StoredBeste(), BesteLines({}));
+
+  gross = false;
+  AfterGame(30);
+  backend_->Type("jo");
+  Run();
+  CloseScreen();
+  EXPECT_EQ(StoredBeste(), BesteLines({"030 Jo"}, "carla"));
+
+  WriteList(full, "carla");
+  View();
+  ClickOn(form_->loesch);
+  ClickOn(form_->ja);
+  CloseScreen();
+  EXPECT_EQ(StoredBeste(), BesteLines({}));
+
+  hund = 2;
+  ohne = true;
+  form_->schreiben();
+  EXPECT_EQ(SectionLines(ReadText(File()), "carla"),
+            (std::vector<std::string>{"laut=1", "hund=2", "viel=0", "ohne=1", "schnell=0"}));
+  EXPECT_TRUE(backend_->Messages().empty()) << "a save was refused";
+
+  RouteIniFile(File().string(), nullptr);
+  EXPECT_EQ(waitpid(keeper, nullptr, 0), keeper);
 }
 
 TEST_F(BestList, ClearingDropsAPendingEntryAndForgetsTheUser) {

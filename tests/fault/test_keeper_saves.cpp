@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Keeper.h"
+#include "platform/ini/Keeper.h"
+#include "settings/FileKeys.h"
 #include "tests/fault/FaultSupport.h"
 #include "tests/support/QuorlFixture.h"
 
@@ -27,6 +28,22 @@ using namespace Unit1;
 using namespace quorlx_fault;
 
 const char* const kOther = "; kept\n[bert]\nlaut=0\nfarbe=blau\n";
+
+// The game's keys with a list rule of these tests' own: a save makes a
+// whole list of one tag (SetTaggedRows), which the keeper takes as one new
+// entry on rank 1, so that a torn save shows as a mixed list.
+const SharedFileKeys& TaggedLists() {
+  static const SharedFileKeys keys = [] {
+    SharedFileKeys k = Unit1::FileKeys();
+    k.entryScore = [](const std::string& text) { return text.find(" c") == 3 ? 1 : 0; };
+    k.place = [](std::vector<std::string>& rows, int, const std::string& entry) {
+      for (int i = 1; i <= 10; ++i) rows[i - 1] = Format("%.3d", 100 - i) + entry.substr(3);
+      return 1;
+    };
+    return k;
+  }();
+  return keys;
+}
 
 class KeeperSaves : public QuorlTest {
  protected:
@@ -90,7 +107,7 @@ TEST_F(KeeperSaves, AKilledGameOrKeeperLeavesTheOldOrTheNewFile) {
     if (game == 0) {
       close(done[0]);
       close(told[0]);
-      const pid_t keeper = StartKeeper(Place(), [] { return std::string("carla"); });
+      const pid_t keeper = StartKeeper(Place(), TaggedLists(), [] { return std::string("carla"); });
       if (write(told[1], &keeper, sizeof keeper) != sizeof keeper) _exit(3);
       benutzer = "carla";
       SaveRoundsUntilKilled(form_, first, done[1]);  // status 2: the keeper was killed under a save
@@ -160,7 +177,7 @@ TEST_F(KeeperSaves, AKeeperCutOffInTheMiddleOfAWriteLeavesTheOldOrTheNewFile) {
     if (game == 0) {
       const struct rlimit limit = {at, at};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
-      StartKeeper(Place(), [] { return std::string("carla"); });
+      StartKeeper(Place(), TaggedLists(), [] { return std::string("carla"); });
       benutzer = "carla";
       bester = false;
       try {
@@ -200,7 +217,7 @@ TEST_F(KeeperSaves, AKeeperCutOffInTheMiddleOfAWriteLeavesTheOldOrTheNewFile) {
 TEST_F(KeeperSaves, EightCopiesSavingThroughTheirKeepersLoseNothing) {
   const SharedIniPlace place = Place();
   SaveFromCopiesAtOnce(form_, File().string(), 8, EnvCount("QUORLX_FAULT_SAVES", 25), [place](int c) {
-    StartKeeper(place, [c] { return "copy" + std::to_string(c); });
+    StartKeeper(place, Unit1::FileKeys(), [c] { return "copy" + std::to_string(c); });
   });
   // Their keepers ended with them.
   while (waitpid(-1, nullptr, 0) > 0) {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,8 +22,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/IniFiles.h"
-#include "platform/Keeper.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ini/Keeper.h"
+#include "settings/FileKeys.h"
 
 namespace {
 
@@ -131,7 +133,7 @@ class KeeperTest : public ::testing::Test {
   fs::path Journal() const { return dir_ / "QuorlX.mrk.journal"; }
 
   void Fork(const std::string& login = "carla") {
-    pid_ = ForkKeeper(place_, [login] { return login; }, fd_);
+    pid_ = ForkKeeper(place_, Unit1::FileKeys(), [login] { return login; }, fd_);
     ASSERT_GT(pid_, 0);
   }
   std::string Ask(char kind, const std::string& fields) {
@@ -161,78 +163,219 @@ TIniChanges One(const std::string& section, const std::string& key, const std::s
   return c;
 }
 
-// An update that expects `key` of `section` to read `value` (a missing
-// key reading as the free row) and then writes one of the list's rows.
-TIniChanges Expecting(const std::string& section, const std::string& key, const std::string& value) {
+// A full list held by anna, and two players' options.
+const char* const kFull =
+    "[Beste]\nb1=090 Anna\nb2=080 Bert\nb3=070 Carla\nb4=060 Dora\nb5=050 Emil\nb6=040 Fritz\nb7=030 Gert\n"
+    "b8=020 Hans\nb9=015 Ida\nb10=010 Jan\nUser=anna\n[bert]\nlaut=0\n[carla]\nlaut=1\n";
+const std::vector<std::string> kFullRows = {"090 Anna", "080 Bert", "070 Carla", "060 Dora", "050 Emil",
+                                            "040 Fritz", "030 Gert", "020 Hans", "015 Ida", "010 Jan"};
+const char* const kFree = "000 ***************";
+
+// The file's list section with these rows and holder, and what follows it in kFull.
+std::string FullWith(const std::vector<std::string>& rows, const std::string& user) {
+  std::string out = "[Beste]\n";
+  for (int i = 0; i < 10; ++i) out += "b" + std::to_string(i + 1) + "=" + rows[i] + "\n";
+  if (!user.empty()) out += "User=" + user + "\n";
+  return out + "[bert]\nlaut=0\n[carla]\nlaut=1\n";
+}
+
+// A save of the list as the game sends it: the rows it read expected,
+// the ten rows written, "User" when the entry took rank 1.
+TIniChanges ListSave(const std::vector<std::string>& seen, const std::vector<std::string>& rows,
+                     const std::string& user = "") {
   TIniChanges c;
-  c.Expect(section, key, value, "000 ***************");
-  c.WriteString("Beste", "b2", "040 Carla");
+  for (int i = 0; i < 10; ++i) c.Expect("Beste", "b" + std::to_string(i + 1), seen[i], kFree);
+  for (int i = 0; i < 10; ++i) c.WriteString("Beste", "b" + std::to_string(i + 1), rows[i]);
+  if (!user.empty()) c.WriteString("Beste", "User", user);
   return c;
 }
 
-// The player "carla" may change her own section, the ten rows and "User"
-// with her own name, and expect the keys she may change to hold a value;
-// anything else is refused whole, the file untouched, and said on stderr.
-// An expectation that no longer holds is its own answer, said nowhere.
-// The keeper goes on serving.
-TEST_F(KeeperTest, OnlyWhatIsThePlayersIsChanged) {
+// A clear as the game sends it; `first`: the entry that has just taken
+// rank 1, written ahead of the free rows.
+TIniChanges Clear(const std::string& first = "") {
+  TIniChanges c;
+  if (!first.empty()) c.WriteString("Beste", "b1", first);
+  for (int i = 1; i <= 10; ++i) c.WriteString("Beste", "b" + std::to_string(i), kFree);
+  c.DeleteKey("Beste", "User");
+  return c;
+}
+
+// The options save of the game: the five keys in their order.
+TIniChanges Options(const std::string& login, const std::string& laut = "0", const std::string& hund = "2") {
+  TIniChanges c;
+  c.WriteString(login, "laut", laut);
+  c.WriteString(login, "hund", hund);
+  c.WriteString(login, "viel", "1");
+  c.WriteString(login, "ohne", "0");
+  c.WriteString(login, "schnell", "1");
+  return c;
+}
+
+std::vector<std::string> With(std::vector<std::string> rows, int at, const std::string& entry) {
+  rows.insert(rows.begin() + at, entry);
+  rows.pop_back();
+  return rows;
+}
+
+// Every request a player's code could send, each to a keeper of its own
+// for the login given, with the answer and the file afterwards: what a
+// save of the game makes is taken, anything else refused whole, the file
+// untouched, and said in one line on stderr. An expectation that no
+// longer holds is its own answer, said nowhere.
+TEST_F(KeeperTest, OnlyWhatASaveOfTheGameMakesIsTaken) {
   struct Case {
     const char* name;
+    const char* login;
+    std::string file;    // before
     std::string fields;  // of an 'U' request, or another kind's
     char kind;
     const char* answer;  // "Y" done, "N" refused, "C" not made: the file changed meanwhile
+    std::string after;   // the file afterwards; empty: as it was
   };
-  TIniChanges mixed = One("carla", "laut", "0");
+  const std::vector<std::string> entry = With(kFullRows, 4, "055 Carla");
+  const std::vector<std::string> best = With(kFullRows, 0, "091 Carla");
+  const std::vector<std::string> freeRows(10, kFree);
+  TIniChanges twoEntries = ListSave(kFullRows, With(With(kFullRows, 4, "055 Carla"), 5, "052 Carla"));
+  TIniChanges wiped = ListSave(kFullRows, freeRows);
+  TIniChanges userGone = ListSave(kFullRows, entry);
+  userGone.DeleteKey("Beste", "User");
+  TIniChanges farbe = Options("carla");
+  farbe.WriteString("carla", "farbe", "blau");
+  TIniChanges mixed = Options("carla");
   mixed.WriteString("bert", "laut", "1");
+  TIniChanges deletes;
+  for (int i = 0; i < 12000; ++i) deletes.DeleteKey("al", "k");
+  TIniChanges ownExpected = Options("carla");
+  ownExpected.Expect("carla", "laut", "1", "");
+  const std::string twins = std::string(kFull) + "[hsAnna]\nlaut=1\n";
+  const std::string stuffed = std::string(kFull) + "[al]\nlaut=1\njunk=" + std::string(600, 'x') + "\n";
   const Case cases[] = {
-      {"her own section", One("carla", "hund", "2").Encode(), 'U', "Y"},
-      {"a row of the list", One("Beste", "b10", "001 Carla").Encode(), 'U', "Y"},
-      {"User with her name", One("Beste", "User", "carla").Encode(), 'U', "Y"},
-      {"User deleted (the list cleared)", One("Beste", "User", "", true).Encode(), 'U', "Y"},
-      {"a row expected as it is", Expecting("Beste", "b1", "050 Anna").Encode(), 'U', "Y"},
-      {"a free row expected free", Expecting("Beste", "b5", "000 ***************").Encode(), 'U', "Y"},
-      {"User expected with another name", Expecting("Beste", "User", "anna").Encode(), 'U', "Y"},
-      {"her own key expected", Expecting("carla", "laut", "1").Encode(), 'U', "Y"},
-      {"a row expected otherwise", Expecting("Beste", "b1", "060 Bert").Encode(), 'U', "C"},
-      {"another player's section", One("bert", "laut", "1").Encode(), 'U', "N"},
-      {"another player's section, deleted", One("bert", "laut", "", true).Encode(), 'U', "N"},
-      {"another player's section, expected", Expecting("bert", "laut", "0").Encode(), 'U', "N"},
-      {"her name in another case", One("CARLA", "laut", "0").Encode(), 'U', "N"},
-      {"User with another name", One("Beste", "User", "bert").Encode(), 'U', "N"},
-      {"a key of the list beyond the rows", One("Beste", "b11", "x").Encode(), 'U', "N"},
-      {"a key of the list beyond the rows, expected", Expecting("Beste", "b11", "x").Encode(), 'U', "N"},
-      {"the list's section in another case", One("beste", "b1", "x").Encode(), 'U', "N"},
-      {"a new section", One("zz", "a", "b").Encode(), 'U', "N"},
-      {"one allowed change and one not", mixed.Encode(), 'U', "N"},
-      {"a row longer than a line may be", One("Beste", "b3", "030 " + std::string(5000, 'x')).Encode(), 'U', "N"},
-      {"an unknown kind of change", std::string("\1\0\0\0X\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 21), 'U', "N"},
-      {"trailing bytes", One("carla", "hund", "2").Encode() + "x", 'U', "N"},
-      {"a change cut off", One("carla", "hund", "2").Encode().substr(0, 10), 'U', "N"},
-      {"a path to read", "/etc/shadow", 'O', "N"},
-      {"a read with a path", "/etc/shadow", 'R', "N"},
-      {"an unknown request", "", 'x', "N"},
+      // What the game sends.
+      {"the game's own five-key save", "carla", kFull, Options("carla").Encode(), 'U', "Y",
+       std::string(kFull).substr(0, std::strlen(kFull) - std::strlen("laut=1\n")) +
+           "laut=0\nhund=2\nviel=1\nohne=0\nschnell=1\n"},
+      {"a first options save", "dora", kFull, Options("dora").Encode(), 'U', "Y",
+       std::string(kFull) + "[dora]\nlaut=0\nhund=2\nviel=1\nohne=0\nschnell=1\n"},
+      {"an entry save", "carla", kFull, ListSave(kFullRows, entry).Encode(), 'U', "Y", FullWith(entry, "anna")},
+      {"an entry on rank 1 with User", "carla", kFull, ListSave(kFullRows, best, "carla").Encode(), 'U', "Y",
+       FullWith(best, "carla")},
+      {"a clear by the best", "anna", kFull, Clear().Encode(), 'U', "Y", FullWith(freeRows, "")},
+      {"a clear by the one whose score took rank 1", "carla", kFull, Clear("091").Encode(), 'U', "Y",
+       FullWith(freeRows, "")},
+      {"a row expected otherwise", "carla", kFull, ListSave(With(kFullRows, 0, "099 Bert"), entry).Encode(), 'U', "C",
+       ""},
+      // What no game sends.
+      {"a forged row", "carla", kFull, One("Beste", "b1", "999 Mallory").Encode(), 'U', "N", ""},
+      {"a forged row in a save", "carla", kFull, ListSave(kFullRows, With(kFullRows, 0, "099 Mallory")).Encode(),
+       'U', "N", ""},
+      {"an entry where the rule does not place it", "carla", kFull,
+       ListSave(kFullRows, With(kFullRows, 0, "055 Carla")).Encode(), 'U', "N", ""},
+      {"a name too long", "carla", kFull, ListSave(kFullRows, With(kFullRows, 4, "055 Carlacarlacarlac")).Encode(),
+       'U', "N", ""},
+      {"a wiped list", "carla", kFull, wiped.Encode(), 'U', "N", ""},
+      {"a clear by someone other than the best", "carla", kFull, Clear().Encode(), 'U', "N", ""},
+      {"a clear claiming a rank 1 that is not", "carla", kFull, Clear("080").Encode(), 'U', "N", ""},
+      {"a clear of a list that is not full", "anna", kStart, Clear().Encode(), 'U', "N", ""},
+      {"User deleted", "carla", kFull, One("Beste", "User", "", true).Encode(), 'U', "N", ""},
+      {"User deleted with an entry", "carla", kFull, userGone.Encode(), 'U', "N", ""},
+      {"User set by another", "carla", kFull, One("Beste", "User", "carla").Encode(), 'U', "N", ""},
+      {"User emptied", "carla", kFull, One("Beste", "User", "").Encode(), 'U', "N", ""},
+      {"User set to another with her rank 1", "carla", kFull, ListSave(kFullRows, best, "bert").Encode(), 'U', "N",
+       ""},
+      {"a second entry in one update", "carla", kFull, twoEntries.Encode(), 'U', "N", ""},
+      {"a key of the list beyond the rows", "carla", kFull, One("Beste", "b11", "x").Encode(), 'U', "N", ""},
+      {"an option key the game never writes", "carla", kFull, farbe.Encode(), 'U', "N", ""},
+      {"an oversized value", "carla", kFull, Options("carla", "0", "1000").Encode(), 'U', "N", ""},
+      {"a value that is no number", "carla", kFull, Options("carla", std::string(400, 'x')).Encode(), 'U', "N", ""},
+      {"her own key deleted", "carla", kFull, One("carla", "laut", "", true).Encode(), 'U', "N", ""},
+      {"her own key expected", "carla", kFull, ownExpected.Encode(), 'U', "N", ""},
+      {"her section grown beyond a few hundred bytes", "al", stuffed, Options("al").Encode(), 'U', "N", ""},
+      {"another player's section", "carla", kFull, One("bert", "laut", "1").Encode(), 'U', "N", ""},
+      {"her name in another case", "carla", kFull, Options("CARLA").Encode(), 'U', "N", ""},
+      {"one allowed change and one not", "carla", kFull, mixed.Encode(), 'U', "N", ""},
+      {"the update of 12,000 deletes", "al", stuffed, deletes.Encode(), 'U', "N", ""},
+      {"the login beste, her options", "beste", kFull, Options("beste").Encode(), 'U', "N", ""},
+      {"the login BESTE, her options", "BESTE", kFull, Options("BESTE").Encode(), 'U', "N", ""},
+      {"the login beste, her entry", "beste", kFull, ListSave(kFullRows, With(kFullRows, 4, "055 B")).Encode(), 'U',
+       "Y", FullWith(With(kFullRows, 4, "055 B"), "anna")},
+      {"a login only a case from another's section", "hsanna", twins, Options("hsanna").Encode(), 'U', "N", ""},
+      {"that login's entry", "hsanna", twins, ListSave(kFullRows, entry).Encode(), 'U', "Y",
+       FullWith(entry, "anna") + "[hsAnna]\nlaut=1\n"},
+      {"the other login of the two", "hsAnna", twins, One("hsAnna", "laut", "0").Encode(), 'U', "Y",
+       std::string(kFull) + "[hsAnna]\nlaut=0\n"},
+      {"a login with a ']'", "a]b", kFull, Options("a]b").Encode(), 'U', "N", ""},
+      {"a login only an umlaut's case from another's section", "jürgen", std::string(kFull) + "[Jürgen]\nlaut=1\n",
+       Options("jürgen").Encode(), 'U', "N", ""},
+      {"her own section stored in Latin-1", "Jürgen", std::string(kFull) + "[J\xfcrgen]\nlaut=1\n",
+       One("Jürgen", "laut", "0").Encode(), 'U', "Y", std::string(kFull) + "[J\xfcrgen]\nlaut=0\n"},
+      {"another's section stored in Latin-1", "jürgen", std::string(kFull) + "[J\xfcrgen]\nlaut=1\n",
+       One("jürgen", "laut", "0").Encode(), 'U', "N", ""},
+      // What the keeper does not understand.
+      {"an unknown kind of change", "carla", kFull, std::string("\1\0\0\0X\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 21), 'U',
+       "N", ""},
+      {"trailing bytes", "carla", kFull, One("carla", "hund", "2").Encode() + "x", 'U', "N", ""},
+      {"a change cut off", "carla", kFull, One("carla", "hund", "2").Encode().substr(0, 10), 'U', "N", ""},
+      {"a path to read", "carla", kFull, "/etc/shadow", 'O', "N", ""},
+      {"a read with a path", "carla", kFull, "/etc/shadow", 'R', "N", ""},
+      {"an unknown request", "carla", kFull, "", 'x', "N", ""},
   };
-  StderrCapture err(dir_ / "stderr");
-  Fork();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteText(File(), kStart);
+    WriteText(File(), c.file);
+    StderrCapture err(dir_ / "stderr");
+    Fork(c.login);
     EXPECT_EQ(Ask(c.kind, c.fields), c.answer);
-    const std::string said = err.Since();
-    if (c.answer == std::string("Y")) {
-      EXPECT_NE(ReadText(File()), kStart);
-      EXPECT_EQ(said, "");
-    } else if (c.answer == std::string("C")) {
-      EXPECT_EQ(ReadText(File()), kStart);
-      EXPECT_EQ(said, "");
-    } else {
-      EXPECT_EQ(ReadText(File()), kStart);
-      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(ReadText(File()), c.after.empty() ? c.file : c.after);
+    EXPECT_EQ(EndKeeper(), 0) << "it serves on and ends when the game's end closes";
+    const std::string said = err.Text();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), c.answer == std::string("N") ? 1 : 0) << said;
+    if (!said.empty()) {
       EXPECT_EQ(said.rfind("quorlx", 0), 0u) << said;
     }
   }
-  EXPECT_EQ(Ask('R', ""), std::string("F") + kStart) << "the keeper still serves";
-  EXPECT_EQ(EndKeeper(), 0) << "it ends when the game's end closes";
+}
+
+// A refusal because of the login is said once: each of her option saves
+// is refused, her list entries still save.
+TEST_F(KeeperTest, ALoginThatCannotHaveItsOwnSectionIsSaidOnce) {
+  WriteText(File(), kFull);
+  StderrCapture err(dir_ / "stderr");
+  Fork("Beste");
+  EXPECT_EQ(Ask('U', Options("Beste").Encode()), "N");
+  EXPECT_EQ(Ask('U', Options("Beste", "1").Encode()), "N");
+  EXPECT_EQ(Ask('U', ListSave(kFullRows, With(kFullRows, 4, "055 B")).Encode()), "Y");
+  EXPECT_EQ(EndKeeper(), 0);
+  const std::string said = err.Text();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_EQ(ReadText(File()), FullWith(With(kFullRows, 4, "055 B"), "anna"));
+}
+
+// A read hands over the list and the asker's own section, nothing of the
+// other players', in the file's order and bytes.
+TEST_F(KeeperTest, AReadHoldsOnlyTheListAndTheAskersSection) {
+  const std::string file =
+      "; a comment\r\n[anna]\r\nlaut=0\r\n[Beste]\r\nb1=050 Anna\r\nUser=anna\r\n[bert]\r\nhund=2\r\n"
+      "[carla]\r\nlaut=1\r\nviel=1\r\n[dora]\r\nlaut=1";
+  struct Case {
+    const char* login;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"carla", "[Beste]\r\nb1=050 Anna\r\nUser=anna\r\n[carla]\r\nlaut=1\r\nviel=1\r\n"},
+      {"anna", "[anna]\r\nlaut=0\r\n[Beste]\r\nb1=050 Anna\r\nUser=anna\r\n"},
+      {"dora", "[Beste]\r\nb1=050 Anna\r\nUser=anna\r\n[dora]\r\nlaut=1"},
+      {"emil", "[Beste]\r\nb1=050 Anna\r\nUser=anna\r\n"},
+      {"Carla", "[Beste]\r\nb1=050 Anna\r\nUser=anna\r\n"},  // [carla] is another player's
+      {"beste", "[Beste]\r\nb1=050 Anna\r\nUser=anna\r\n"},
+  };
+  WriteText(File(), file);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.login);
+    Fork(c.login);
+    EXPECT_EQ(Ask('R', ""), std::string("F") + c.answer);
+    EXPECT_EQ(EndKeeper(), 0);
+  }
+  EXPECT_EQ(ReadText(File()), file);
 }
 
 // A request that breaks the framing ends the keeper, saying so.
@@ -412,7 +555,7 @@ TEST_F(KeeperTest, AHeldLockIsWaitedForAFewSecondsAtMost) {
 TEST_F(KeeperTest, TheGameReachesTheFileOnlyThroughItsKeeper) {
   const std::string path = File().string();
   StderrCapture err(dir_ / "stderr");
-  pid_ = StartKeeper(place_, [] { return std::string("carla"); });
+  pid_ = StartKeeper(place_, Unit1::FileKeys(), [] { return std::string("carla"); });
   ASSERT_GT(pid_, 0);
   {
     TIniFile ini(path);
@@ -452,7 +595,7 @@ TEST_F(KeeperTest, TheKeeperGoesWithAKilledGame) {
   const pid_t game = fork();
   ASSERT_GE(game, 0);
   if (game == 0) {
-    const pid_t keeper = StartKeeper(place_, [] { return std::string("carla"); });
+    const pid_t keeper = StartKeeper(place_, Unit1::FileKeys(), [] { return std::string("carla"); });
     if (write(pipeFds[1], &keeper, sizeof keeper) != sizeof keeper) _exit(1);
     TIniFile(File().string()).WriteInteger("carla", "hund", 2);  // the keeper is busy once
     for (;;) pause();

@@ -1,4 +1,4 @@
-#include "platform/Keeper.h"
+#include "platform/ini/Keeper.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -6,7 +6,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -70,11 +69,14 @@ Frame ReceiveFrame(int fd, std::size_t limit, std::string& body) {
 
 // ---------------------------------------------------------------- the keeper
 
-void Say(const char* what) { std::fprintf(stderr, "quorlx keeper: %s\n", what); }
+// Every report of the keeper, one line each.
+void Say(const std::string& what) { std::fprintf(stderr, "quorlx keeper: %s\n", what.c_str()); }
 
-// Answers requests until the game's end closes.
-[[noreturn]] void Serve(int fd, const SharedIniPlace& place, const std::string& login) {
+// Answers requests until the game's end closes. A refusal because of the
+// player's login is said once.
+[[noreturn]] void Serve(int fd, const SharedIniPlace& place, const SharedFileKeys& keys, const std::string& login) {
   std::string body;
+  bool loginTold = false;
   for (;;) {
     switch (ReceiveFrame(fd, kKeeperRequestLimit, body)) {
       case Frame::Ok:
@@ -92,14 +94,16 @@ void Say(const char* what) { std::fprintf(stderr, "quorlx keeper: %s\n", what); 
     const char kind = body.empty() ? '\0' : body[0];
     if (kind == 'R' && body.size() == 1) {
       const std::optional<std::string> content = ReadSharedIni(place);
-      sent = content ? SendFrame(fd, 'F', *content) : SendFrame(fd, 'N', "");
+      sent = content ? SendFrame(fd, 'F', Referee(keys, login).Readable(*content)) : SendFrame(fd, 'N', "");
     } else if (kind == 'U') {
       const std::optional<TIniChanges> changes = TIniChanges::Decode(std::string_view(body).substr(1));
       if (!changes) Say("an update it does not understand was refused");
-      const bool allowed = changes && std::all_of(changes->Changes().begin(), changes->Changes().end(),
-                                                  [&](const TIniChanges::Change& c) { return KeeperAllows(c, login); });
-      if (changes && !allowed) Say("a change outside the player's own section and the best list was refused");
-      const IniUpdate done = allowed ? UpdateSharedIni(place, *changes) : IniUpdate::Refused;
+      Referee referee(keys, login);
+      const IniUpdate done = changes ? UpdateSharedIni(place, *changes, &referee) : IniUpdate::Refused;
+      if (const std::optional<Refusal>& why = referee.Why(); why && !(why->aboutLogin && loginTold)) {
+        Say(why->why);
+        loginTold = loginTold || why->aboutLogin;
+      }
       sent = SendFrame(fd, done == IniUpdate::Done ? 'Y' : done == IniUpdate::Changed ? 'C' : 'N', "");
     } else {
       Say("a request it does not understand was refused");
@@ -149,16 +153,8 @@ class KeeperClient : public IniTransport {
 
 }  // namespace
 
-bool KeeperAllows(const TIniChanges::Change& c, const std::string& login) {
-  if (c.section == login) return true;
-  if (c.section != "Beste") return false;
-  if (c.key == "User") return c.kind != TIniChanges::Kind::Write || c.value == login;
-  for (int i = 1; i <= 10; ++i)
-    if (c.key == "b" + std::to_string(i)) return true;
-  return false;
-}
-
-pid_t ForkKeeper(const SharedIniPlace& place, const std::function<std::string()>& loginName, int& gameEnd) {
+pid_t ForkKeeper(const SharedIniPlace& place, const SharedFileKeys& keys, const std::function<std::string()>& loginName,
+                 int& gameEnd) {
   gameEnd = -1;
   int ends[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return -1;
@@ -181,16 +177,17 @@ pid_t ForkKeeper(const SharedIniPlace& place, const std::function<std::string()>
     ::close_range(4, ~0u, 0);
     ::clearenv();
     ::signal(SIGPIPE, SIG_IGN);
-    Serve(3, place, loginName());
+    Serve(3, place, keys, loginName());
   }
   ::close(ends[1]);
   gameEnd = ends[0];
   return pid;
 }
 
-pid_t StartKeeper(const SharedIniPlace& place, const std::function<std::string()>& loginName) {
+pid_t StartKeeper(const SharedIniPlace& place, const SharedFileKeys& keys,
+                  const std::function<std::string()>& loginName) {
   int fd = -1;
-  const pid_t pid = ForkKeeper(place, loginName, fd);
+  const pid_t pid = ForkKeeper(place, keys, loginName, fd);
   RouteIniFile(place.folder + "/" + place.name, std::make_shared<KeeperClient>(fd));
   return pid;
 }
