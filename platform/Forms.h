@@ -140,6 +140,8 @@ class TApplication : public TComponent {
   void KeyEvent(const InputEvent& ev);
   void TextEvent(const InputEvent& ev);
   void OfferChar(char32_t c);
+  // The focused control that takes typed characters, if there is one.
+  TWinControl* TextTarget() const;
   void SetMouseControl(TControl* c);
   TControl* ControlAt(TPoint p);
 
@@ -167,6 +169,7 @@ class TApplication : public TComponent {
   TShiftState buttons_ = 0;
   std::deque<InputEvent> queue_;
   int paint_depth_ = 0;
+  TRect text_field_{0, 0, 0, 0};  // as the backend was told last
   friend class TCustomForm;
 };
 
