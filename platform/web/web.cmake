@@ -46,6 +46,12 @@ target_link_options(quorlx PRIVATE ${WEB_COMPILE}
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   --pre-js ${CMAKE_SOURCE_DIR}/platform/web/page.js)
 
+find_program(BROTLI brotli)
+if(NOT BROTLI)
+  set(BROTLI "")
+endif()
+set_property(TARGET quorlx APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/site/index.html)
 add_custom_command(TARGET quorlx POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/platform/web/site/index.html ${SITE}/index.html
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/platform/web/site -DSITE=${SITE} -DBROTLI=${BROTLI}
+    -P ${CMAKE_SOURCE_DIR}/platform/web/site.cmake
   VERBATIM)
