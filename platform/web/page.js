@@ -168,6 +168,9 @@ Module.qx = (function () {
     };
     document.addEventListener('keydown', (e) => {
       if (qx.modal || qx.minimized) return;
+      // Keys that an input method is composing with are its own; the text
+      // comes when it is done (the text input's listeners).
+      if (e.isComposing || e.keyCode === 229) return;
       if (e.code === qx.swallow && e.repeat) { e.preventDefault(); return; }
       qx.swallow = '';
       startAudio();
@@ -318,6 +321,15 @@ Module.qx = (function () {
     });
   };
 
+  // The key that closes a box or the minimise bar is theirs: the game
+  // never hears it, nor its repeats while it is held.
+  function keep(e) {
+    e.preventDefault();
+    if (e.type !== 'keydown') return;
+    e.stopImmediatePropagation();
+    qx.swallow = e.code;
+  }
+
   // A box over the page that the game waits on until it is closed.
   qx.message = function (title, text) {
     qx.modal = true;
@@ -330,13 +342,7 @@ Module.qx = (function () {
     return new Promise((resolve) => {
       const close = (e) => {
         if (e.type === 'keydown' && !['Enter', 'NumpadEnter', 'Escape', 'Space'].includes(e.code)) return;
-        // The key that closes the box is the box's: the game never hears
-        // it, nor its repeats while it is held.
-        e.preventDefault();
-        if (e.type === 'keydown') {
-          e.stopImmediatePropagation();
-          qx.swallow = e.code;
-        }
+        keep(e);
         ok.removeEventListener('click', close);
         document.removeEventListener('keydown', close, true);
         box.hidden = true;
@@ -361,15 +367,10 @@ Module.qx = (function () {
     const bar = $('minimized');
     bar.hidden = false;
     bar.focus();
-    // A click, a tap, or Enter or Space while the bar has the focus; the
-    // key is the bar's, the game never hears it.
+    // A click, a tap, or Enter or Space while the bar has the focus.
     const back = (e) => {
       if (e.type === 'keydown' && !['Enter', 'NumpadEnter', 'Space'].includes(e.code)) return;
-      e.preventDefault();
-      if (e.type === 'keydown') {
-        e.stopImmediatePropagation();
-        qx.swallow = e.code;
-      }
+      keep(e);
       startAudio();
       bar.removeEventListener('click', back);
       bar.removeEventListener('keydown', back);

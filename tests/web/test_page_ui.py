@@ -272,10 +272,6 @@ def test_compressed(site):
         server.stop()
 
 
-def screen_rgb(page, name):
-    return tw.screen_rgb(page, name)
-
-
 def colour_at(shot, x, y):
     w, h, rgb = shot
     i = (y * w + x) * 3
@@ -296,11 +292,11 @@ def test_loading(site, out):
                 downloadThroughput=1.5e6 / 8, uploadThroughput=1.5e6 / 8)
     page = Tab(server.url, out, setup=slow, wait=False)
     try:
-        shot = screen_rgb(page, 'loading')
+        shot = tw.screen_rgb(page, 'loading')
         dpr, cx, cy = page.js("return [devicePixelRatio, innerWidth / 2, innerHeight / 2];")
         seen = [colour_at(shot, int(cx * dpr) + dx, int(cy * dpr) + dy) for dx, dy in ((-200, -150), (200, 150))]
-        text = page.text('loading')
-        check(all(c == WINDOW_COLOUR for c in seen) and LOADING in page.text('loading-text'),
+        text = page.text('loading-text')
+        check(all(c == WINDOW_COLOUR for c in seen) and LOADING in text,
               'while it loads the page shows a picture in the window\'s colour with "%s": %r' % (LOADING, text))
         first = page.text('loading-progress')
         time.sleep(1.5)
@@ -442,7 +438,7 @@ def test_device_scales(server, out):
     for dpr in (1.25, 1.5, 2, 2.25, 3):
         page = Tab(server.url, out, scale_factor=dpr)
         try:
-            sw, sh, rgb = shot = screen_rgb(page, 'scale-%g' % dpr)
+            sw, sh, rgb = shot = tw.screen_rgb(page, 'scale-%g' % dpr)
             # The picture's place on the screen, as it shows: its first and
             # last device pixels that are not the page's black.
             mid_y, mid_x = sh // 2, sw // 2
