@@ -1,5 +1,6 @@
 # The web build: the game compiled by emscripten into a static folder
-# site/ (index.html, quorlx.js, quorlx.wasm) that any web server serves.
+# site/ (index.html, quorlx.js, quorlx.wasm, each with its pre-compressed
+# .gz and .br) that any web server serves.
 # The generators run on the build machine, built first as a project of
 # their own (tools/host) with the machine's compiler.
 include(ExternalProject)
