@@ -17,6 +17,7 @@ ctest --preset default -j "$jobs"
 # the desktop's headless frames (e2e_web_frames of the build above).
 CMAKE_BUILD_PARALLEL_LEVEL="$jobs" cmake --workflow --preset web >/dev/null
 /usr/bin/python3 tests/web/test_web.py build-web/site build/e2e_web_frames build/web-test
+/usr/bin/python3 tests/web/test_pwa.py build-web/site build/e2e_web_frames build/web-test-pwa
 
 # Skips itself (status 77) when not root.
 bash tests/package/test_package.sh || [ $? -eq 77 ]

@@ -6,7 +6,8 @@ server, and prints one table (medians over the runs):
   sends it (level 6, gzip's own default) and as it lies, and the
   pre-compressed .gz and .br the build lays beside them;
 - page load -> first frame: from the navigation's start to the first
-  picture put on the canvas, with an empty cache and from the cache;
+  picture put on the canvas, with an empty cache, from the cache, and
+  from the service worker's cache with the server gone (a start offline);
 - a cold load at 1.5 Mbit/s and 300 ms from scripts/serve-web.py: the
   first paint of the page (the loading picture) and the first frame;
 - CPU of the tab's renderer (and of all of Chromium) while the idle page
@@ -156,9 +157,28 @@ def first_frame_ms(page):
     return page.js("return window.__frames[0].t")
 
 
-def one_run(url, out):
+def offline_start_ms(page, server):
+    """A reload with the server gone, once the service worker is active
+    (NaN for a site without one)."""
+    page.d.set_script_timeout(60)
+    if not page.d.execute_async_script("""const done = arguments[0];
+        navigator.serviceWorker.getRegistration().then((r) => {
+          const w = r && (r.active || r.waiting || r.installing);
+          if (!w || w.state === 'activated') return done(!!w);
+          w.addEventListener('statechange', () => {
+            if (w.state === 'activated' || w.state === 'redundant') done(w.state === 'activated');
+          });
+        });"""):
+        return float('nan')
+    server.stop()
+    page.load(reload=True)
+    return first_frame_ms(page)
+
+
+def one_run(site, out):
     r = {}
-    page = tw.Page(url, out, before=ONSET)
+    server = tw.Server(site)
+    page = tw.Page(server.url, out, before=ONSET)
     try:
         r['load_cold_ms'] = first_frame_ms(page)
         page.load(reload=True)
@@ -194,8 +214,10 @@ def one_run(url, out):
         r['tone_call_ms'] = statistics.median(calls) if calls else float('nan')
         r['tone_out_ms'] = statistics.median(outs) if outs else float('nan')
         r['tone_out_p90_ms'] = sorted(outs)[int(0.9 * (len(outs) - 1))] if outs else float('nan')
+        r['load_offline_ms'] = offline_start_ms(page, server)
     finally:
         page.close()
+        server.stop()
     return r
 
 
@@ -206,14 +228,10 @@ def main():
     os.makedirs(out, exist_ok=True)
     raw, packed, pre_gz, pre_br = transfer_sizes(site)
     slow_paint, slow_frame = slow_load(site, out)
-    server = tw.Server(site)
     results = []
-    try:
-        for i in range(runs):
-            print('run %d of %d' % (i + 1, runs), file=sys.stderr, flush=True)
-            results.append(one_run(server.url, out))
-    finally:
-        server.stop()
+    for i in range(runs):
+        print('run %d of %d' % (i + 1, runs), file=sys.stderr, flush=True)
+        results.append(one_run(site, out))
 
     def med(k):
         return statistics.median(r[k] for r in results)
@@ -224,6 +242,8 @@ def main():
             '%.2f MB' % (n / 1e6) if n else 'none' for n in (pre_gz, pre_br)), '-'),
         ('page load -> first frame, empty cache', '%.0f ms' % med('load_cold_ms'), '<= 300 ms'),
         ('page load -> first frame, from the cache', '%.0f ms' % med('load_warm_ms'), '-'),
+        ('page load -> first frame, offline from the worker\'s cache',
+         '%.0f ms' % med('load_offline_ms') if med('load_offline_ms') == med('load_offline_ms') else 'no worker', '-'),
         ('1.5 Mbit/s, 300 ms, serve-web.py: first paint', '%.0f ms' % slow_paint if slow_paint else 'none', '-'),
         ('  first frame', '%.0f ms' % slow_frame, '-'),
         ('CPU at rest, the renderer (%d s)' % REST_S, '%.2f %%' % med('rest_renderer_pct'), '<= 1 %'),

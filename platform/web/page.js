@@ -470,3 +470,19 @@ Module.qx = (function () {
 
   return qx;
 })();
+
+// Play without a connection: the service worker sw.js keeps this build's
+// files. It is registered once the game shows, so that its copy follows
+// the page's first download instead of racing it. A browser without
+// service workers (plain HTTP from another host than localhost) plays as
+// it is, and so does a page whose worker fails.
+(function () {
+  const show = Module.qx.show;
+  let registered = false;
+  Module.qx.show = function () {
+    show();
+    if (registered || !('serviceWorker' in navigator)) return;
+    registered = true;
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  };
+})();

@@ -13,7 +13,7 @@ ExternalProject_Add(host_tools
   CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=c++ -DQUORLX_FONT_DIR=${QUORLX_FONT_DIR}
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
-  BUILD_BYPRODUCTS ${HOST_DIR}/quorlx_embed ${HOST_DIR}/quorlx_glyphs)
+  BUILD_BYPRODUCTS ${HOST_DIR}/quorlx_embed ${HOST_DIR}/quorlx_glyphs ${HOST_DIR}/quorlx_webicons)
 
 set(GEN ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${GEN})
@@ -41,6 +41,12 @@ target_compile_options(quorlx PRIVATE ${WEB_COMPILE})
 set(SITE ${CMAKE_BINARY_DIR}/site)
 set_target_properties(quorlx PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SITE} SUFFIX .js)
 set_property(TARGET quorlx APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/page.js)
+# The app's manifest goes into the site first of all, before the page's
+# other files are finished.
+set_property(TARGET quorlx APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/site/manifest.webmanifest)
+add_custom_command(TARGET quorlx POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/platform/web/site/manifest.webmanifest ${SITE}
+  VERBATIM)
 target_link_options(quorlx PRIVATE ${WEB_COMPILE}
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
@@ -56,3 +62,21 @@ add_custom_command(TARGET quorlx POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/platform/web/site -DSITE=${SITE} -DBROTLI=${BROTLI}
     -P ${CMAKE_SOURCE_DIR}/platform/web/site.cmake
   VERBATIM)
+
+# The page as an installable app that plays offline: its icons enlarged
+# from the program's icon, and last, when every other file of the site is
+# in place, the service worker with their hashes.
+set(WEB_ICONS ${SITE}/icon-192.png ${SITE}/icon-512.png ${SITE}/icon-maskable-512.png)
+add_custom_command(
+  OUTPUT ${WEB_ICONS}
+  COMMAND ${HOST_DIR}/quorlx_webicons ${CMAKE_SOURCE_DIR}/resources/icon/MAINICON.ico ${SITE}
+  DEPENDS host_tools ${HOST_DIR}/quorlx_webicons ${CMAKE_SOURCE_DIR}/resources/icon/MAINICON.ico
+  COMMENT "Making the icons of the page"
+  VERBATIM)
+add_custom_target(quorlx_site ALL
+  COMMAND ${CMAKE_COMMAND} -DSITE=${SITE} -DTEMPLATE=${CMAKE_SOURCE_DIR}/platform/web/sw.js
+    -P ${CMAKE_SOURCE_DIR}/cmake/QuorlxServiceWorker.cmake
+  DEPENDS ${WEB_ICONS}
+  COMMENT "Writing the service worker of the page"
+  VERBATIM)
+add_dependencies(quorlx_site quorlx)

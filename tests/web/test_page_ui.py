@@ -467,12 +467,8 @@ def test_device_scales(server, out):
 
 def main():
     site, tool, out = sys.argv[1:4]
-    os.makedirs(out, exist_ok=True)
-    ref = os.path.join(out, 'reference')
-    shutil.rmtree(ref, ignore_errors=True)
-    os.makedirs(ref)
-    subprocess.run([tool, ref], check=True)
-    only = sys.argv[4:]
+    ref = tw.reference_frames(tool, out)
+    only = sys.argv[4:]  # the names of the tests to run; all when none
     server = tw.Server(site)
     try:
         tests = [

@@ -74,11 +74,13 @@ def wave_frames(name):
 
 
 class Server:
-    """python3 -m http.server on 127.0.0.1 at a free port, ended by its pid."""
+    """python3 -m http.server on 127.0.0.1 at a free port (or the given
+    one), ended by its pid."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, port=0):
         s = socket.socket()
-        s.bind(('127.0.0.1', 0))
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        s.bind(('127.0.0.1', port))
         self.port = s.getsockname()[1]
         s.close()
         self.proc = subprocess.Popen(
@@ -98,7 +100,7 @@ class Server:
 
 
 class Page:
-    def __init__(self, url, out, scale_factor=None, size=(1100, 900), before=''):
+    def __init__(self, url, out, scale_factor=None, size=(1100, 900), before='', flags=()):
         self.url, self.out = url, out
         self.profile = tempfile.mkdtemp(prefix='quorlx-chromium-')
         o = webdriver.ChromeOptions()
@@ -110,7 +112,7 @@ class Page:
             args.append('--no-sandbox')
         if scale_factor:
             args.append('--force-device-scale-factor=%g' % scale_factor)
-        for a in args:
+        for a in args + list(flags):
             o.add_argument(a)
         self.d = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=o)
         self.before = before
@@ -564,13 +566,20 @@ def test_hidpi_touch_keys(server, out, ref):
         page.close()
 
 
-def main():
-    site, tool, out = sys.argv[1:4]
+def reference_frames(tool, out):
+    """The desktop's frames, made afresh by the reference tool in
+    OUT/reference; returns that folder."""
     os.makedirs(out, exist_ok=True)
     ref = os.path.join(out, 'reference')
     shutil.rmtree(ref, ignore_errors=True)
     os.makedirs(ref)
     subprocess.run([tool, ref], check=True)
+    return ref
+
+
+def main():
+    site, tool, out = sys.argv[1:4]
+    ref = reference_frames(tool, out)
     server = Server(site)
     try:
         page = Page(server.url, out)

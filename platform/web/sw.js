@@ -1,0 +1,94 @@
+// The page's service worker: keeps one build of the site for play without
+// a connection and takes a new build as one unit.
+//
+// The web build writes BUILD and FILES into the copy in site/
+// (cmake/QuorlxServiceWorker.cmake): FILES holds the SHA-256 of every file
+// of the site, BUILD is made from them and from this worker's own code, so
+// a new build is a new worker.
+// - Installing fetches every file, checks it against its hash and keeps
+//   them all in the cache of this build; a file of another build (a stale
+//   copy, a server halfway through an update) fails the install, and the
+//   page keeps the build it has.
+// - The page's files come from that cache (from the network only when the
+//   browser has dropped it): index.html, the script and the wasm always of
+//   the same build.
+// - A new build installs in the background and waits; the next start of
+//   the page (no other tab of it open) lets it take over, and the start
+//   begins again with it. It then deletes the caches of older builds.
+// The game's own storage is no business of this worker.
+'use strict';
+
+const BUILD = '@QUORLX_BUILD@';
+const FILES = @QUORLX_FILES@;
+const SCOPE = new URL('./', self.location).href;
+// Caches belong to the origin, which may serve other sites: the name
+// holds the site's folder too.
+const PREFIX = 'quorlx ' + SCOPE + ' ';
+const CACHE = PREFIX + BUILD;
+
+async function sha256(buffer) {
+  const d = new Uint8Array(await crypto.subtle.digest('SHA-256', buffer));
+  return Array.from(d, (b) => b.toString(16).padStart(2, '0')).join('');
+}
+
+// A file as the server has it: the browser's HTTP cache only after the
+// server has confirmed its copy, then fetched anew if that is still not
+// this build's.
+async function fetchFile(name) {
+  for (const mode of ['no-cache', 'reload']) {
+    const response = await fetch(new Request(SCOPE + name, { cache: mode }));
+    if (response.ok && (await sha256(await response.clone().arrayBuffer())) === FILES[name]) return response;
+  }
+  throw new Error(name + ' is not the file of build ' + BUILD);
+}
+
+self.addEventListener('install', (event) => {
+  event.waitUntil((async () => {
+    const names = Object.keys(FILES);
+    const responses = await Promise.all(names.map(fetchFile));
+    try {
+      const cache = await caches.open(CACHE);
+      await Promise.all(names.map((name, i) => cache.put(SCOPE + name, responses[i])));
+    } catch (e) {
+      await caches.delete(CACHE);
+      throw e;
+    }
+  })());
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil((async () => {
+    for (const name of await caches.keys())
+      if (name.startsWith(PREFIX) && name !== CACHE) await caches.delete(name);
+  })());
+});
+
+self.addEventListener('message', (event) => {
+  if (event.data === 'take over') self.skipWaiting();
+});
+
+// The file of the site a request asks for, or null: the site's folder
+// itself is its index.html.
+function fileOf(request) {
+  if (request.method !== 'GET' || !request.url.startsWith(SCOPE)) return null;
+  let name = request.url.slice(SCOPE.length).replace(/[?#].*$/, '');
+  if (name === '' && request.mode === 'navigate') name = 'index.html';
+  return Object.prototype.hasOwnProperty.call(FILES, name) ? name : null;
+}
+
+async function answer(request, name) {
+  if (request.mode === 'navigate' && self.registration.waiting &&
+      (await self.clients.matchAll({ type: 'window' })).length < 2) {
+    // A start with a newer build waiting and no other tab on this one:
+    // the newer build takes over, and the start begins again.
+    self.registration.waiting.postMessage('take over');
+    return new Response('', { headers: { Refresh: '0' } });
+  }
+  const kept = await caches.match(SCOPE + name, { cacheName: CACHE });
+  return kept || fetch(request);
+}
+
+self.addEventListener('fetch', (event) => {
+  const name = fileOf(event.request);
+  if (name !== null) event.respondWith(answer(event.request, name));
+});
