@@ -121,6 +121,11 @@ class Backend {
   // Moves the pointer (window coordinates); a move follows as an event.
   virtual void WarpPointer(TPoint p) = 0;
   virtual std::string ClipboardText() = 0;
+  // Where typed text goes now: the window rectangle of the focused text
+  // field, empty when no field takes text. A page lays a text input of its
+  // own there, so that an on-screen keyboard or an input method can reach
+  // the field; a desktop window gets its keys anyway.
+  virtual void SetTextField(const TRect& field) { (void)field; }
 
   // Cursors: nullptr shows the system arrow.
   virtual CursorHandle CreateCursor(const CursorImage& image) = 0;

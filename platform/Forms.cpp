@@ -356,6 +356,17 @@ void TApplication::PaintNow() {
   } else if (whole || !r.IsEmpty()) {
     CurrentBackend().PresentRect(frame_.data(), w, h, r);
   }
+  // Focus, visibility and place of a text field all repaint it: the
+  // backend hears of a change with the frame that shows it.
+  TRect field{0, 0, 0, 0};
+  if (TWinControl* t = TextTarget()) {
+    const TPoint o = t->WindowOrigin();
+    field = Rect(o.X, o.Y, o.X + t->Width(), o.Y + t->Height());
+  }
+  if (!hold_present_ && field != text_field_) {
+    text_field_ = field;
+    CurrentBackend().SetTextField(field);
+  }
   --paint_depth_;
 }
 
@@ -636,11 +647,16 @@ void TApplication::KeyEvent(const InputEvent& ev) {
   if (focused && focused->CanFocus()) focused->KeyDown(ev.key, ev.shift);
 }
 
+TWinControl* TApplication::TextTarget() const {
+  if (!main_form_) return nullptr;
+  auto* focused = dynamic_cast<TWinControl*>(main_form_->ActiveControl());
+  return focused && focused->CanFocus() && focused->WantsChars() ? focused : nullptr;
+}
+
 void TApplication::TextEvent(const InputEvent& ev) {
   if (!main_form_) return;
   for (char32_t c : Utf8ToU32(ev.text)) {
-    auto* focused = dynamic_cast<TWinControl*>(main_form_->ActiveControl());
-    if (focused && focused->CanFocus() && focused->WantsChars()) {
+    if (TWinControl* focused = TextTarget()) {
       char32_t key = c;
       focused->KeyPress(key);
     } else {

@@ -160,6 +160,8 @@ class TApplication : public TComponent {
   void KeyEvent(const InputEvent& ev);
   void TextEvent(const InputEvent& ev);
   void OfferChar(char32_t c);
+  // The focused control that takes typed characters, if there is one.
+  TWinControl* TextTarget() const;
   void SetMouseControl(TControl* c);
   TControl* ControlAt(TPoint p);
 
@@ -189,6 +191,7 @@ class TApplication : public TComponent {
   int paint_depth_ = 0;
   int dispatch_depth_ = 0;  // handlers of events running, nested ones included
   std::deque<std::function<void()>> after_handlers_;
+  TRect text_field_{0, 0, 0, 0};  // as the backend was told last
   friend class TCustomForm;
 };
 

@@ -15,6 +15,8 @@ if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--bench" ]; then
   packages+=(lintian desktop-file-utils appstream file procps)
   # The web page: emscripten builds it, Chromium plays it through its driver.
   packages+=(emscripten chromium chromium-driver python3-selenium)
+  # The pre-compressed .br files of the page, beside its .gz files.
+  packages+=(brotli)
   # The fuzzers of the fault suite: clang's libFuzzer and sanitizers.
   packages+=(clang libclang-rt-14-dev)
   # A session bus and a sound server of each test's own, and their monitors.

@@ -3,10 +3,13 @@
 server, and prints one table (medians over the runs):
 
 - the transfer size of the site folder, each file gzipped as a web server
-  sends it (level 6, gzip's own default) and as it lies;
+  sends it (level 6, gzip's own default) and as it lies, and the
+  pre-compressed .gz and .br the build lays beside them;
 - page load -> first frame: from the navigation's start to the first
   picture put on the canvas, with an empty cache, from the cache, and
   from the service worker's cache with the server gone (a start offline);
+- a cold load at 1.5 Mbit/s and 300 ms from scripts/serve-web.py: the
+  first paint of the page (the loading picture) and the first frame;
 - CPU of the tab's renderer (and of all of Chromium) while the idle page
   rests and while the player's turn waits after a game's sounds, and the
   frames composed meanwhile;
@@ -25,6 +28,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..', 'tests', 'web'))
 import test_web as tw  # noqa: E402  (the page driver of the web tests)
+import test_page_ui as ui  # noqa: E402
 
 REST_S = 10
 SILENCE_S = 3  # the page suspends its audio 2 s after the last sound
@@ -57,13 +61,45 @@ ONSET = """
 
 
 def transfer_sizes(site):
+    """The folder's files (not their pre-compressed forms): as they lie,
+    gzipped at level 6, and the sizes of their .gz and .br (0: none)."""
     raw = packed = 0
+    pre = {'.gz': 0, '.br': 0}
     for name in sorted(os.listdir(site)):
+        if name.endswith(('.gz', '.br')):
+            continue
         with open(os.path.join(site, name), 'rb') as f:
             data = f.read()
         raw += len(data)
         packed += len(gzip.compress(data, 6))
-    return raw, packed
+        for suffix in pre:
+            beside = os.path.join(site, name + suffix)
+            pre[suffix] += os.path.getsize(beside) if os.path.exists(beside) else len(data)
+    for suffix in pre:
+        if not any(n.endswith(suffix) for n in os.listdir(site)):
+            pre[suffix] = 0
+    return raw, packed, pre['.gz'], pre['.br']
+
+
+def slow_load(site, out):
+    """A cold load at 1.5 Mbit/s and 300 ms from serve-web.py: the first
+    paint and the first frame, in ms from the navigation's start."""
+    server = ui.Served(site)
+
+    def slow(tab):
+        tab.cdp('Network.enable')
+        tab.cdp('Network.setCacheDisabled', cacheDisabled=True)
+        tab.cdp('Network.emulateNetworkConditions', offline=False, latency=300,
+                downloadThroughput=1.5e6 / 8, uploadThroughput=1.5e6 / 8)
+    page = ui.Tab(server.url, out, setup=slow, wait=False)
+    try:
+        page.wait_for(lambda: page.js("return window.__frames.length > 0"), 120, 'the first frame')
+        paint = page.js("const p = performance.getEntriesByName('first-contentful-paint')[0];"
+                        "return p ? p.startTime : null;")
+        return paint, first_frame_ms(page)
+    finally:
+        page.close()
+        server.stop()
 
 
 def descendants(pid):
@@ -190,7 +226,8 @@ def main():
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     out = os.path.join(os.path.dirname(os.path.abspath(site)), 'bench-web')
     os.makedirs(out, exist_ok=True)
-    raw, packed = transfer_sizes(site)
+    raw, packed, pre_gz, pre_br = transfer_sizes(site)
+    slow_paint, slow_frame = slow_load(site, out)
     results = []
     for i in range(runs):
         print('run %d of %d' % (i + 1, runs), file=sys.stderr, flush=True)
@@ -201,10 +238,14 @@ def main():
     rows = [
         ('transfer size, gzip (level 6)', '%.2f MB' % (packed / 1e6), '<= 3 MB'),
         ('  the folder as it lies', '%.2f MB' % (raw / 1e6), '-'),
+        ('  pre-compressed .gz / .br beside the files', ' / '.join(
+            '%.2f MB' % (n / 1e6) if n else 'none' for n in (pre_gz, pre_br)), '-'),
         ('page load -> first frame, empty cache', '%.0f ms' % med('load_cold_ms'), '<= 300 ms'),
         ('page load -> first frame, from the cache', '%.0f ms' % med('load_warm_ms'), '-'),
         ('page load -> first frame, offline from the worker\'s cache',
          '%.0f ms' % med('load_offline_ms') if med('load_offline_ms') == med('load_offline_ms') else 'no worker', '-'),
+        ('1.5 Mbit/s, 300 ms, serve-web.py: first paint', '%.0f ms' % slow_paint if slow_paint else 'none', '-'),
+        ('  first frame', '%.0f ms' % slow_frame, '-'),
         ('CPU at rest, the renderer (%d s)' % REST_S, '%.2f %%' % med('rest_renderer_pct'), '<= 1 %'),
         ('  all of Chromium', '%.2f %%' % med('rest_chromium_pct'), '-'),
         ('  frames composed at rest', '%d' % max(r['rest_frames'] for r in results), '0'),

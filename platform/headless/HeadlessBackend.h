@@ -48,6 +48,7 @@ class HeadlessBackend : public Backend {
   }
   void WarpPointer(TPoint p) override;
   std::string ClipboardText() override { return clipboard_; }
+  void SetTextField(const TRect& field) override { text_field_ = field; }
   CursorHandle CreateCursor(const CursorImage& image) override;
   void SetCursor(CursorHandle cursor, bool visible) override;
   void PlayWave(const std::string& name, const std::uint8_t* wav, std::size_t size,
@@ -104,6 +105,8 @@ class HeadlessBackend : public Backend {
   void OnPresent(std::function<void()> f) { on_present_ = std::move(f); }
   void SetSeed(std::uint64_t s) { seed_ = s; }
   void SetClipboard(const std::string& s) { clipboard_ = s; }
+  // The text field as the layer told it last (empty: none takes text).
+  TRect TextField() const { return text_field_; }
   // How long a message box stays open before the test's player closes it.
   void SetMessageBoxTime(std::uint32_t ms) { message_box_ms_ = ms; }
   TPoint ScreenSize() const { return {1024, 768}; }
@@ -125,6 +128,7 @@ class HeadlessBackend : public Backend {
   std::vector<std::string> messages_;
   std::string caption_;
   std::string clipboard_;
+  TRect text_field_{0, 0, 0, 0};
   bool shown_ = false, minimized_ = false, destroyed_ = false;
   std::size_t icon_count_ = 0;
   std::deque<CursorImage> cursors_;

@@ -43,6 +43,7 @@ EM_ASYNC_JS(void, qx_message, (const char* title, const char* text), {
   await Module.qx.message(UTF8ToString(title), UTF8ToString(text));
 });
 EM_JS(char*, qx_clipboard, (), { return Module.qx.newString(Module.qx.clipboard || ""); });
+EM_JS(void, qx_text_field, (int x, int y, int w, int h), { Module.qx.textField(x, y, w, h); });
 EM_JS(void, qx_play_wave, (const char* name, const std::uint8_t* pcm, int frames, int rate, int bits, int channels), {
   Module.qx.playWave(UTF8ToString(name), pcm, frames, rate, bits, channels);
 });
@@ -158,6 +159,7 @@ class WebBackend : public Backend {
     pointer_ = p;
     EM_ASM({ Module.qx.events.push({ kind: 0, x: $0, y: $1, shift: 0, t: performance.now() }); }, p.X, p.Y);
   }
+  void SetTextField(const TRect& r) override { qx_text_field(r.Left, r.Top, r.Width(), r.Height()); }
   std::string ClipboardText() override {
     char* t = qx_clipboard();
     std::string s = t;

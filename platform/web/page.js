@@ -11,7 +11,9 @@ Module.qx = (function () {
     wake: null,      // resolves the wait of the game when input arrives
     modal: false,    // a message box is open: input to the game is dropped
     minimized: false,
-    width: 0, height: 0,
+    swallow: '',     // the key that closed a box: held, it repeats to no one
+    field: null,     // where the game's text field lies (picture pixels), or null
+    width: 0, height: 0, scale: 1, left: 0, top: 0,
     canvas: null, ctx: null, image: null, pixels32: null,
     cursors: [], cursor: 0, cursorVisible: true,
     audio: null, waves: {}, playing: null, quiet: 0, quietAt: 0, asleep: false,
@@ -31,27 +33,90 @@ Module.qx = (function () {
     return (e.shiftKey ? SHIFT : 0) | (e.altKey ? ALT : 0) | (e.ctrlKey ? CTRL : 0);
   }
 
-  // The largest whole number of device pixels per picture pixel that fits
-  // the viewport; the canvas keeps the picture's own size and the browser
-  // enlarges it pixel by pixel.
+  // The page lays the picture out (Module.fit of index.html, which shows
+  // the loading picture the same way): its scale in device pixels per
+  // picture pixel and its place in device pixels.
   function fit() {
     if (!qx.canvas || !qx.width) return;
-    const dpr = window.devicePixelRatio || 1;
-    const scale = Math.max(1, Math.floor(Math.min(window.innerWidth * dpr / qx.width,
-                                                  window.innerHeight * dpr / qx.height)));
-    qx.scale = scale;
-    qx.canvas.style.width = (qx.width * scale / dpr) + 'px';
-    qx.canvas.style.height = (qx.height * scale / dpr) + 'px';
+    const f = Module.fit(qx.width, qx.height);
+    qx.scale = f.scale;
+    qx.left = f.left;
+    qx.top = f.top;
+    placeInput();
     showCursor();
   }
 
-  // A point of the page in picture pixels.
+  // A point of the page in picture pixels: the device pixel under it, then
+  // the picture pixel shown there. A point that lies on a device pixel's
+  // edge is reported a hair short of it in floating point; the thousandth
+  // of a device pixel keeps it in the pixel it starts.
   function at(e) {
-    const r = qx.canvas.getBoundingClientRect();
+    const dpr = window.devicePixelRatio || 1;
     return {
-      x: Math.floor((e.clientX - r.left) * qx.width / r.width),
-      y: Math.floor((e.clientY - r.top) * qx.height / r.height),
+      x: Math.floor((e.clientX * dpr - qx.left + 1e-3) / qx.scale),
+      y: Math.floor((e.clientY * dpr - qx.top + 1e-3) / qx.scale),
     };
+  }
+
+  // --- The text input. The game's name field is drawn on the canvas; a
+  // real text input, invisible, lies over it and holds the focus while the
+  // field takes text, so that a touch screen's keyboard and an input
+  // method have somewhere to type. What they type goes to the game as
+  // typed text, by the field's own key rules; keys typed on a keyboard go
+  // the way of every key (the document's listener below).
+  function placeInput() {
+    const input = $('text-input');
+    if (!input) return;
+    const f = qx.field;
+    input.hidden = !f;
+    if (!f) return;
+    const dpr = window.devicePixelRatio || 1;
+    input.style.left = ((qx.left + f.x * qx.scale) / dpr) + 'px';
+    input.style.top = ((qx.top + f.y * qx.scale) / dpr) + 'px';
+    input.style.width = (f.w * qx.scale / dpr) + 'px';
+    input.style.height = (f.h * qx.scale / dpr) + 'px';
+  }
+  function focusInput(again) {
+    const input = $('text-input');
+    if (!input || !qx.field || qx.modal || qx.minimized) return;
+    // A field that holds the focus already shows no keyboard for a tap:
+    // focused anew it does.
+    if (again && document.activeElement === input) input.blur();
+    if (document.activeElement !== input) input.focus({ preventScroll: true });
+  }
+  function onField(p) {
+    const f = qx.field;
+    return f && p.x >= f.x && p.x < f.x + f.w && p.y >= f.y && p.y < f.y + f.h;
+  }
+  qx.textField = function (x, y, w, h) {
+    qx.field = w > 0 && h > 0 ? { x: x, y: y, w: w, h: h } : null;
+    placeInput();
+    const input = $('text-input');
+    if (qx.field) focusInput(false);
+    else if (input && document.activeElement === input) input.blur();
+  };
+  function listenInput() {
+    const input = $('text-input');
+    if (!input) return;
+    // Deleting and Enter from an on-screen keyboard come as edits of the
+    // input, not as keys.
+    input.addEventListener('beforeinput', (e) => {
+      const key = { deleteContentBackward: 8, deleteContentForward: 46, insertLineBreak: 13,
+                    insertParagraph: 13 }[e.inputType];
+      if (key === undefined) return;
+      e.preventDefault();
+      push({ kind: KEY, key: key, shift: 0, repeat: false }, true);
+    });
+    // Inserted text, once an input method has finished composing it.
+    const take = () => {
+      const text = input.value;
+      input.value = '';
+      if (text) push({ kind: TEXT, text: text, shift: 0 }, true);
+    };
+    input.addEventListener('input', (e) => { if (!e.isComposing) take(); });
+    input.addEventListener('compositionend', take);
+    // The focus stays while the field takes text (a box takes it meanwhile).
+    input.addEventListener('blur', () => setTimeout(() => focusInput(false), 0));
   }
 
   function button(b) { return b === 2 ? 1 : b === 1 ? 2 : 0; }  // mbLeft, mbRight, mbMiddle
@@ -65,6 +130,8 @@ Module.qx = (function () {
       if (e.button > 2) return;
       c.setPointerCapture(e.pointerId);
       const p = at(e);
+      // In the player's gesture, so that a touch screen shows its keyboard.
+      if (qx.field) focusInput(onField(p));
       // A finger has no place before it touches: it moves there first.
       if (e.pointerType !== 'mouse') push({ kind: MOVE, x: p.x, y: p.y, shift: mods(e) }, true);
       held |= 1 << e.button;
@@ -101,8 +168,14 @@ Module.qx = (function () {
     };
     document.addEventListener('keydown', (e) => {
       if (qx.modal || qx.minimized) return;
+      // Keys that an input method is composing with are its own; the text
+      // comes when it is done (the text input's listeners).
+      if (e.isComposing || e.keyCode === 229) return;
+      if (e.code === qx.swallow && e.repeat) { e.preventDefault(); return; }
+      qx.swallow = '';
       startAudio();
-      let key = keys[e.code];
+      // An on-screen keyboard's keys may name no place on a keyboard.
+      let key = keys[e.code] || (e.code ? undefined : keys[e.key]);
       // The digits by their place, whatever the keyboard's layout.
       let m = /^Digit([0-9])$/.exec(e.code);
       if (m) key = 48 + Number(m[1]);
@@ -129,6 +202,7 @@ Module.qx = (function () {
       push({ kind: KEY, key: 86, shift: CTRL, repeat: false }, true);
     });
     window.addEventListener('resize', fit);
+    listenInput();
     // The picture is drawn at the next frame of the page anyway; a page
     // that comes back into view keeps what the canvas holds.
   }
@@ -146,7 +220,10 @@ Module.qx = (function () {
     fit();
   };
 
-  qx.show = function () { if (qx.canvas) qx.canvas.style.visibility = 'visible'; };
+  qx.show = function () {
+    if (qx.canvas) qx.canvas.style.visibility = 'visible';
+    Module.started();
+  };
 
   // Pixels 0x00BBGGRR are the bytes R, G, B, 0: the canvas's order, with
   // the alpha to be set.
@@ -244,6 +321,15 @@ Module.qx = (function () {
     });
   };
 
+  // The key that closes a box or the minimise bar is theirs: the game
+  // never hears it, nor its repeats while it is held.
+  function keep(e) {
+    e.preventDefault();
+    if (e.type !== 'keydown') return;
+    e.stopImmediatePropagation();
+    qx.swallow = e.code;
+  }
+
   // A box over the page that the game waits on until it is closed.
   qx.message = function (title, text) {
     qx.modal = true;
@@ -256,11 +342,12 @@ Module.qx = (function () {
     return new Promise((resolve) => {
       const close = (e) => {
         if (e.type === 'keydown' && !['Enter', 'NumpadEnter', 'Escape', 'Space'].includes(e.code)) return;
-        e.preventDefault();
+        keep(e);
         ok.removeEventListener('click', close);
         document.removeEventListener('keydown', close, true);
         box.hidden = true;
         qx.modal = false;
+        focusInput(false);
         resolve();
       };
       ok.addEventListener('click', close);
@@ -275,19 +362,27 @@ Module.qx = (function () {
     push({ kind: MINIMIZED }, false);
     qx.minimized = true;
     qx.canvas.hidden = true;
+    const input = $('text-input');
+    if (input && document.activeElement === input) input.blur();
     const bar = $('minimized');
     bar.hidden = false;
+    bar.focus();
+    // A click, a tap, or Enter or Space while the bar has the focus.
     const back = (e) => {
-      e.preventDefault();
+      if (e.type === 'keydown' && !['Enter', 'NumpadEnter', 'Space'].includes(e.code)) return;
+      keep(e);
       startAudio();
       bar.removeEventListener('click', back);
+      bar.removeEventListener('keydown', back);
       bar.hidden = true;
       qx.canvas.hidden = false;
       qx.minimized = false;
+      focusInput(false);
       push({ kind: RESTORED }, false);
       push({ kind: EXPOSED }, false);
     };
     bar.addEventListener('click', back);
+    bar.addEventListener('keydown', back);
   };
 
   // The game has ended (its close button): the page says so and offers a new start.

@@ -1,5 +1,6 @@
 # The web build: the game compiled by emscripten into a static folder
-# site/ (index.html, quorlx.js, quorlx.wasm) that any web server serves.
+# site/ (index.html, quorlx.js, quorlx.wasm, each with its pre-compressed
+# .gz and .br) that any web server serves.
 # The generators run on the build machine, built first as a project of
 # their own (tools/host) with the machine's compiler.
 include(ExternalProject)
@@ -60,8 +61,14 @@ target_link_options(quorlx PRIVATE ${WEB_COMPILE}
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   --pre-js ${CMAKE_SOURCE_DIR}/platform/web/page.js)
 
+find_program(BROTLI brotli)
+if(NOT BROTLI)
+  set(BROTLI "")
+endif()
+set_property(TARGET quorlx APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/site/index.html)
 add_custom_command(TARGET quorlx POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/platform/web/site/index.html ${SITE}/index.html
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/platform/web/site -DSITE=${SITE} -DBROTLI=${BROTLI}
+    -P ${CMAKE_SOURCE_DIR}/platform/web/site.cmake
   VERBATIM)
 
 # The page as an installable app that plays offline: its icons enlarged

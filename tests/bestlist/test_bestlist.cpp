@@ -501,6 +501,28 @@ TEST_F(BestList, NoKeepsTheListAndGivesTheNameFieldItsFocusBack) {
   EXPECT_TRUE(backend_->Messages().empty());
 }
 
+// The backend hears where typed text goes (a page lays its own text input
+// there): the name field on the new entry's row while it has the focus,
+// nothing while the question covers it, while viewing or once the screen
+// is closed.
+TEST_F(BestList, TheBackendHearsWhereTheNameIsTyped) {
+  const TRect none{0, 0, 0, 0};
+  const TRect rank3 = Bounds(207, 92 + 2 * 20, 162, 23);
+  WriteList(Full(50, 5), "carla");
+  AfterGame(42);
+  EXPECT_EQ(backend_->TextField(), rank3);
+  ClickOn(form_->loesch);
+  EXPECT_EQ(backend_->TextField(), none);
+  ClickOn(form_->nein);
+  EXPECT_EQ(backend_->TextField(), rank3);
+  backend_->Type("jo").Key(VK_RETURN);
+  Run();
+  EXPECT_FALSE(form_->Panel2->Visible());
+  EXPECT_EQ(backend_->TextField(), none);
+  View();
+  EXPECT_EQ(backend_->TextField(), none);
+}
+
 // While the question before clearing is shown, no key reaches the name
 // field under it: typing and Enter change nothing, and either answer
 // leaves the screen in a state it can be left from.
