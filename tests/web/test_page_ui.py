@@ -42,7 +42,7 @@ document.addEventListener('DOMContentLoaded', () => {
     .observe(document.getElementById('message'), { attributes: true });
 });
 """
-REFUSE_WRITES = "Storage.prototype.setItem = function () { throw new DOMException('refused', 'QuotaExceededError'); };"
+REFUSE_WRITES = "IDBObjectStore.prototype.put = function () { throw new DOMException('refused', 'QuotaExceededError'); };"
 
 
 class Tab(tw.Page):
