@@ -21,9 +21,11 @@ file(MAKE_DIRECTORY ${GEN})
 quorlx_embed_resources(${HOST_DIR}/quorlx_embed ${GEN}/embedded_resources.cpp)
 
 # The faces of the window's layout, each with the line height the layout
-# was drawn for (platform/Graphics.cpp).
+# was drawn for (platform/Graphics.cpp). The list's face draws the names
+# of the file and the player: it carries every glyph its font covers; the
+# others draw the window's own captions only.
 set(WEB_FACES Arial:13:regular Arial:16:regular Arial:16:bold Arial:19:bold Arial:21:regular
-  Arial:24:bold Arial:32:bold Arial:40:bold "Courier New:16:bold")
+  Arial:24:bold Arial:32:bold Arial:40:bold "Courier New:16:bold:all")
 add_custom_command(
   OUTPUT ${GEN}/glyph_table.cpp
   COMMAND ${HOST_DIR}/quorlx_glyphs ${GEN}/glyph_table.cpp ${WEB_FACES}

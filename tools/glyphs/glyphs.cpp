@@ -2,12 +2,14 @@
 // and writes them as the glyph table of the web build, so that the page
 // draws its text with exactly the desktop's pixels.
 //
-//   quorlx_glyphs OUTPUT.cpp FAMILY:HEIGHT:STYLE...   (STYLE: bold or regular)
+//   quorlx_glyphs OUTPUT.cpp FAMILY:HEIGHT:STYLE[:all]...   (STYLE: bold or regular)
 //
-// Every face gets a glyph of every code point its font file covers, as
-// the desktop draws them, and its missing-glyph box, which stands for
-// every other character. Masks that several code points share are
-// carried once.
+// A face marked "all" gets a glyph of every code point its font file
+// covers: the face of the names, which come from the player and the file.
+// Every other face draws only the window's own captions and gets the
+// printable characters of Latin-1 and Windows-1252. Each face gets its
+// missing-glyph box too, which stands for every other character; masks
+// that several code points share are carried once.
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -20,13 +22,24 @@
 
 namespace {
 
-// The code points the face has glyphs of, in order.
-std::vector<char32_t> Characters(FontFace& face) {
+// The code points the face has glyphs of, in order: all of them, or
+// those of the captions.
+std::vector<char32_t> Characters(FontFace& face, bool all) {
   std::vector<char32_t> cs;
-  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
-    if (c == 0xD800) c = 0xE000;  // surrogates are no characters
-    if (face.Covers(c)) cs.push_back(c);
+  if (all) {
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+      if (c == 0xD800) c = 0xE000;  // surrogates are no characters
+      if (face.Covers(c)) cs.push_back(c);
+    }
+    return cs;
   }
+  for (char32_t c = 0x20; c <= 0x7E; ++c) cs.push_back(c);
+  for (char32_t c = 0xA0; c <= 0xFF; ++c) cs.push_back(c);
+  // The letters Windows-1252 has at 0x80..0x9F, in order.
+  for (char32_t c : {0x152, 0x153, 0x160, 0x161, 0x178, 0x17D, 0x17E, 0x192, 0x2C6, 0x2DC, 0x2013, 0x2014,
+                     0x2018, 0x2019, 0x201A, 0x201C, 0x201D, 0x201E, 0x2020, 0x2021, 0x2022, 0x2026, 0x2030,
+                     0x2039, 0x203A, 0x20AC, 0x2122})
+    cs.push_back(c);
   return cs;
 }
 
@@ -39,17 +52,19 @@ std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s OUTPUT.cpp FAMILY:HEIGHT:STYLE...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s OUTPUT.cpp FAMILY:HEIGHT:STYLE[:all]...\n", argv[0]);
     return 2;
   }
   std::ostringstream faces, glyphs, bits;
   std::size_t glyphCount = 0, bitCount = 0;
   std::map<std::vector<std::uint8_t>, std::size_t> masks;  // each mask's offset in the bits
   for (int i = 2; i < argc; ++i) {
-    const std::string spec = argv[i];
+    std::string spec = argv[i];
+    const bool all = spec.size() > 4 && spec.compare(spec.size() - 4, 4, ":all") == 0;
+    if (all) spec.resize(spec.size() - 4);
     const std::size_t a = spec.find(':'), b = spec.rfind(':');
     if (a == std::string::npos || a == b) {
-      std::fprintf(stderr, "quorlx_glyphs: not FAMILY:HEIGHT:STYLE: %s\n", spec.c_str());
+      std::fprintf(stderr, "quorlx_glyphs: not FAMILY:HEIGHT:STYLE[:all]: %s\n", argv[i]);
       return 2;
     }
     const std::string family = spec.substr(0, a);
@@ -72,7 +87,7 @@ int main(int argc, char** argv) {
              << g.height << "," << mask->second << "},\n";
       ++glyphCount;
     };
-    for (char32_t c : Characters(*face)) add(c, face->Glyph(c));
+    for (char32_t c : Characters(*face, all)) add(c, face->Glyph(c));
     add(kMissingGlyph, face->Glyph(kNoSuchCharacter));
     faces << "{" << Quoted(family) << "," << height << "," << (bold ? "true" : "false") << ","
           << Quoted(FaceFamilyName(family, bold)) << "," << face->Ascent() << "," << face->Height() << ","
