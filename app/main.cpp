@@ -10,7 +10,7 @@
 #include "app/Run.h"
 #include "app/Unit1.h"
 #include "platform/GroupPrivilege.h"
-#include "platform/Keeper.h"
+#include "platform/ini/Keeper.h"
 #include "platform/sdl/SdlBackend.h"
 #include "settings/SharedFolder.h"
 

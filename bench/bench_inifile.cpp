@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/IniFiles.h"
+#include "platform/ini/IniFile.h"
 
 namespace {
 

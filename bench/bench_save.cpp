@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/IniFiles.h"
-#include "platform/Keeper.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ini/Keeper.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 //
 // Installed for every user of the machine, the program runs setgid to the
 // group that owns the shared score folder. Only the keeper of the shared
-// file keeps that group (platform/Keeper.h); the game gives it up first
+// file keeps that group (platform/ini/Keeper.h); the game gives it up first
 // thing, real, effective and saved group alike, so that no code inside the
 // game (a library SDL loads, a sound plug-in the player names) can take it
 // back. A program that is not setgid has nothing to give up.

@@ -12,7 +12,7 @@
 #include "app/Colours.h"
 #include "app/Unit1.h"
 #include "platform/Forms.h"
-#include "platform/IniFiles.h"
+#include "platform/ini/IniFile.h"
 #include "platform/Sound.h"
 
 namespace Unit1 {

@@ -16,7 +16,7 @@
 
 #include "app/Unit1.h"
 #include "bestlist/Placing.h"
-#include "platform/IniFiles.h"
+#include "platform/ini/IniFile.h"
 #include "platform/SysUtils.h"
 #include "platform/System.h"
 #include "settings/SharedFolder.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/IniFiles.h"
+#include "platform/ini/SharedFile.h"
 
 namespace Unit1 {
 

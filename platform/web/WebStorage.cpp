@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-#include "platform/IniStore.h"
+#include "platform/ini/IniStore.h"
 #include "platform/web/WebStorage.h"
 
 // clang-format off

@@ -30,9 +30,9 @@ add_custom_command(
   VERBATIM)
 
 set(WEB_COMPILE -fexceptions)
-file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS platform/*.cpp platform/web/*.cpp)
+file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS platform/*.cpp platform/ini/*.cpp platform/web/*.cpp)
 # A page has no group to keep and no process to start: no keeper of a shared file.
-list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/platform/Keeper\\.cpp$")
+list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/platform/ini/(Keeper|Referee)\\.cpp$")
 add_executable(quorlx app/WebMain.cpp ${PLATFORM_SOURCES} ${GAME_SOURCES} ${GEN}/embedded_resources.cpp ${GEN}/glyph_table.cpp)
 add_dependencies(quorlx host_tools)
 target_include_directories(quorlx PRIVATE ${CMAKE_SOURCE_DIR})

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Keeper.h"
+#include "platform/ini/Keeper.h"
 #include "tests/fault/FaultSupport.h"
 #include "tests/support/QuorlFixture.h"
 

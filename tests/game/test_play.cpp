@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "platform/IniFiles.h"
+#include "platform/ini/IniFile.h"
 #include "platform/SysUtils.h"
 #include "tests/support/QuorlFixture.h"
 

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/IniFiles.h"
-#include "platform/IniStore.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ini/IniStore.h"
 #include "tests/support/WriteBarrier.h"
 
 namespace fs = std::filesystem;

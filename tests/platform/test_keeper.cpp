@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/IniFiles.h"
-#include "platform/Keeper.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ini/Keeper.h"
 
 namespace {
 

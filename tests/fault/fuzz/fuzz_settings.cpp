@@ -19,7 +19,7 @@
 
 #include "app/Unit1.h"
 #include "platform/Forms.h"
-#include "platform/IniFiles.h"
+#include "platform/ini/IniFile.h"
 #include "platform/Resources.h"
 #include "platform/SysUtils.h"
 #include "platform/headless/HeadlessBackend.h"

@@ -1,4 +1,4 @@
-#include "platform/Keeper.h"
+#include "platform/ini/Keeper.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -148,15 +148,6 @@ class KeeperClient : public IniTransport {
 };
 
 }  // namespace
-
-bool KeeperAllows(const TIniChanges::Change& c, const std::string& login) {
-  if (c.section == login) return true;
-  if (c.section != "Beste") return false;
-  if (c.key == "User") return c.kind != TIniChanges::Kind::Write || c.value == login;
-  for (int i = 1; i <= 10; ++i)
-    if (c.key == "b" + std::to_string(i)) return true;
-  return false;
-}
 
 pid_t ForkKeeper(const SharedIniPlace& place, const std::function<std::string()>& loginName, int& gameEnd) {
   gameEnd = -1;

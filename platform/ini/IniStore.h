@@ -1,7 +1,8 @@
 // Where INI texts live on a platform without files for them (the web
 // build keeps them in the browser's storage). TIniFile reads and replaces
 // whole texts through it, by the file's name without its folder; every
-// rule of the format stays in IniFiles.cpp. Without a store: files.
+// rule of the format stays in the INI layer (platform/ini/). Without a
+// store: files.
 #pragma once
 
 #include <functional>

@@ -1,15 +1,11 @@
 // INI text files, read and written key by key.
 #pragma once
 
-#include <sys/types.h>
-
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "platform/SysUtils.h"
+#include "platform/ini/Changes.h"
 
 // A write that the system refused; the message names the file.
 class EIniFileException : public Exception {
@@ -69,86 +65,9 @@ class EIniFileChanged : public Exception {
 // read the file afresh every time. In a folder that other users may write
 // in, a symbolic link is not read either (it reads as a missing file, and
 // stderr says so once). A file routed through a transport (RouteIniFile,
-// below) is read and written only through it, the shared file through its
-// keeper, which rewrites it in place (ReadSharedIni, UpdateSharedIni).
-class TIniFile;
-
-// Several changes of one file, collected to be applied together by
-// TIniFile::UpdateFile.
-class TIniChanges {
- public:
-  void WriteString(const std::string& section, const std::string& key, const std::string& value);
-  void WriteInteger(const std::string& section, const std::string& key, int value);
-  void WriteBool(const std::string& section, const std::string& key, bool value);
-  void DeleteKey(const std::string& section, const std::string& key);
-  // The update goes ahead only when the key still reads as `value`, a
-  // missing key reading as `def` (as ReadString does). Every expectation
-  // is checked under the lock before any change of the same update.
-  void Expect(const std::string& section, const std::string& key, const std::string& value,
-              const std::string& def);
-  bool Empty() const { return changes_.empty(); }
-
-  // The kind of a change is one byte when the changes travel to another
-  // process (Encode); a new kind needs a letter here and its handling in
-  // the edit of the file.
-  enum class Kind : char { Write = 'W', Delete = 'D', Expect = 'E' };
-  struct Change {
-    Kind kind = Kind::Write;
-    std::string section, key, value;
-    std::string def;  // Expect: what a missing key reads as
-  };
-  const std::vector<Change>& Changes() const { return changes_; }
-
-  // The changes as bytes: a count, then per change its kind byte and
-  // section, key, value and default, each a 32-bit length and the bytes. Decode
-  // takes exactly that back and nothing else (an unknown kind, a cut-off
-  // or trailing byte give nothing).
-  std::string Encode() const;
-  static std::optional<TIniChanges> Decode(std::string_view bytes);
-
- private:
-  std::vector<Change> changes_;
-};
-
-// How an update of a file ended: done (or nothing to change), refused, or
-// not made because an expectation no longer held.
-enum class IniUpdate { Done, Refused, Changed };
-
-// A process that holds the right to a file on behalf of this one (the
-// keeper of the shared file, platform/Keeper.h). TIniFile objects for a
-// routed path reach the file only through it.
-class IniTransport {
- public:
-  virtual ~IniTransport() = default;
-  // The file's bytes; nothing when it cannot be read.
-  virtual std::optional<std::string> Read() = 0;
-  // Refused when the write was refused or could not be asked for.
-  virtual IniUpdate Update(const TIniChanges& changes) = 0;
-};
-
-// From now on the file at `path` (exactly as TIniFile is given it) is read
-// and written through `transport`; nullptr routes it back to the disk.
-void RouteIniFile(const std::string& path, std::shared_ptr<IniTransport> transport);
-
-// The keeper's side: the shared file, rewritten in place so that it keeps
-// the owner the installation gave it, under a lock on its companion file
-// `name`.journal in the same folder. Both files must exist, be regular
-// files owned by `owner` and not writable by others; anything else is
-// refused and said on stderr. A save writes the whole new content into the
-// companion first (length and checksum ahead of it), then into the file,
-// then empties the companion; whoever next finds a complete companion
-// copies it into the file first, so a save killed at any instant leaves
-// the old content or the new one. The lock is waited for a few seconds at
-// most. A damaged file (too large, a line too long, out of memory while
-// reading it) reads as nothing and is not rewritten, as everywhere.
-struct SharedIniPlace {
-  std::string folder;  // without a trailing slash
-  std::string name;
-  uid_t owner = 0;
-};
-std::optional<std::string> ReadSharedIni(const SharedIniPlace& place);
-IniUpdate UpdateSharedIni(const SharedIniPlace& place, const TIniChanges& changes);
-
+// platform/ini/Transport.h) is read and written only through it, the
+// shared file through its keeper, which rewrites it in place
+// (platform/ini/SharedFile.h).
 class TIniFile {
  public:
   explicit TIniFile(const std::string& fileName);

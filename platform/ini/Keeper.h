@@ -26,7 +26,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/IniFiles.h"
+#include "platform/ini/Changes.h"
+#include "platform/ini/Referee.h"
+#include "platform/ini/SharedFile.h"
+#include "platform/ini/Transport.h"
 
 // The largest update the game asks for, a save of the list with each of
 // its ten rows expected and written at the longest line a file may hold,
@@ -47,9 +50,3 @@ pid_t ForkKeeper(const SharedIniPlace& place, const std::function<std::string()>
 // -1 when it could not be started (the file then stays out of reach: its
 // reads give nothing and its writes are refused).
 pid_t StartKeeper(const SharedIniPlace& place, const std::function<std::string()>& loginName);
-
-// Whether a change is the player's to make: a key of the player's own
-// section, or one of the best list's ten rows, or its "User" with the
-// player's own name (deleted when the list is cleared). An expectation is
-// allowed on the same keys, whatever value it expects.
-bool KeeperAllows(const TIniChanges::Change& change, const std::string& login);
