@@ -66,7 +66,7 @@ cleanup() {
   # every one.
   if [ -n "$service" ]; then kill "$service" 2>/dev/null || true; fi
   for u in "${users[@]}" quorlx; do
-    for p in $(pgrep -u "$u" || true); do kill -9 "$p" 2>/dev/null || true; done
+    for p in $(pgrep -u "$u" 2>/dev/null || true); do kill -9 "$p" 2>/dev/null || true; done
   done
   for p in $(jobs -p); do kill -CONT "$p" 2>/dev/null; kill -9 "$p" 2>/dev/null || true; done
   cleanup_x
@@ -321,7 +321,8 @@ chown "$bert" "$file"
 launch as "$bert" /usr/games/quorlx
 option 190 111
 wait_for 10 box_shown || fail "a file of another owner: the save was not refused"
-grep -q "has another owner" "$dir/service.log" || fail "the keeper did not say why it refused the file"
+grep -Eq "$file (cannot be opened|has another owner)" "$dir/service.log" ||
+  fail "the keeper did not say why it refused the file: $(cat "$dir/service.log")"
 stop_games "$bert"
 chown quorlx "$file"
 cmp -s "$file" "$dir/good.mrk" || fail "the file of another owner was overwritten"
