@@ -36,7 +36,8 @@ socket=/run/quorlx.socket
 [ ! -e "$socket" ] || { echo "$socket is in use" >&2; exit 1; }
 source "$root/tests/e2e/lib.sh"
 service=""
-trap 'cleanup_x; [ -z "$service" ] || kill "$service"; rm -f "$socket"; rm -rf "$dir"' EXIT
+# The service first: cleanup_x waits for every job.
+trap '[ -z "$service" ] || kill "$service"; cleanup_x; rm -f "$socket"; rm -rf "$dir"' EXIT
 start_x "$dir/x"
 export HOME="$dir/home" XDG_DATA_HOME="$dir/home/.local/share" SDL_AUDIODRIVER=dummy
 mkdir -p "$HOME"
