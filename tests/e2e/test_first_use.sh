@@ -74,10 +74,12 @@ for arg in --help -h; do
   [[ "$out" == "Usage: quorlx "* ]] || fail "$arg printed: $out"
   [ -z "$err" ] || fail "$arg wrote on stderr: $err"
 done
+# The version the build was made as.
+version="$(sed -n 's/^project(quorlx VERSION \([0-9.]*\) .*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")"
 for arg in --version -V; do
   run_args "$arg"
   [ "$status" = 0 ] || fail "$arg ended with $status"
-  [ "$out" = "quorlx 1.3" ] || fail "$arg printed: $out"
+  [ "$out" = "quorlx $version" ] || fail "$arg printed: $out (the build is $version)"
   [ -z "$err" ] || fail "$arg wrote on stderr: $err"
 done
 for args in "--bogus" "-x" "extra" "--help-me"; do
