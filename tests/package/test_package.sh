@@ -27,8 +27,9 @@
 # - an upgrade from the package of version 1.3 (built from this
 #   repository's history, on a /var/games of the test's own) carries every
 #   row and section into the service's file, removes the old folder and
-#   the old set-id override; a hard link and a symbolic link that a member
-#   of games planted in the old folder leave the link's target untouched.
+#   the old set-id override; a hard link and symbolic links that a member
+#   of games planted in the old folder (one in the old file's place) leave
+#   the links' target untouched, and nothing is carried through a link.
 # All of it runs in a mount namespace of its own, whose /var is the
 # machine's own folders without /var/games; the package, the account and
 # the users are gone again at the end.
@@ -407,5 +408,16 @@ cmp -s "$file" "$dir/old.mrk" || fail "a reinstall changed the file"
 expect_installed "reinstalled"
 apt_get purge quorlx >/dev/null 2>&1 || fail "apt purge"
 expect_purged "purged after the upgrade"
+# The old file itself a link a member planted: nothing is carried through it.
+apt_get install "${old_deb[0]}" >"$dir/apt.log" 2>&1 || { cat "$dir/apt.log"; fail "apt install of 1.3"; }
+runuser -u "$carla" -- sh -c "rm -f '$old/QuorlX.mrk' && ln -s '$dir/decoy' '$old/QuorlX.mrk'" ||
+  fail "$carla could not put a link in the file's place"
+apt_get install "$deb" >"$dir/apt.log" 2>&1 || { cat "$dir/apt.log"; fail "apt upgrade from 1.3 with a planted link"; }
+[ ! -s "$file" ] || fail "the upgrade carried what a planted link points to: $(cat "$file")"
+[ "$(stat -c '%a %U %G %s %Y' "$dir/decoy")" = "$decoy_before" ] || fail "the planted link changed its target"
+[ ! -e "$old" ] || fail "the old folder is left: $(ls -A "$old")"
+expect_installed "upgraded past a planted link"
+apt_get purge quorlx >/dev/null 2>&1 || fail "apt purge"
+expect_purged "purged after the second upgrade"
 echo "the start through the keeper: $start_ms ms"
 echo "PASS"
