@@ -1,6 +1,4 @@
 // QuorlX: the program's start.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,26 +7,23 @@
 #include "app/CommandLine.h"
 #include "app/Run.h"
 #include "app/Unit1.h"
-#include "platform/GroupPrivilege.h"
-#include "platform/ini/Keeper.h"
 #include "platform/sdl/SdlBackend.h"
 #include "settings/FileKeys.h"
 #include "settings/SharedFolder.h"
 
-int main(int argc, char** argv) {
-  // Before anything else runs: a setgid start leaves the group to the
-  // keeper of the shared file, and the game gives it up entirely.
-  if (StartedSetgid() && Unit1::SharedFolderExists())
-    StartKeeper(Unit1::SharedFilePlace(), Unit1::FileKeys(), Unit1::benutzername);
+// The socket of the keeper of the shared file. Test builds only may name
+// another, for a keeper of the test's own; the installed program has no
+// such way.
+namespace {
+std::string KeeperSocket() {
 #ifdef QUORLX_TEST_KEEPER
-  // Test builds only: a keeper for a folder of the test's own, whose files
-  // belong to whoever runs the test. The installed program has no such way.
-  if (const char* folder = std::getenv("QUORLX_TEST_KEEPER_FOLDER")) {
-    Unit1::SetSharedFolderForTests(folder);
-    StartKeeper({folder, Unit1::kFileName, geteuid()}, Unit1::FileKeys(), Unit1::benutzername);
-  }
+  if (const char* socket = std::getenv("QUORLX_TEST_KEEPER_SOCKET")) return socket;
 #endif
-  GiveUpGroup();
+  return Unit1::kKeeperSocket;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
   CommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (cl.action) {
     case CommandLine::Help:
@@ -50,6 +45,7 @@ int main(int argc, char** argv) {
     ReportStartFailure(fonts);
     return 1;
   }
+  Unit1::ReachSharedFile(KeeperSocket());
   InitPlatform(std::move(backend));
   RunQuorl();
   return 0;

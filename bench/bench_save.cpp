@@ -1,7 +1,9 @@
 // How long a save and a read of the settings file take: straight to the
-// disk (a player's own file) and through the keeper of the shared file,
-// and what starting and ending a keeper costs the program's start.
-//   ./build/quorlx_bench --benchmark_filter='Save|Read|Keeper'
+// disk (a player's own file), through a keeper forked by this process, and
+// through the keeper's service at the socket QUORLX_BENCH_KEEPER_SOCKET
+// names (bench/keeper_start.sh starts one); and what starting and ending a
+// keeper costs the program's start.
+//   ./build/quorlx_bench --benchmark_filter='Save|Read|Keeper|Service'
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,8 +13,10 @@
 #include <string>
 
 #include "platform/ini/IniFile.h"
+#include "platform/Login.h"
 #include "platform/ini/Keeper.h"
 #include "settings/FileKeys.h"
+#include "platform/ini/KeeperClient.h"
 
 namespace {
 
@@ -37,13 +41,13 @@ void RemoveFolder(const std::string& dir) {
 }
 
 // The five options of one player, each save with other values.
-TIniChanges Options(int round) {
+TIniChanges Options(int round, const std::string& who = "carla") {
   TIniChanges c;
-  c.WriteBool("carla", "laut", round % 2);
-  c.WriteInteger("carla", "hund", round % 3);
-  c.WriteBool("carla", "viel", round % 2);
-  c.WriteBool("carla", "ohne", round % 2);
-  c.WriteInteger("carla", "schnell", round % 3);
+  c.WriteBool(who, "laut", round % 2);
+  c.WriteInteger(who, "hund", round % 3);
+  c.WriteBool(who, "viel", round % 2);
+  c.WriteBool(who, "ohne", round % 2);
+  c.WriteInteger(who, "schnell", round % 3);
   return c;
 }
 
@@ -109,5 +113,55 @@ void BM_KeeperStartAndEnd(benchmark::State& state) {
   RemoveFolder(dir);
 }
 BENCHMARK(BM_KeeperStartAndEnd)->Unit(benchmark::kMicrosecond);
+
+// Through the keeper's service: one connection for the bench, as a game
+// holds one for its run; the player is whoever runs the bench.
+const char* ServiceSocket(benchmark::State& state) {
+  const char* socket = std::getenv("QUORLX_BENCH_KEEPER_SOCKET");
+  if (!socket) state.SkipWithError("QUORLX_BENCH_KEEPER_SOCKET names no keeper's socket");
+  return socket;
+}
+const std::string kServicePath = "/quorlx-bench-service/QuorlX.mrk";
+
+void BM_SaveOptionsThroughService(benchmark::State& state) {
+  const char* socket = ServiceSocket(state);
+  if (!socket) return;
+  ConnectKeeper(socket, kServicePath);
+  const std::string me = LoginNameOf(getuid());
+  int round = 0;
+  for (auto _ : state) {
+    TIniFile ini(kServicePath);
+    ini.UpdateFile(Options(++round, me));
+  }
+  RouteIniFile(kServicePath, nullptr);
+}
+BENCHMARK(BM_SaveOptionsThroughService)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadListThroughService(benchmark::State& state) {
+  const char* socket = ServiceSocket(state);
+  if (!socket) return;
+  ConnectKeeper(socket, kServicePath);
+  for (auto _ : state) {
+    TIniFile ini(kServicePath);
+    ini.ReadSnapshot();
+    benchmark::DoNotOptimize(ini.ReadString("Beste", "b10", ""));
+  }
+  RouteIniFile(kServicePath, nullptr);
+}
+BENCHMARK(BM_ReadListThroughService)->Unit(benchmark::kMicrosecond);
+
+// What the start pays: the connection and the first read, which waits for
+// the service manager to start the connection's keeper.
+void BM_ServiceConnectAndFirstRead(benchmark::State& state) {
+  const char* socket = ServiceSocket(state);
+  if (!socket) return;
+  for (auto _ : state) {
+    ConnectKeeper(socket, kServicePath);
+    TIniFile ini(kServicePath);
+    benchmark::DoNotOptimize(ini.ReadSnapshot());
+    RouteIniFile(kServicePath, nullptr);
+  }
+}
+BENCHMARK(BM_ServiceConnectAndFirstRead)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

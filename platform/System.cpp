@@ -1,12 +1,12 @@
 #include "platform/System.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <random>
 
 #include "platform/Backend.h"
 #include "platform/Forms.h"
+#include "platform/Login.h"
 
 // Once the program is closing, no wait holds it. A close request that
 // comes during the sleep ends it and is handled at once, so the window
@@ -52,13 +52,9 @@ std::string LoginName() {
 #ifdef __EMSCRIPTEN__
   // A web page has no login: its player is the one without a name.
   return "";
+#else
+  return LoginNameOf(getuid());
 #endif
-  struct passwd pw;
-  struct passwd* result = nullptr;
-  char buf[4096];
-  if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &result) == 0 && result && result->pw_name)
-    return result->pw_name;
-  return "";
 }
 
 namespace {

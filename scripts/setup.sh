@@ -13,6 +13,9 @@ if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--bench" ]; then
   packages+=(xvfb openbox xdotool x11-utils x11-apps imagemagick sox python3)
   # The package test: checking the package, its desktop entry and metainfo.
   packages+=(lintian desktop-file-utils appstream file procps)
+  # The keeper's service run by hand (systemd-socket-activate, no service
+  # manager needed) and its units checked (systemd-analyze).
+  packages+=(systemd)
   # The web page: emscripten builds it, Chromium plays it through its driver.
   packages+=(emscripten chromium chromium-driver python3-selenium)
   # The pre-compressed .br files of the page, beside its .gz files.

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,6 +19,7 @@
 #include "app/Unit1.h"
 #include "bestlist/Placing.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ini/KeeperClient.h"
 #include "platform/SysUtils.h"
 #include "platform/System.h"
 #include "settings/FileKeys.h"
@@ -30,10 +33,10 @@ std::string listuser;
 
 namespace {
 
-std::string& SharedFolder() {
-  static std::string folder = kSharedFolder;
-  return folder;
-}
+// The shared folder; empty for none. `kept`: its file is reached through
+// the keeper, so the folder counts whether or not the game may see it.
+std::string sharedFolder;
+bool kept = false;
 
 bool IsFolder(const std::string& path) {
   struct stat st {};
@@ -44,6 +47,11 @@ bool IsFolder(const std::string& path) {
 // nothing before the first read. A save of a new entry expects the file to
 // hold them still.
 std::optional<ListRows> seen;
+
+// Whether the options in force came from the file, or are the defaults of
+// a read that was refused: those are never written over what could not be
+// read, so the options panel's ok then gives the refusal.
+bool optionsRead = true;
 
 // How often a save places its entry again when other copies keep saving
 // in between, before it gives up with the refusal.
@@ -58,18 +66,27 @@ ListRows ReadRows(TIniFile& ini) {
 }  // namespace
 
 void SetSharedFolderForTests(const std::string& folder) {
-  SharedFolder() = folder.empty() ? std::string(kSharedFolder) : folder;
+  sharedFolder = folder;
+  kept = false;
 }
 
-bool SharedFolderExists() { return IsFolder(kSharedFolder); }
-
-SharedIniPlace SharedFilePlace() {
-  std::string folder = kSharedFolder;
-  folder.pop_back();
-  return {folder, kFileName, 0};
+void ReachSharedFile(const std::string& socket) {
+  struct stat st {};
+  if (stat(socket.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    sharedFolder.clear();
+    kept = false;
+    std::fprintf(stderr,
+                 "quorlx: no keeper of the shared best list runs on this machine (%s is absent); "
+                 "the best list and the options are kept in %s\n",
+                 socket.c_str(), TIniFile(kFileName).FileName().c_str());
+    return;
+  }
+  sharedFolder = kSharedFolder;
+  kept = true;
+  ConnectKeeper(socket, sharedFolder + kFileName);
 }
 
-// Only the shared documents folder is known here. When it exists it is
+// Only the shared documents folder is known here. When there is one it is
 // the folder for everybody, whatever this user may do in it: a write that
 // is refused there is reported, never diverted to a private file. Only
 // without it does the file go by its bare name into the user's own data
@@ -77,22 +94,19 @@ SharedIniPlace SharedFilePlace() {
 std::string ordner(int csidl) {
   std::string result;
   if (csidl != CSIDL_COMMON_DOCUMENTS) return result;
-  const std::string path = SharedFolder();
-  if (!IsFolder(path)) return result;
+  const std::string& path = sharedFolder;
+  if (path.empty() || (!kept && !IsFolder(path))) return result;
   result = path;
   if (result.back() != '/') result += '/';
   return result;
 }
 
-std::string benutzername() {
-  std::string name = LoginName();
-  return name.empty() ? "Spieler" : name;
-}
+std::string benutzername() { return PlayerName(LoginName()); }
 
 void TFormQuorl::lesen() {
   {
     auto ini = std::make_unique<TIniFile>(inidatei);
-    ini->ReadSnapshot();  // the five options of one save
+    optionsRead = ini->ReadSnapshot();  // the five options of one save
     // Booleans are written 1 and 0 and read from any integer form; no number gives the default.
     laut = ini->ReadBool(benutzer, kLaut, true);
     // Not clamped: a stored 7 stays 7 until the options panel changes it.
@@ -108,6 +122,7 @@ void TFormQuorl::lesen() {
 // refused write raises out of here and leaves the file as it was.
 void TFormQuorl::schreiben() {
   auto ini = std::make_unique<TIniFile>(inidatei);
+  if (!optionsRead) throw EIniFileException("In " + ini->FileName() + " kann nicht geschrieben werden");
   TIniChanges c;
   c.WriteBool(benutzer, kLaut, laut);
   c.WriteInteger(benutzer, kHund, hund);
@@ -120,11 +135,13 @@ void TFormQuorl::schreiben() {
 void TFormQuorl::bestlesen() {
   auto ini = std::make_unique<TIniFile>(inidatei);
   // The ten rows and "User" of one save, even while another copy saves.
-  ini->ReadSnapshot();
+  const bool got = ini->ReadSnapshot();
   TLabel* const rows[10] = {b1, b2, b3, b4, b5, b6, b7, b8, b9, b10};
   const ListRows read = ReadRows(*ini);
   for (int i = 0; i < 10; ++i) rows[i]->SetCaption(read[i]);
-  seen = read;
+  // Rows that could not be read are nothing a save may expect.
+  if (got) seen = read;
+  else seen.reset();
   listuser = ini->ReadString(kBeste, kUser, "");
 }
 
@@ -148,7 +165,7 @@ void TFormQuorl::bestschreiben(bool b, const std::string& erster) {
   bool current = b || seen.has_value();
   for (int attempt = 1;; ++attempt) {
     if (!current) {
-      ini->ReadSnapshot();
+      if (!ini->ReadSnapshot()) throw EIniFileException("In " + ini->FileName() + " kann nicht geschrieben werden");
       ListRows now = ReadRows(*ini);
       seen = now;
       const int rank = entry ? PlaceEntry(now, punkte, text) : 0;

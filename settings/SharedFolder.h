@@ -3,29 +3,34 @@
 
 #include <string>
 
-#include "platform/ini/SharedFile.h"
-
 namespace Unit1 {
 
-// The folder that stands for the shared documents folder: the players of
-// this machine share one settings file there (the package creates it,
-// root:games 2770, with the file and its companion root:games 0664, and
-// installs the program setgid games). Tests point it
-// at a folder of their own (an empty text brings back the built-in one);
-// the program itself always uses the built-in one.
-inline constexpr const char* kSharedFolder = "/var/games/quorlx/";
-void SetSharedFolderForTests(const std::string& folder);
+// The shared file of every player of the machine lies in the state folder
+// of the keeper's service, which no player may open: the game reaches it
+// only through the keeper's socket (platform/ini/Keeper.h; the package
+// installs both).
+inline constexpr const char* kSharedFolder = "/var/lib/quorlx/";
+inline constexpr const char* kKeeperSocket = "/run/quorlx.socket";
 inline constexpr const char* kFileName = "QuorlX.mrk";
 
-// Whether the built-in shared folder exists.
-bool SharedFolderExists();
-// The shared file as the keeper works on it: in the built-in folder,
-// owned by root.
-SharedIniPlace SharedFilePlace();
+// Looks for the keeper's socket. When it is there, the shared file is the
+// one of kSharedFolder, reached only through it: a keeper that does not
+// answer refuses the reads and saves, the file is never exchanged for
+// another. When it is absent (no service manager, or no keeper installed)
+// there is no shared folder: the player keeps a file of her own, and
+// stderr says so once.
+void ReachSharedFile(const std::string& socket);
 
-// The login name of the user running the program, from the password
-// database; "Spieler" when there is none, so that the options always have
-// a section of their own.
+// Tests point the shared folder at a folder of their own, used directly
+// like any folder when it exists; an empty text: no shared folder.
+void SetSharedFolderForTests(const std::string& folder);
+
+// The name of a player's section: her login name, "Spieler" when the user
+// database has none, so that the options always have a section of their
+// own. The keeper names the player of a connection the same way.
+inline std::string PlayerName(const std::string& login) { return login.empty() ? "Spieler" : login; }
+
+// The player running the program, named from the password database.
 std::string benutzername();
 
 }  // namespace Unit1

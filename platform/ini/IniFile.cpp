@@ -46,10 +46,12 @@ struct TIniFile::Snapshot {
   ini::Document doc;  // empty for a missing file
 };
 
-void TIniFile::ReadSnapshot() {
+bool TIniFile::ReadSnapshot() {
   auto snap = std::make_unique<Snapshot>();
-  if (std::optional<Document> doc = Load(path_)) snap->doc = std::move(*doc);
+  std::optional<Document> doc = Load(path_);
+  if (doc) snap->doc = std::move(*doc);
   snapshot_ = std::move(snap);
+  return doc || !RouteOf(path_);
 }
 
 TIniFile::TIniFile(const std::string& fileName) : path_(fileName) {

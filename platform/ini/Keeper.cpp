@@ -14,58 +14,12 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/ini/Frame.h"
+#include "platform/ini/KeeperClient.h"
+
+using namespace ini;
+
 namespace {
-
-// ---------------------------------------------------------------- framing
-
-bool SendAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    // MSG_NOSIGNAL: a closed other end is an error here, never a SIGPIPE.
-    const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-bool SendFrame(int fd, char kind, std::string_view fields) {
-  const std::uint32_t n = static_cast<std::uint32_t>(fields.size() + 1);
-  std::string frame;
-  frame.reserve(4 + n);
-  for (int i = 0; i < 4; ++i) frame.push_back(static_cast<char>(n >> (8 * i) & 0xFF));
-  frame.push_back(kind);
-  frame += fields;
-  return SendAll(fd, frame);
-}
-
-// How many bytes arrived: all asked for, none (the other end closed
-// before the frame), or some (cut off).
-enum class Got { All, None, Some };
-
-Got ReceiveAll(int fd, char* buf, std::size_t size) {
-  std::size_t have = 0;
-  while (have < size) {
-    const ssize_t n = ::recv(fd, buf + have, size - have, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return have == 0 ? Got::None : Got::Some;
-    have += static_cast<std::size_t>(n);
-  }
-  return Got::All;
-}
-
-enum class Frame { Ok, End, CutOff, TooLarge };
-
-Frame ReceiveFrame(int fd, std::size_t limit, std::string& body) {
-  unsigned char head[4];
-  const Got got = ReceiveAll(fd, reinterpret_cast<char*>(head), sizeof head);
-  if (got == Got::None) return Frame::End;
-  if (got == Got::Some) return Frame::CutOff;
-  const std::uint32_t n = head[0] | head[1] << 8 | head[2] << 16 | static_cast<std::uint32_t>(head[3]) << 24;
-  if (n > limit) return Frame::TooLarge;
-  body.assign(n, '\0');
-  return ReceiveAll(fd, body.data(), n) == Got::All ? Frame::Ok : Frame::CutOff;
-}
 
 // ---------------------------------------------------------------- the keeper
 
@@ -113,45 +67,11 @@ void Say(const std::string& what) { std::fprintf(stderr, "quorlx keeper: %s\n", 
   }
 }
 
-// ---------------------------------------------------------------- the game's end
-
-// The game's way to the file. A keeper that has gone (killed, ended) is
-// said once on stderr; from then on reads give nothing and writes are
-// refused, so the game plays on with what it has.
-class KeeperClient : public IniTransport {
- public:
-  explicit KeeperClient(int fd) : fd_(fd) {}
-  ~KeeperClient() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  std::optional<std::string> Read() override {
-    std::string answer;
-    if (!Ask('R', "", answer) || answer.empty() || answer[0] != 'F') return std::nullopt;
-    return answer.substr(1);
-  }
-
-  IniUpdate Update(const TIniChanges& changes) override {
-    std::string answer;
-    if (!Ask('U', changes.Encode(), answer)) return IniUpdate::Refused;
-    return answer == "Y" ? IniUpdate::Done : answer == "C" ? IniUpdate::Changed : IniUpdate::Refused;
-  }
-
- private:
-  bool Ask(char kind, std::string_view fields, std::string& answer) {
-    if (fd_ < 0) return false;
-    if (fields.size() + 1 > kKeeperRequestLimit) return false;  // too large to ask; the keeper lives on
-    if (SendFrame(fd_, kind, fields) && ReceiveFrame(fd_, kKeeperAnswerLimit, answer) == Frame::Ok) return true;
-    std::fputs("quorlx: the keeper of the shared file has gone; its file cannot be read or saved\n", stderr);
-    ::close(fd_);
-    fd_ = -1;
-    return false;
-  }
-
-  int fd_;
-};
-
 }  // namespace
+
+[[noreturn]] void ServeKeeper(int fd, const SharedIniPlace& place, const SharedFileKeys& keys, const std::string& login) {
+  Serve(fd, place, keys, login);
+}
 
 pid_t ForkKeeper(const SharedIniPlace& place, const SharedFileKeys& keys, const std::function<std::string()>& loginName,
                  int& gameEnd) {
@@ -188,6 +108,6 @@ pid_t StartKeeper(const SharedIniPlace& place, const SharedFileKeys& keys,
                   const std::function<std::string()>& loginName) {
   int fd = -1;
   const pid_t pid = ForkKeeper(place, keys, loginName, fd);
-  RouteIniFile(place.folder + "/" + place.name, std::make_shared<KeeperClient>(fd));
+  RouteThroughKeeper(place.folder + "/" + place.name, fd);
   return pid;
 }

@@ -1,25 +1,27 @@
 // The keeper of the shared file.
 //
-// Installed for every user of the machine, the program runs setgid to the
-// group that owns the shared score folder. Before anything else runs, it
-// splits in two: a small keeper process keeps the group and does nothing
-// but read the shared file and apply one locked update of it at a time,
-// on behalf of the game, and only what a save of the game makes
-// (platform/ini/Referee.h); the game gives the group up entirely and
-// reaches the file only through the keeper, over a socket pair.
+// The shared file belongs to an account of its own, and only its keeper
+// reads and rewrites it: a service of that account, started by the
+// system's service manager for each game that connects to the keeper's
+// socket (keeper/main.cpp), which applies one locked update of the file at
+// a time on behalf of that game's player, for the player's own section and
+// the best list only. The player is the connection's peer, never a name
+// the game sends. The game reaches the file only through its connection
+// (platform/ini/KeeperClient.h) and holds no privilege of its own.
 //
-// The protocol, both ways: a 32-bit length (little-endian) of what
-// follows, then a kind byte and its fields.
+// The protocol, both ways, in frames (platform/ini/Frame.h): a 32-bit
+// length (little-endian) of what follows, then a kind byte and its fields.
 //   'R'                        read the file: answer 'F' + the bytes of the
 //                              best list's section and the player's own, or 'N'
 //   'U' + TIniChanges::Encode  one update: answer 'Y' done, 'N' refused,
 //                              'C' not made: an expectation no longer held
 // A request of another kind, one that is cut off, larger than
 // kKeeperRequestLimit, or that changes what no save of the player's game
-// changes is refused and said in one line on stderr (a refusal because of
-// the player's login once); one that breaks the framing
-// (cut off, too large) also ends the keeper. The keeper ends when the
-// game's end of the socket closes.
+// changes (platform/ini/Referee.h) is refused and said in one line on the
+// keeper's stderr (the service's journal, never the player's; a refusal
+// because of the player's login once); one that breaks the framing (cut off, too
+// large) also ends the keeper. The keeper ends when the game's end of the
+// socket closes.
 #pragma once
 
 #include <sys/types.h>
@@ -40,17 +42,20 @@ inline constexpr std::size_t kKeeperRequestLimit = 256 * 1024;
 // An answer holds at most the file (whose own limit is 1 MiB) and a byte.
 inline constexpr std::size_t kKeeperAnswerLimit = (std::size_t{1} << 20) + 16;
 
-// Forks the keeper and returns its process id (-1 when it could not be
-// started) and, in `gameEnd`, the game's end of the socket: for tests that
-// speak the protocol themselves.
+// Serves the game at the other end of the socket `fd` until it closes,
+// then ends the process: the keeper's whole life, for the player `login`,
+// judged by the rules of the file's keys `keys`.
+[[noreturn]] void ServeKeeper(int fd, const SharedIniPlace& place, const SharedFileKeys& keys, const std::string& login);
+
+// For tests and benchmarks, a keeper of this process's own: forks it with
+// a socket pair and returns its process id (-1 when it could not be
+// started) and, in `gameEnd`, the other end, for tests that speak the
+// protocol themselves. The keeper takes the player's name from
+// `loginName`, called in the keeper itself, and goes with this process.
 pid_t ForkKeeper(const SharedIniPlace& place, const SharedFileKeys& keys, const std::function<std::string()>& loginName,
                  int& gameEnd);
 
-// Forks the keeper for the file `place.name` in `place.folder`, whose keys
-// `keys` describes; the keeper takes the player's name from `loginName`, called in the keeper itself.
-// From then on the TIniFile objects of that path (folder + "/" + name)
-// reach the file through the keeper. Returns the keeper's process id, or
-// -1 when it could not be started (the file then stays out of reach: its
-// reads give nothing and its writes are refused).
+// The same, and from then on the TIniFile objects of the path folder + "/"
+// + name reach the file through that keeper (RouteThroughKeeper).
 pid_t StartKeeper(const SharedIniPlace& place, const SharedFileKeys& keys,
                   const std::function<std::string()>& loginName);

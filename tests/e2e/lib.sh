@@ -25,27 +25,27 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 E2E_SKIP=77
 skip() { echo "SKIP: $*"; exit "$E2E_SKIP"; }
 
-# The real program keeps its file in the shared games folder when there is
-# one; a test must not touch the players' best list there.
-skip_if_shared_folder() {
-  if [ -d /var/games/quorlx ]; then
-    skip "/var/games/quorlx exists; this test would change the players' file"
-  fi
-}
-
 # Sets up a test of the real program: BIN the program, DIR the scratch
 # folder, SCENARIO the helper that shows the window in a given state; a
-# home folder of the test's own, and a private X server.
+# home folder of the test's own, no keeper of a shared file, and a private
+# X server.
 #   start_program_test QUORLX_BINARY SCRATCH_DIR
 start_program_test() {
   bin="$1"
   dir="$2"
   scenario="$(dirname "$bin")/e2e_window_scenario"
-  skip_if_shared_folder
   start_x "$dir"
   export HOME="$dir/home" XDG_DATA_HOME="$dir/home/.local/share"
+  # The test build looks for the keeper of the shared best list here, not
+  # at the players' own: absent unless the test starts a keeper there.
+  export QUORLX_TEST_KEEPER_SOCKET="$dir/keeper.socket"
   mkdir -p "$HOME"
 }
+
+# The lines of a program's stderr in FILE, without the one that says the
+# test's keeper is absent (every start of the game without one says it).
+#   said_besides_keeper FILE
+said_besides_keeper() { grep -v "^quorlx: no keeper of the shared best list" "$1" || true; }
 
 # Starts a program (the game unless named) and waits for its window
 # "Lurben"; leaves pid, id and the window's x y w h.

@@ -37,7 +37,7 @@ for display in "" "$free_display"; do
   [ "$status" = 1 ] || fail "$what the program ended with $status, not 1"
   [ "$took" -lt 1000 ] || fail "$what the program took $took ms to give up"
   [ ! -s "$dir/out" ] || fail "$what the program wrote on stdout: $(cat "$dir/out")"
-  [ "$(wc -l <"$dir/err")" = 1 ] && grep -q '^quorlx: cannot open the display' "$dir/err" ||
+  [ "$(said_besides_keeper "$dir/err" | wc -l)" = 1 ] && grep -q '^quorlx: cannot open the display' "$dir/err" ||
     fail "$what stderr is not one line about the display: $(cat "$dir/err")"
 done
 
@@ -59,7 +59,7 @@ gone() { ! kill -0 "$spid" 2>/dev/null; }
 wait_for 10 gone || fail "the program did not end after its message box closed"
 status=0; wait "$spid" || status=$?
 [ "$status" = 1 ] || fail "a failed start ended with $status, not 1"
-[ "$(wc -l <"$dir/err")" = 1 ] || fail "stderr is more than one line: $(cat "$dir/err")"
+[ "$(said_besides_keeper "$dir/err" | wc -l)" = 1 ] || fail "stderr is more than one line: $(cat "$dir/err")"
 
 # The usual options answer without a window: they work with no display at
 # all. A wrong argument prints the usage on stderr and ends with status 2.
@@ -74,10 +74,12 @@ for arg in --help -h; do
   [[ "$out" == "Usage: quorlx "* ]] || fail "$arg printed: $out"
   [ -z "$err" ] || fail "$arg wrote on stderr: $err"
 done
+# The version the build was made as.
+version="$(sed -n 's/^project(quorlx VERSION \([0-9.]*\) .*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")"
 for arg in --version -V; do
   run_args "$arg"
   [ "$status" = 0 ] || fail "$arg ended with $status"
-  [ "$out" = "quorlx 1.3" ] || fail "$arg printed: $out"
+  [ "$out" = "quorlx $version" ] || fail "$arg printed: $out (the build is $version)"
   [ -z "$err" ] || fail "$arg wrote on stderr: $err"
 done
 for args in "--bogus" "-x" "extra" "--help-me"; do

@@ -16,7 +16,8 @@ start_program_test "$1" "$2"
 launch "$bin" --scale 4
 [ "$w" = 1000 ] && [ "$h" = 776 ] || fail "window is ${w}x${h}, not 1000x776"
 [ "$x" = 140 ] && [ "$y" = 124 ] || fail "window at $x,$y, not centred at 140,124"
-[ "$(grep -c . "$dir/quorlx.log")" = 1 ] && grep -q -- "--scale 4 .* shown at --scale 2" "$dir/quorlx.log" ||
+said() { said_besides_keeper "$dir/quorlx.log"; }
+[ "$(said | grep -c .)" = 1 ] && said | grep -q -- "--scale 4 .* shown at --scale 2" ||
   fail "not one line on stderr about the lowered scale: $(cat "$dir/quorlx.log")"
 wait_for 10 shown_in_blocks 2 "$dir/idle.ppm" ||
   fail "$(pixel_difference "$dir/unscaled.png" "$dir/idle.ppm") pixels differ from the idle frame in 2 x 2 blocks"
@@ -41,7 +42,7 @@ wait_for 10 workarea || fail "the panel did not take its rows: $(xprop -root _NE
 launch "$bin" --scale 2
 [ "$w" = 1000 ] && [ "$h" = 776 ] || fail "window is ${w}x${h}, not 1000x776"
 [ "$x" = 140 ] && [ "$y" = 200 ] || fail "window at $x,$y, not at 140,200 below the panel"
-[ ! -s "$dir/quorlx.log" ] || fail "stderr: $(cat "$dir/quorlx.log")"
+[ -z "$(said)" ] || fail "stderr: $(cat "$dir/quorlx.log")"
 wait_for 10 shown_in_blocks 2 "$dir/idle.ppm" ||
   fail "$(pixel_difference "$dir/unscaled.png" "$dir/idle.ppm") pixels differ from the idle frame in 2 x 2 blocks"
 kill "$pid"

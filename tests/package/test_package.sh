@@ -1,67 +1,77 @@
 #!/usr/bin/env bash
-# The Debian package, built from this tree, installed with apt and played by
-# two users of the machine created for the test, neither of them in the
-# group games:
-# - the package passes lintian, desktop-file-validate and appstreamcli;
-# - it sets up /usr/games/quorlx root:games 2755, the folder /var/games/quorlx
-#   root:games 2770 and in it QuorlX.mrk and QuorlX.mrk.journal root:games
-#   0664;
-# - the running game holds the player's group only (real, effective, saved
-#   and file-system group on its Gid: line), its keeper the group games;
-# - each user starts the installed game in a real window, changes an option
-#   and plays one game with one point; the second player's entry lands
-#   below the first one's, each keeps their own options; after every save
-#   the file is still root:games 0664, and neither player can write it,
-#   create a file in the folder or take the folder's lock outside the game;
-# - a library of the player's own choosing inside the game (named in
-#   SDL_DYNAMIC_API, or an ALSA plug-in named in ~/.asoundrc) finds the
-#   group gone, can plant no file in the folder, and the keeper refuses its
-#   request to change the other player's section;
-# - a game whose keeper was killed shows the refusal once and plays on;
-# - a file made hostile by root (too large, a huge line, owned by a player)
-#   costs the start less than a second and is not overwritten;
-# - reinstalling repairs the folder and a file left owned by a player, as
-#   an upgrade from a version that renamed a player's file into place finds
-#   them;
-# - the same program without its setgid bit is refused the save with the
-#   message naming the file, and the file stays as it was;
-# - removing keeps the players' file, purging removes it and the override.
-# All of it runs in a mount namespace of its own with an empty /var/games,
-# so the shared folder never shows to anything else on the machine; the
-# package and the users are gone again at the end.
+# The Debian package, built from this tree, on a machine as Debian 12 leaves
+# it: no /var/games, no service manager running. Played by two users of the
+# machine created for the test, neither of them in the group games:
+# - the package passes lintian, desktop-file-validate and appstreamcli, and
+#   its installed units systemd-analyze verify;
+# - it installs cleanly: /usr/games/quorlx and its keeper carry no set-id
+#   bit; the keeper's account quorlx owns the state folder /var/lib/quorlx
+#   (0700) and in it QuorlX.mrk and QuorlX.mrk.journal (0600);
+# - without the keeper's socket a player's game starts, plays and saves
+#   into her own file, and says once on stderr why;
+# - with the keeper's service, started as its units say by
+#   systemd-socket-activate on the unit's socket under the service's
+#   account, the two players share one list and each keeps her options;
+#   neither can read or write the file, open the folder or take the lock
+#   outside the game; the keeper runs under the account, no child of the
+#   game, and its reports go to the service, not to the player;
+#   SO_PEERCRED decides the section, whatever a program of the player's
+#   sends;
+# - a player who stops everything she may signal, after keeping her keeper
+#   busy, with a full pipe on her stderr, delays another player's save by
+#   no more than without her;
+# - a socket that answers nothing gives the refusal box, and nothing goes
+#   into the player's own file;
+# - removing keeps the players' file, purging leaves nothing (no file, no
+#   account, no unit's link);
+# - an upgrade from the package of version 1.3 (built from this
+#   repository's history, on a /var/games of the test's own) carries every
+#   row and section into the service's file, removes the old folder and
+#   the old set-id override; a hard link and symbolic links that a member
+#   of games planted in the old folder (one in the old file's place) leave
+#   the links' target untouched, and nothing is carried through a link.
+# All of it runs in a mount namespace of its own, whose /var is the
+# machine's own folders without /var/games; the package, the account and
+# the users are gone again at the end.
 #   test_package.sh
 # Exit status 77: skipped (not root, or no way to create users).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
+# The last commit of version 1.3.
+old_commit=f6f5d1e45cdb0ec55c395ee7a788d07652220af6
 
 skip() { echo "SKIP: $*"; exit 77; }
-[ "$(id -u)" = 0 ] || skip "needs root: it installs a package and creates two users"
+[ "$(id -u)" = 0 ] || skip "needs root: it installs a package and creates users"
 if dpkg-query -W -f='${Status}' quorlx 2>/dev/null | grep -q "ok installed"; then
   skip "the package quorlx is installed on this machine; the test would remove it"
 fi
+if getent passwd quorlx >/dev/null; then skip "the account quorlx exists on this machine"; fi
 if [ "${QUORLX_PACKAGE_TEST_NS:-}" != 1 ]; then
-  # Debian ships /var/games; a machine without it gets it back as found.
-  made=0
-  if [ ! -d /var/games ]; then mkdir /var/games; made=1; fi
-  status=0
-  unshare --mount --propagation private env QUORLX_PACKAGE_TEST_NS=1 bash "$0" "$@" || status=$?
-  if [ "$made" = 1 ]; then rmdir /var/games; fi
-  exit "$status"
+  exec unshare --mount --propagation private env QUORLX_PACKAGE_TEST_NS=1 bash "$0" "$@"
 fi
-mount -t tmpfs -o mode=0755 quorlx-package-test /var/games
+# /var as the machine has it, less /var/games.
+source "$here/private_var.sh"
+private_var || { echo "FAIL: /var/games is still there"; exit 1; }
 
 source "$root/tests/e2e/lib.sh"
 apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -qq "$@"; }
 dir="$(mktemp -d /tmp/quorlx-package.XXXXXX)"
 chmod 0755 "$dir"
 users=()
+service=""
+socket=/run/quorlx.socket
 cleanup() {
-  cleanup_x
   local u p
-  for u in "${users[@]}"; do
-    for p in $(pgrep -u "$u" || true); do kill -9 "$p" 2>/dev/null || true; done
+  # The jobs of the test first, stopped ones too: cleanup_x waits for
+  # every one.
+  if [ -n "$service" ]; then kill "$service" 2>/dev/null || true; fi
+  for u in "${users[@]}" quorlx; do
+    for p in $(pgrep -u "$u" 2>/dev/null || true); do kill -9 "$p" 2>/dev/null || true; done
   done
+  for p in $(jobs -p); do kill -CONT "$p" 2>/dev/null; kill -9 "$p" 2>/dev/null || true; done
+  cleanup_x
+  rm -f "$socket"
   if dpkg-query -W -f='${Status}' quorlx 2>/dev/null | grep -q "installed"; then
     apt_get purge quorlx >/dev/null 2>&1 || true
   fi
@@ -70,21 +80,26 @@ cleanup() {
 }
 trap cleanup EXIT
 
+jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+# build_package SOURCE: the package of the tree SOURCE, in SOURCE.
+build_package() {
+  {
+    (cd "$1" && cmake --preset package && cmake --build --preset package -j "$jobs" && cpack --preset package)
+  } >"$dir/build.log" 2>&1 || { cat "$dir/build.log"; fail "the package of $1 did not build"; }
+}
+
 # --- Build the package and check it.
 arch="$(dpkg --print-architecture)"
 rm -f "$root"/quorlx_*_"$arch".deb
 echo "building the package"
 start=$SECONDS
-{
-  cmake --preset package && cmake --build --preset package -j "$(nproc)" &&
-    (cd "$root" && cpack --preset package)
-} >"$dir/build.log" 2>&1 || { cat "$dir/build.log"; fail "the package did not build"; }
+build_package "$root"
 echo "built in $(( SECONDS - start )) s"
 debs=("$root"/quorlx_*_"$arch".deb)
 [ -f "${debs[0]}" ] || fail "no package was built"
-deb="${debs[0]}"
-cp "$deb" "$dir/"
-lint="$(runuser -u nobody -- lintian --no-tag-display-limit "$dir/$(basename "$deb")" 2>&1 || true)"
+deb="$dir/$(basename "${debs[0]}")"
+cp "${debs[0]}" "$deb"
+lint="$(runuser -u nobody -- lintian --tag-display-limit 0 "$deb" 2>&1 || true)"
 if grep -E '^(E|W):' <<<"$lint"; then fail "lintian reports errors or warnings"; fi
 mkdir "$dir/deb"
 dpkg-deb -x "$deb" "$dir/deb"
@@ -95,18 +110,31 @@ file "$dir/deb/usr/games/quorlx" | grep -q ", stripped" || fail "the program is 
 
 # --- Install it.
 apt_get install "$deb" >"$dir/apt.log" 2>&1 || { cat "$dir/apt.log"; fail "apt install"; }
-[ "$(stat -c '%a %U %G' /usr/games/quorlx)" = "2755 root games" ] ||
+[ "$(dpkg-query -W -f='${Status}' quorlx)" = "install ok installed" ] ||
+  fail "the package is $(dpkg-query -W -f='${Status}' quorlx)"
+[ "$(stat -c '%a %U %G' /usr/games/quorlx)" = "755 root root" ] ||
   fail "the program is $(stat -c '%a %U %G' /usr/games/quorlx)"
-folder=/var/games/quorlx
+setid="$(dpkg -L quorlx | xargs -d '\n' stat -c '%A %n' | awk '$1 ~ /^-.*[sS]/ {print $2}')"
+[ -z "$setid" ] || fail "the package installs set-id files: $setid"
+units=/lib/systemd/system
+systemd-analyze verify "$units/quorlx-keeper.socket" "$units/quorlx-keeper@.service" >"$dir/verify.log" 2>&1 ||
+  { cat "$dir/verify.log"; fail "systemd-analyze verify"; }
+[ ! -e /var/games ] || fail "the package made /var/games"
+[ ! -e "$socket" ] || fail "a socket is there without a service manager"
+account="$(sed -n 's/^User=//p' "$units/quorlx-keeper@.service")"
+[ "$account" = quorlx ] || fail "the service runs as '$account'"
+[ "$(sed -n 's/^ListenStream=//p' "$units/quorlx-keeper.socket")" = "$socket" ] || fail "the unit listens elsewhere"
+[ "$(getent passwd quorlx | cut -d: -f3)" -lt 1000 ] || fail "the account quorlx is no system account"
+folder=/var/lib/quorlx
 file=$folder/QuorlX.mrk
 journal=$folder/QuorlX.mrk.journal
 # The folder and both files as the package makes them, and as they must
 # stay after every save.
 expect_installed() {
-  [ "$(stat -c '%a %U %G' "$folder")" = "2770 root games" ] || fail "$1: the folder is $(stat -c '%a %U %G' "$folder")"
+  [ "$(stat -c '%a %U %G' "$folder")" = "700 quorlx quorlx" ] || fail "$1: the folder is $(stat -c '%a %U %G' "$folder")"
   local f
   for f in "$file" "$journal"; do
-    [ -f "$f" ] && [ ! -L "$f" ] && [ "$(stat -c '%a %U %G %h' "$f")" = "664 root games 1" ] ||
+    [ -f "$f" ] && [ ! -L "$f" ] && [ "$(stat -c '%a %U %G %h' "$f")" = "600 quorlx quorlx 1" ] ||
       fail "$1: $f is $(stat -c '%a %U %G %h %F' "$f")"
   done
   [ "$(ls -A "$folder" | tr '\n' ' ')" = "QuorlX.mrk QuorlX.mrk.journal " ] ||
@@ -120,38 +148,23 @@ for u in "$anna" "$bert"; do
   users+=("$u")
 done
 
-games_gid="$(getent group games | cut -d: -f3)"
 start_x "$dir/x" -ac
 as() {  # as USER [VAR=VALUE...] COMMAND...: runs a command as that user on the test's display
   local u="$1"; shift
   runuser -u "$u" -- env -i PATH=/usr/bin:/bin:/usr/games DISPLAY="$DISPLAY" HOME="$dir/home-$u" \
     SDL_AUDIODRIVER=dummy "$@"
 }
-# The installed game of USER, and its keeper (the game's own child).
-game_of() {
-  local p
-  for p in $(pgrep -u "$1" -x quorlx || true); do
-    [ "$(ps -o comm= -p "$(ps -o ppid= -p "$p" | tr -d ' ')")" = quorlx ] || echo "$p"
-  done
-}
-keeper_of() { pgrep -P "$1" -x quorlx || true; }
-gid_line() { awk '/^Gid:/ {print $2, $3, $4, $5}' "/proc/$1/status"; }
+own_file() { echo "$dir/home-$1/.local/share/quorlx/QuorlX.mrk"; }
 stop_games() {  # stops every process of USER
   local p
   for p in $(pgrep -u "$1" || true); do kill -9 "$p" 2>/dev/null || true; done
   wait_for 10 sh -c "! pgrep -u $1 >/dev/null" || fail "processes of $1 are left"
 }
-# A player outside the game can neither write the file, nor create a file
-# in the folder, nor take the lock.
-expect_closed_to() {
-  if runuser -u "$1" -- sh -c "echo x >>$file" 2>/dev/null; then fail "$1 wrote the file outside the game"; fi
-  if runuser -u "$1" -- touch "$folder/x" 2>/dev/null; then fail "$1 created a file in the folder"; fi
-  if runuser -u "$1" -- flock -n "$folder" true 2>/dev/null; then fail "$1 took a lock on the folder"; fi
-  if runuser -u "$1" -- flock -n "$journal" true 2>/dev/null; then fail "$1 took the lock of the file"; fi
-}
 # Milliseconds since an arbitrary point.
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 screen() { python3 "$here/screen.py" "$x" "$y" "$@"; }
+ask() { local u="$1"; shift; runuser -u "$u" -- python3 "$here/ask_keeper.py" "$socket" "$@"; }
+box_shown() { [ "$(xwininfo -root -tree 2>/dev/null | grep -c '"QuorlX": ()' || true)" -ge 1 ]; }
 # The centres of the four fields, as the watcher sees them.
 field_x=(125 245 125 245) field_y=(144 144 264 264)
 
@@ -176,18 +189,61 @@ play_one_point() {
   xdotool key Return
 }
 
-# --- The first player, then the second, each in the installed game.
+echo "- without the service"
+# --- No service manager: the player's own file, said once.
+launch as "$anna" /usr/games/quorlx
+option 190 111                               # sound off
+wait_for 10 grep -q '^laut=0$' "$(own_file "$anna")" || fail "the options were not saved into the player's own file"
+[ "$(grep -c "no keeper of the shared best list .*$socket is absent" "$dir/quorlx.log")" = 1 ] ||
+  fail "stderr does not say once why the player's own file is used: $(cat "$dir/quorlx.log")"
+close_window "$id" "$pid"
+[ ! -s "$file" ] || fail "the shared file was written"
+rm -f "$(own_file "$anna")"
+
+# --- The keeper's service, as its units say: one keeper for each
+# connection to the unit's socket (SocketMode=0666), under the account.
+keeper_command="$(sed -n 's/^ExecStart=//p' "$units/quorlx-keeper@.service")"
+start_service() {
+  # shellcheck disable=SC2086  # the unit's command line, split as systemd splits it
+  systemd-socket-activate --accept --listen="$socket" \
+    setpriv --reuid="$account" --regid="$account" --clear-groups --no-new-privs $keeper_command \
+    >>"$dir/service.log" 2>&1 &
+  service=$!
+  wait_for 10 test -S "$socket" || fail "the service does not listen: $(cat "$dir/service.log")"
+  chmod 0666 "$socket"
+}
+stop_service() {
+  kill "$service"
+  wait "$service" 2>/dev/null || true
+  service=""
+  rm -f "$socket"
+}
+# The keepers that run, and the installed game of USER.
+keepers() { pgrep -u "$account" -x quorlx-keeper || true; }
+game_of() { pgrep -u "$1" -x quorlx || true; }
+# A player outside the game can neither read nor write the file, nor open
+# the folder, nor take the lock.
+expect_closed_to() {
+  if runuser -u "$1" -- cat "$file" >/dev/null 2>&1; then fail "$1 read the file outside the game"; fi
+  if runuser -u "$1" -- sh -c "echo x >>$file" 2>/dev/null; then fail "$1 wrote the file outside the game"; fi
+  if runuser -u "$1" -- ls "$folder" >/dev/null 2>&1; then fail "$1 opened the folder"; fi
+  if runuser -u "$1" -- flock -n "$journal" true 2>/dev/null; then fail "$1 took the lock of the file"; fi
+}
+start_service
+: >"$dir/quorlx.log"
 t0=$(now_ms)
 launch as "$anna" /usr/games/quorlx
 start_ms=$(( $(now_ms) - t0 ))
+keeper="$(keepers)"
 game="$(game_of "$anna")"
-[ -n "$game" ] || fail "no game of $anna runs"
+[ "$(wc -w <<<"$keeper")" = 1 ] || fail "not one keeper serves the game: '$keeper'"
+[ "$(ps -o ppid= -p "$keeper" | tr -d ' ')" = "$service" ] || fail "the keeper is no child of the service"
+[ "$(awk '/^Uid:/ {print $2, $3, $4, $5}' "/proc/$keeper/status")" = "$(id -u quorlx) $(id -u quorlx) $(id -u quorlx) $(id -u quorlx)" ] ||
+  fail "the keeper runs as $(awk '/^Uid:/' "/proc/$keeper/status")"
 own_gid="$(id -g "$anna")"
-[ "$(gid_line "$game")" = "$own_gid $own_gid $own_gid $own_gid" ] ||
-  fail "the game holds the groups $(gid_line "$game"), not only $own_gid"
-keeper="$(keeper_of "$game")"
-[ -n "$keeper" ] || fail "the game has no keeper"
-[ "$(gid_line "$keeper" | cut -d' ' -f2)" = "$games_gid" ] || fail "the keeper runs with the groups $(gid_line "$keeper")"
+[ "$(awk '/^Gid:/ {print $2, $3, $4, $5}' "/proc/$game/status")" = "$own_gid $own_gid $own_gid $own_gid" ] ||
+  fail "the game holds the groups $(awk '/^Gid:/' "/proc/$game/status")"
+if runuser -u "$anna" -- kill -STOP "$keeper" 2>/dev/null; then fail "$anna may signal her keeper"; fi
 option 190 111                               # sound off
 wait_for 10 grep -q '^laut=0$' "$file" || fail "the options of $anna were not saved"
 expect_installed "after the options of $anna"
@@ -197,6 +253,7 @@ expect_installed "after the entry of $anna"
 expect_closed_to "$anna"
 close_window "$id" "$pid"
 wait_for 10 sh -c "! kill -0 $keeper 2>/dev/null" || fail "the keeper outlived the game"
+[ ! -s "$dir/quorlx.log" ] || fail "the game said: $(cat "$dir/quorlx.log")"
 
 launch as "$bert" /usr/games/quorlx
 option 190 283                               # numbers on the fields
@@ -214,113 +271,153 @@ grep -q '^b1=001 Anna$' "$file" || fail "the first player's entry is lost: $(cat
   fail "options of $anna: $(section "$anna")"
 [ "$(section "$bert" | grep -E '^(laut|ohne)=' | tr '\n' ' ')" = "laut=1 ohne=1 " ] ||
   fail "options of $bert: $(section "$bert")"
-bad="$(grep -vE '^\[[^]]+\]$|^[^=[]+=.*$' "$file" || true)"
-[ -z "$bad" ] || fail "lines that are not INI text: $bad"
+for f in "$anna" "$bert"; do [ ! -e "$(own_file "$f")" ] || fail "$f got a file of her own"; done
 
-# --- Code of the player's choosing inside the game: the group is gone, and
-# the keeper takes no change to the other player's section.
-for way in dynapi alsa; do
-  gcc -shared -fPIC -O1 -DTAG="\"$way\"" -DOTHER="\"$anna\"" -o "$dir/take_group-$way.so" \
-    "$here/take_group.c" || fail "the test library did not build"
-done
-chmod 0755 "$dir"/take_group-*.so
-cat >"$dir/home-$bert/.asoundrc" <<ALSA
-pcm_type.qxtake { lib "$dir/take_group-alsa.so" }
-pcm.!default { type qxtake }
-ALSA
-chown "$bert" "$dir/home-$bert/.asoundrc"
-before="$(sha256sum <"$file")"
-: >"$dir/quorlx.log"
-launch as "$bert" SDL_DYNAMIC_API="$dir/take_group-dynapi.so" /usr/games/quorlx
-stop_games "$bert"
-launch as "$bert" SDL_AUDIODRIVER=alsa /usr/games/quorlx
-click 358 36; sleep 0.8; click 250 329      # a button's sound opens the sound device
-stop_games "$bert"
-for way in dynapi alsa; do
-  report="$dir/home-$bert/take_group-$way"
-  [ -f "$report" ] || fail "the library named through $way was not loaded"
-  [ "$(cat "$report")" = "setresgid=-1 planted=0 keeper=N" ] || fail "through $way: $(cat "$report")"
-done
-refusals="$(grep -c "a change outside the player's own section and the best list was refused" "$dir/quorlx.log" || true)"
-[ "$refusals" = 2 ] || fail "the keeper refused $refusals requests for another player's section, not both: $(cat "$dir/quorlx.log")"
-expect_installed "after the libraries"
-[ "$(sha256sum <"$file")" = "$before" ] || fail "the file changed: $(cat "$file")"
+echo "- the connection decides"
+# --- The connection decides whose section changes, whatever is asked.
+: >"$dir/service.log"
+[ "$(ask "$bert" write "$anna" laut 9)" = N ] || fail "$bert changed the section of $anna"
+[ "$(ask "$bert" write "$bert" laut 1)" = Y ] || fail "$bert could not save her own section"
+section "$anna" | grep -q '^laut=0$' || fail "the section of $anna changed: $(section "$anna")"
+grep -q "refused" "$dir/service.log" || fail "the keeper did not report the refusal to the service"
 
-# --- A game whose keeper was killed refuses the save once and plays on.
-boxes() { xwininfo -root -tree 2>/dev/null | grep -c '"QuorlX": ()' || true; }
-boxes_are() { [ "$(boxes)" = "$1" ]; }
-launch as "$bert" /usr/games/quorlx
-game="$(game_of "$bert")"
-kill -9 "$(keeper_of "$game")"
-option 190 111
-wait_for 10 boxes_are 1 || fail "no message box about the refused save"
-box="$(wait_window "QuorlX")" || fail "the box cannot be found"
-xdotool windowactivate --sync "$box" key Return
-wait_for 10 boxes_are 0 || fail "the box is still there after OK, or another opened"
-sleep 1
-boxes_are 0 || fail "a second message box"
-kill -0 "$game" || fail "the game ended with its keeper"
-click 190 111                                # the options panel still answers
-sleep 0.5
-kill -0 "$game" || fail "the game ended"
-close_window "$id" "$pid"
-stop_games "$bert"
-[ "$(sha256sum <"$file")" = "$before" ] || fail "the file changed"
-
-# --- Files made hostile by root: the start takes at most a second longer,
-# the memory stays small, and the file is not overwritten.
-cp -p "$file" "$dir/good.mrk"
-hostile() {
-  local what="$1" saved t
-  saved="$(sha256sum <"$file")"
-  : >"$dir/quorlx.log"
+echo "- a stopped player"
+# --- A player who keeps her keeper busy and then stops everything she may
+# signal, her stderr a full pipe, delays nobody's save.
+laut_of() { section "$1" | grep '^laut=' || true; }
+changed() { [ "$(laut_of "$1")" != "$2" ]; }
+save_ms() {  # the time of one options save of USER through the game's panel, in ms
+  local u="$1" before t
+  launch as "$u" /usr/games/quorlx
+  before="$(laut_of "$u")"
+  option 190 111
   t=$(now_ms)
-  launch as "$bert" /usr/games/quorlx
-  t=$(( $(now_ms) - t ))
-  [ "$t" -lt $(( start_ms + 1000 )) ] || fail "$what: the start took $t ms (a good file: $start_ms ms)"
-  game="$(game_of "$bert")"
-  hwm="$(awk '/^VmHWM:/ {print $2}' "/proc/$game/status")"
-  [ "$hwm" -lt 300000 ] || fail "$what: the game used $hwm kB"
-  if [ "$2" = refused ]; then
-    option 190 111
-    wait_window "QuorlX" >/dev/null || fail "$what: the save was not refused"
-    [ "$(sha256sum <"$file")" = "$saved" ] || fail "$what: the file was overwritten"
-  fi
-  stop_games "$bert"
-  cat "$dir/good.mrk" >"$file"
-  chown root:games "$file"
+  wait_for 10 changed "$u" "$before" || fail "the save of $u did not land"
+  echo $(( $(now_ms) - t ))
+  close_window "$id" "$pid"
 }
-{ echo '[Beste]'; head -c $(( 2 * 1024 * 1024 )) /dev/zero | tr '\0' '\n'; } >"$file"
-hostile "a file of 2 MiB" refused
-{ echo '[Beste]'; printf 'b1=%*s\n' $(( 1000 * 1000 )) x; } >"$file"
-hostile "a line of a million characters" started
-chown "$anna" "$file"
-hostile "a file owned by a player" refused
-grep -q "has another owner" "$dir/quorlx.log" || fail "the keeper did not say why it refused the file"
+alone_ms="$(save_ms "$bert")"
+runuser -u "$anna" -- sh -c "python3 '$here/ask_keeper.py' '$socket' hog '$bert' '$dir/home-$anna/hogging' 2>&1 | sleep 1000000" &
+wait_for 20 test -e "$dir/home-$anna/hogging" || fail "the busy player's program did not come to its end"
+launch as "$anna" sh -c '/usr/games/quorlx 2>&1 | sleep 1000000'
+# Out of the way of the other player's window, which is found by its name.
+xdotool windowminimize --sync "$id" || fail "the window of $anna cannot be minimised"
+runuser -u "$anna" -- kill -STOP -1 || true
+busy="$(pgrep -u "$account" -x quorlx-keeper | tr '\n' ' ')"
+for p in $busy; do
+  [ "$(ps -o stat= -p "$p" | cut -c1)" != T ] || fail "a keeper was stopped"
+done
+with_ms="$(save_ms "$bert")"
+[ "$with_ms" -le $(( alone_ms + 1000 )) ] ||
+  fail "the save took $with_ms ms beside the stopped player, $alone_ms ms without her"
+echo "a save through the keeper: $alone_ms ms alone, $with_ms ms beside a stopped player"
+runuser -u "$anna" -- kill -CONT -1 || true
+stop_games "$anna"
 
-# --- Reinstalling repairs what an earlier version left: the folder open to
-# all, the file owned by its last saver and open to all, no companion.
-chmod 0775 "$folder"
-chown "$anna" "$file"
-chmod 0666 "$file"
-rm -f "$journal"
-apt_get install --reinstall "$deb" >"$dir/apt.log" 2>&1 || { cat "$dir/apt.log"; fail "apt reinstall"; }
-expect_installed "repaired"
-cmp -s "$file" "$dir/good.mrk" || fail "the repair lost the file's content"
-
-# --- The same program without the setgid bit may read but not save.
-install -m 0755 /usr/games/quorlx "$dir/quorlx-plain"
-before="$(sha256sum <"$file")"
-launch as "$bert" "$dir/quorlx-plain"
+echo "- a file of another owner"
+# --- A file whose owner is not the service's: refused and said, not used.
+cp -p "$file" "$dir/good.mrk"
+chown "$bert" "$file"
+: >"$dir/service.log"
+launch as "$bert" /usr/games/quorlx
 option 190 111
-wait_window "QuorlX" >/dev/null || fail "no message box about the refused save"
-[ "$(sha256sum <"$file")" = "$before" ] || fail "the file changed"
-for p in $(pgrep -u "$bert" || true); do kill "$p" 2>/dev/null || true; done
+wait_for 10 box_shown || fail "a file of another owner: the save was not refused"
+grep -Eq "$file (cannot be opened|has another owner)" "$dir/service.log" ||
+  fail "the keeper did not say why it refused the file: $(cat "$dir/service.log")"
+stop_games "$bert"
+chown quorlx "$file"
+cmp -s "$file" "$dir/good.mrk" || fail "the file of another owner was overwritten"
 
-# --- Removing keeps the players' file; purging removes it.
+echo "- a socket that answers nothing"
+# --- A socket that answers nothing: the refusal, no file of her own.
+stop_service
+python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$socket"
+chmod 0666 "$socket"
+: >"$dir/quorlx.log"
+launch as "$bert" /usr/games/quorlx
+option 190 111
+wait_for 10 box_shown || fail "a socket that answers nothing: no refusal box"
+[ ! -e "$(own_file "$bert")" ] || fail "the save went into the player's own file"
+stop_games "$bert"
+rm -f "$socket"
+cmp -s "$file" "$dir/good.mrk" || fail "the file changed"
+
+echo "- remove and purge"
+# --- Removing keeps the players' file; purging leaves nothing.
+expect_purged() {
+  [ ! -e "$folder" ] || fail "$1: $folder is left"
+  [ ! -e /var/games/quorlx ] || fail "$1: /var/games/quorlx is left"
+  [ ! -e /usr/games/quorlx ] && [ ! -e /usr/lib/quorlx ] || fail "$1: the programs are left"
+  ! getent passwd quorlx >/dev/null || fail "$1: the account quorlx is left"
+  ! getent group quorlx >/dev/null || fail "$1: the group quorlx is left"
+  [ -z "$(find /etc/systemd /var/lib/systemd -name '*quorlx*' 2>/dev/null)" ] ||
+    fail "$1: left $(find /etc/systemd /var/lib/systemd -name '*quorlx*')"
+  [ -z "$(dpkg-statoverride --list /usr/games/quorlx || true)" ] || fail "$1: an override is left"
+}
 apt_get remove quorlx >/dev/null 2>&1 || fail "apt remove"
-[ -f "$file" ] || fail "removing the package deleted the players' file"
+cmp -s "$file" "$dir/good.mrk" || fail "removing the package changed the players' file"
 apt_get purge quorlx >/dev/null 2>&1 || fail "apt purge"
-[ ! -e /var/games/quorlx ] || fail "purging left /var/games/quorlx"
-[ -z "$(dpkg-statoverride --list /usr/games/quorlx || true)" ] || fail "purging left the override"
+expect_purged "purged"
+
+echo "- the upgrade from 1.3"
+# --- The upgrade from 1.3, whose folder a member of games could write in.
+echo "building the package of version 1.3"
+git -C "$root" cat-file -e "$old_commit^{commit}" 2>/dev/null || fail "this clone lacks the commit of version 1.3"
+mkdir "$dir/old"
+git -C "$root" archive "$old_commit" | tar -x -C "$dir/old"
+build_package "$dir/old"
+old_deb=("$dir"/old/quorlx_1.3_"$arch".deb)
+mkdir /var/games                             # in this namespace's /var only
+apt_get install "${old_deb[0]}" >"$dir/apt.log" 2>&1 || { cat "$dir/apt.log"; fail "apt install of 1.3"; }
+[ "$(stat -c '%a %G' /usr/games/quorlx)" = "2755 games" ] || fail "1.3 did not install as 1.3 does"
+old=/var/games/quorlx
+{
+  echo '[Beste]'
+  for i in $(seq 10); do printf 'b%d=%03d Spieler %d\n' "$i" $(( 95 - 5 * i )) "$i"; done
+  echo "User=$anna"
+  printf '[%s]\nlaut=0\nhund=2\nviel=1\nohne=1\nschnell=2\n' "$anna"
+  printf '[%s]\nlaut=1\nhund=1\n' "$bert"
+  printf '[Jürgen]\nschnell=1\n'
+} >"$old/QuorlX.mrk"
+cp "$old/QuorlX.mrk" "$dir/old.mrk"
+carla="qxcarla$$"
+useradd -m -d "$dir/home-$carla" -G games -s /bin/sh "$carla" >/dev/null 2>&1 || skip "useradd refused to create $carla"
+users+=("$carla")
+printf 'root only\n' >"$dir/decoy"
+chmod 0600 "$dir/decoy"
+decoy_before="$(stat -c '%a %U %G %s %Y' "$dir/decoy")"
+runuser -u "$carla" -- ln "$old/QuorlX.mrk" "$old/second-name" || fail "$carla could not make a second name"
+runuser -u "$carla" -- ln -s "$dir/decoy" "$old/QuorlX.mrk.copy" || fail "$carla could not plant a link"
+runuser -u "$carla" -- ln -s "$dir/decoy" "$old/QuorlX.mrk.new"
+apt_get install "$deb" >"$dir/apt.log" 2>&1 || { cat "$dir/apt.log"; fail "apt upgrade from 1.3"; }
+[ "$(dpkg-query -W -f='${Status} ${Version}' quorlx)" = "install ok installed 1.4" ] ||
+  fail "the upgrade left $(dpkg-query -W -f='${Status} ${Version}' quorlx)"
+[ "$(stat -c '%a %U %G' /usr/games/quorlx)" = "755 root root" ] ||
+  fail "after the upgrade the program is $(stat -c '%a %U %G' /usr/games/quorlx)"
+[ -z "$(dpkg-statoverride --list /usr/games/quorlx || true)" ] || fail "the set-id override of 1.3 is left"
+[ "$(stat -c '%a %U %G %s %Y' "$dir/decoy")" = "$decoy_before" ] && [ "$(cat "$dir/decoy")" = "root only" ] ||
+  fail "the planted links changed their target: $(stat -c '%a %U %G %s' "$dir/decoy"), $(cat "$dir/decoy")"
+[ ! -e "$old" ] || fail "the old folder is left: $(ls -A "$old")"
+expect_installed "upgraded"
+cmp -s "$file" "$dir/old.mrk" || fail "the upgrade did not carry the list and every section: $(cat "$file")"
+start_service
+ask "$anna" read | grep -q "^b10=045 Spieler 10$" || fail "the keeper does not serve the carried list"
+stop_service
+apt_get install --reinstall "$deb" >"$dir/apt.log" 2>&1 || { cat "$dir/apt.log"; fail "apt reinstall"; }
+cmp -s "$file" "$dir/old.mrk" || fail "a reinstall changed the file"
+expect_installed "reinstalled"
+apt_get purge quorlx >/dev/null 2>&1 || fail "apt purge"
+expect_purged "purged after the upgrade"
+# The old file itself a link a member planted: nothing is carried through it.
+apt_get install "${old_deb[0]}" >"$dir/apt.log" 2>&1 || { cat "$dir/apt.log"; fail "apt install of 1.3"; }
+runuser -u "$carla" -- sh -c "rm -f '$old/QuorlX.mrk' && ln -s '$dir/decoy' '$old/QuorlX.mrk'" ||
+  fail "$carla could not put a link in the file's place"
+apt_get install "$deb" >"$dir/apt.log" 2>&1 || { cat "$dir/apt.log"; fail "apt upgrade from 1.3 with a planted link"; }
+[ ! -s "$file" ] || fail "the upgrade carried what a planted link points to: $(cat "$file")"
+[ "$(stat -c '%a %U %G %s %Y' "$dir/decoy")" = "$decoy_before" ] || fail "the planted link changed its target"
+[ ! -e "$old" ] || fail "the old folder is left: $(ls -A "$old")"
+expect_installed "upgraded past a planted link"
+apt_get purge quorlx >/dev/null 2>&1 || fail "apt purge"
+expect_purged "purged after the second upgrade"
+echo "the start through the keeper: $start_ms ms"
 echo "PASS"

@@ -1,0 +1,12 @@
+// Login names from the user database.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+// The login name of the user `uid`; empty when the database has none (or
+// its lookup would need more room than kLoginBufferLimit).
+std::string LoginNameOf(uid_t uid);
+inline constexpr std::size_t kLoginBufferLimit = std::size_t{1} << 24;

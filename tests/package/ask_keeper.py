@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""Speaks the keeper's protocol at its socket, as any program of a player
+could: a 32-bit length (little-endian), a kind byte and its fields.
+
+    ask_keeper.py SOCKET write SECTION KEY VALUE
+        one update writing KEY=VALUE in SECTION; prints the answer: Y done,
+        N refused, C not made
+    ask_keeper.py SOCKET read
+        prints the file as the keeper answers a read (nothing when refused)
+    ask_keeper.py SOCKET hog SECTION READY
+        asks 50 times for a change of SECTION (refused, and said by the
+        keeper each time), then asks for reads without ever taking the
+        answers until the socket takes no more, creates the file READY and
+        sleeps
+"""
+import socket
+import struct
+import sys
+import time
+
+
+def frame(kind, fields=b""):
+    body = kind + fields
+    return struct.pack("<I", len(body)) + body
+
+
+def text(t):
+    return struct.pack("<I", len(t)) + t
+
+
+def write(section, key, value):
+    change = b"W" + text(section) + text(key) + text(value) + text(b"")
+    return frame(b"U", struct.pack("<I", 1) + change)
+
+
+def answer(s):
+    head = s.recv(4, socket.MSG_WAITALL)
+    if len(head) != 4:
+        return b""
+    (n,) = struct.unpack("<I", head)
+    return s.recv(n, socket.MSG_WAITALL)
+
+
+def main():
+    path, mode = sys.argv[1], sys.argv[2]
+    s = socket.socket(socket.AF_UNIX)
+    s.connect(path)
+    if mode == "write":
+        s.sendall(write(*(a.encode() for a in sys.argv[3:6])))
+        print(answer(s).decode())
+    elif mode == "read":
+        s.sendall(frame(b"R"))
+        a = answer(s)
+        sys.stdout.write(a[1:].decode() if a[:1] == b"F" else "")
+    elif mode == "hog":
+        for _ in range(50):
+            s.sendall(write(sys.argv[3].encode(), b"laut", b"9"))
+            answer(s)
+        s.setblocking(False)
+        try:
+            while True:
+                s.send(frame(b"R"))
+        except BlockingIOError:
+            pass
+        open(sys.argv[4], "w").close()
+        time.sleep(1e6)
+
+
+main()
