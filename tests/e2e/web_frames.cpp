@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
     return 2;
   }
-  g_folder = argv[1];
+  // Absolute: the game takes XDG_DATA_HOME only when it is, so a folder
+  // named relative to here would leave the names frame without its file.
+  g_folder = std::filesystem::absolute(argv[1]).string();
   // A settings file of its own: a fresh one in a folder of the output, no
   // shared folder.
   const std::string data = g_folder + "/data";
