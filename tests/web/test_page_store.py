@@ -250,8 +250,7 @@ def main():
         test_name_kept_over_reload(server, out)
     finally:
         server.stop()
-    print('%d failed' % len(tw.failures) if tw.failures else 'all passed')
-    return 1 if tw.failures else 0
+    return tw.summary()
 
 
 if __name__ == '__main__':

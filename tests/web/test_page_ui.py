@@ -13,7 +13,6 @@ OUTPUT_FOLDER.
 import gzip
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
@@ -210,32 +209,17 @@ def test_touch_name(server, out):
         page.close()
 
 
-class Served:
+class Served(tw.Server):
     """scripts/serve-web.py on a free port, ended by its pid."""
 
     def __init__(self, folder):
-        s = socket.socket()
-        s.bind(('127.0.0.1', 0))
-        self.port = s.getsockname()[1]
-        s.close()
-        self.proc = subprocess.Popen([sys.executable, os.path.join(ROOT, 'scripts', 'serve-web.py'), folder,
-                                      str(self.port)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            try:
-                socket.create_connection(('127.0.0.1', self.port), 0.1).close()
-                break
-            except OSError:
-                time.sleep(0.05)
-        self.url = 'http://127.0.0.1:%d/' % self.port
+        super().__init__(folder, command=lambda port: [
+            sys.executable, os.path.join(ROOT, 'scripts', 'serve-web.py'), folder, str(port)])
 
     def get(self, name, encodings):
         req = urllib.request.Request(self.url + name, headers={'Accept-Encoding': encodings} if encodings else {})
         with urllib.request.urlopen(req) as r:
             return r.headers, r.read()
-
-    def stop(self):
-        self.proc.terminate()
-        self.proc.wait()
 
 
 def test_compressed(site):
@@ -488,8 +472,7 @@ def main():
                     check(False, '%s: %s: %s' % (name, type(e).__name__, e))
     finally:
         server.stop()
-    print('%d failed' % len(tw.failures) if tw.failures else 'all passed')
-    return 1 if tw.failures else 0
+    return tw.summary()
 
 
 if __name__ == '__main__':

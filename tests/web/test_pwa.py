@@ -334,8 +334,7 @@ def main():
         test_insecure(site, out, ref)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
-    print('%d failed' % len(tw.failures) if tw.failures else 'all passed')
-    return 1 if tw.failures else 0
+    return tw.summary()
 
 
 if __name__ == '__main__':

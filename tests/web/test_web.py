@@ -73,19 +73,25 @@ def wave_frames(name):
         return w.getnframes(), w.getframerate()
 
 
+def summary():
+    """The closing line of a page test, and its exit status."""
+    print('%d failed' % len(failures) if failures else 'all passed')
+    return 1 if failures else 0
+
+
 class Server:
     """python3 -m http.server on 127.0.0.1 at a free port (or the given
-    one), ended by its pid."""
+    one), ended by its pid; `command(port)` names another server."""
 
-    def __init__(self, folder, port=0):
+    def __init__(self, folder, port=0, command=None):
         s = socket.socket()
         s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         s.bind(('127.0.0.1', port))
         self.port = s.getsockname()[1]
         s.close()
-        self.proc = subprocess.Popen(
-            [sys.executable, '-m', 'http.server', '-b', '127.0.0.1', '-d', folder, str(self.port)],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if command is None:
+            command = lambda port: [sys.executable, '-m', 'http.server', '-b', '127.0.0.1', '-d', folder, str(port)]
+        self.proc = subprocess.Popen(command(self.port), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for _ in range(100):
             try:
                 socket.create_connection(('127.0.0.1', self.port), 0.1).close()
@@ -613,8 +619,7 @@ def main():
         test_hidpi_touch_keys(server, out, ref)
     finally:
         server.stop()
-    print('%d failed' % len(failures) if failures else 'all passed')
-    return 1 if failures else 0
+    return summary()
 
 
 if __name__ == '__main__':
