@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <vector>
 
-std::string LoginNameOf(uid_t uid) {
+namespace {
+
+// One field of the user's entry, `field` of it; empty when there is none.
+std::string EntryField(uid_t uid, char* passwd::*field) {
   // The buffer must hold every line the lookup passes over on its way (a
   // files database is read line by line), so it grows until it does.
   const long hint = sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -16,8 +19,14 @@ std::string LoginNameOf(uid_t uid) {
     struct passwd pw;
     struct passwd* found = nullptr;
     const int e = getpwuid_r(uid, &pw, buf.data(), buf.size(), &found);
-    if (e == 0) return found && found->pw_name ? found->pw_name : "";
+    if (e == 0) return found && found->*field ? found->*field : "";
     if (e != ERANGE || buf.size() >= kLoginBufferLimit) return "";
     buf.resize(std::min(buf.size() * 2, kLoginBufferLimit));
   }
 }
+
+}  // namespace
+
+std::string LoginNameOf(uid_t uid) { return EntryField(uid, &passwd::pw_name); }
+
+std::string HomeFolderOf(uid_t uid) { return EntryField(uid, &passwd::pw_dir); }

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -16,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Login.h"
 #include "platform/ini/IniStore.h"
 
 namespace ini {
@@ -145,13 +145,7 @@ std::string DataFolder() {
   if (xdg && xdg[0] == '/') return WithoutTrailingSlashes(xdg) + "/quorlx";
   const char* home = std::getenv("HOME");
   std::string h = home ? home : "";
-  if (h.empty()) {
-    struct passwd pw;
-    struct passwd* found = nullptr;
-    std::vector<char> buf(16384);
-    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir)
-      h = found->pw_dir;
-  }
+  if (h.empty()) h = HomeFolderOf(getuid());
   if (h.empty()) return {};
   return WithoutTrailingSlashes(h) + "/.local/share/quorlx";
 }
