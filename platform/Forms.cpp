@@ -299,6 +299,11 @@ void TApplication::Run() {
   }
 }
 
+void TApplication::QueueWaitingInput() {
+  InputEvent ev;
+  while (CurrentBackend().PollEvent(ev)) queue_.push_back(ev);
+}
+
 bool TApplication::NextEvent(InputEvent& ev) {
   if (!queue_.empty()) {
     ev = queue_.front();
@@ -386,8 +391,7 @@ void TApplication::CloseIfAsked() {
 
 void TApplication::KeepInputOfWait() {
   if (terminated_ || !main_form_) return;
-  InputEvent ev;
-  while (CurrentBackend().PollEvent(ev)) queue_.push_back(ev);
+  QueueWaitingInput();
   for (InputEvent& e : queue_) {
     if (!IsMouse(e.kind) || e.control) continue;
     TControl* c = ControlAt({e.x, e.y});
@@ -412,8 +416,7 @@ TControl* TApplication::HeldTarget(TControl* windowed, TPoint p) {
 }
 
 void TApplication::DropKeys(std::initializer_list<int> keep) {
-  InputEvent ev;
-  while (CurrentBackend().PollEvent(ev)) queue_.push_back(ev);
+  QueueWaitingInput();
   for (auto it = queue_.begin(); it != queue_.end();) {
     const bool kept =
         it->kind == InputEvent::Key && std::find(keep.begin(), keep.end(), it->key) != keep.end();
@@ -454,8 +457,7 @@ void TApplication::ControlDestroyed(TControl* c) {
 
 void TApplication::QueuePointerMove() {
   // Input that happened before the pointer was set comes first.
-  InputEvent ev;
-  while (CurrentBackend().PollEvent(ev)) queue_.push_back(ev);
+  QueueWaitingInput();
   InputEvent move;
   move.kind = InputEvent::MouseMove;
   TPoint p = CurrentBackend().PointerPosition();

@@ -188,6 +188,8 @@ class TApplication : public TComponent {
   TPoint last_mouse_pos_{0, 0};
   TShiftState buttons_ = 0;
   std::deque<InputEvent> queue_;
+  // Moves what the backend holds to the end of queue_, in its order.
+  void QueueWaitingInput();
   int paint_depth_ = 0;
   int dispatch_depth_ = 0;  // handlers of events running, nested ones included
   std::deque<std::function<void()>> after_handlers_;

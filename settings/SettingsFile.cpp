@@ -122,7 +122,7 @@ void TFormQuorl::lesen() {
 // refused write raises out of here and leaves the file as it was.
 void TFormQuorl::schreiben() {
   auto ini = std::make_unique<TIniFile>(inidatei);
-  if (!optionsRead) throw EIniFileException("In " + ini->FileName() + " kann nicht geschrieben werden");
+  if (!optionsRead) throw ini->Refusal();
   TIniChanges c;
   c.WriteBool(benutzer, kLaut, laut);
   c.WriteInteger(benutzer, kHund, hund);
@@ -165,7 +165,7 @@ void TFormQuorl::bestschreiben(bool b, const std::string& erster) {
   bool current = b || seen.has_value();
   for (int attempt = 1;; ++attempt) {
     if (!current) {
-      if (!ini->ReadSnapshot()) throw EIniFileException("In " + ini->FileName() + " kann nicht geschrieben werden");
+      if (!ini->ReadSnapshot()) throw ini->Refusal();
       ListRows now = ReadRows(*ini);
       seen = now;
       const int rank = entry ? PlaceEntry(now, punkte, text) : 0;
@@ -186,7 +186,7 @@ void TFormQuorl::bestschreiben(bool b, const std::string& erster) {
       ini->UpdateFile(c);
       break;
     } catch (const EIniFileChanged&) {
-      if (attempt == kSaveAttempts) throw EIniFileException("In " + ini->FileName() + " kann nicht geschrieben werden");
+      if (attempt == kSaveAttempts) throw ini->Refusal();
       current = false;
     }
   }

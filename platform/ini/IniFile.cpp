@@ -134,6 +134,10 @@ void TIniFile::UpdateFile(const TIniChanges& changes) {
   }
   if (outcome == IniUpdate::Changed) throw EIniFileChanged(path_ + " changed meanwhile");
   if (outcome == IniUpdate::Refused && writes)
-    throw EIniFileException("In " + path_ + " kann nicht geschrieben werden");
+    throw Refusal();
+}
+
+EIniFileException TIniFile::Refusal() const {
+  return EIniFileException("In " + path_ + " kann nicht geschrieben werden");
 }
 

@@ -110,6 +110,10 @@ class TIniFile {
   // fails, raises EIniFileChanged and changes nothing.
   void UpdateFile(const TIniChanges& changes);
 
+  // What a refused write of this file raises: "In %s kann nicht
+  // geschrieben werden", with the file's path.
+  EIniFileException Refusal() const;
+
  private:
   struct Snapshot;
   std::unique_ptr<Snapshot> snapshot_;
