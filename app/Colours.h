@@ -2,10 +2,10 @@
 // (red in the low byte); each comment gives the decimal form, the one the
 // window's layout file (resources/form/TFORMQUORL.dfm) writes colours in.
 // The platform's own named colours (clBlack, clWhite, clYellow, clLime,
-// clAqua, clGray) come from platform/Types.h.
+// clAqua, clGray) come from toolkit/Types.h.
 #pragma once
 
-#include "platform/Types.h"
+#include "toolkit/Types.h"
 
 namespace Unit1 {
 

@@ -1,8 +1,8 @@
 // Lets the window's layout create picture buttons and set their
 // properties, each through its writer, in the order the layout gives them.
 #include "controls/PictBtn.h"
-#include "platform/FormReader.h"
-#include "platform/Resources.h"
+#include "toolkit/FormReader.h"
+#include "toolkit/Resources.h"
 
 namespace {
 

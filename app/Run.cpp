@@ -1,7 +1,7 @@
 #include "app/Run.h"
 
 #include "app/Unit1.h"
-#include "platform/Resources.h"
+#include "toolkit/Resources.h"
 
 void RunQuorl() {
   RegisterEmbeddedResources();

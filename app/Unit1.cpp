@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "app/Colours.h"
-#include "platform/FormReader.h"
-#include "platform/Resources.h"
-#include "platform/Sound.h"
-#include "platform/SysUtils.h"
-#include "platform/System.h"
+#include "toolkit/FormReader.h"
+#include "toolkit/Resources.h"
+#include "toolkit/Sound.h"
+#include "base/SysUtils.h"
+#include "toolkit/System.h"
 #include "settings/SharedFolder.h"
 
 namespace Unit1 {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "controls/PictBtn.h"
-#include "platform/Forms.h"
-#include "platform/StdCtrls.h"
+#include "toolkit/Forms.h"
+#include "toolkit/StdCtrls.h"
 
 // Everything of the unit lives in its namespace, which also keeps names
 // such as `pause` apart from the C library's.

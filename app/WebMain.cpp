@@ -6,10 +6,10 @@
 #include <string>
 
 #include "app/Run.h"
-#include "platform/Forms.h"
-#include "platform/Graphics.h"
-#include "platform/web/WebBackend.h"
-#include "platform/web/WebStorage.h"
+#include "toolkit/Forms.h"
+#include "toolkit/Graphics.h"
+#include "backends/web/WebBackend.h"
+#include "backends/web/WebStorage.h"
 
 int main() {
   // Where the refusal box of a save says the file lies.

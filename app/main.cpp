@@ -7,7 +7,7 @@
 #include "app/CommandLine.h"
 #include "app/Run.h"
 #include "app/Unit1.h"
-#include "platform/sdl/SdlBackend.h"
+#include "backends/sdl/SdlBackend.h"
 #include "settings/FileKeys.h"
 #include "settings/SharedFolder.h"
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/ini/IniFile.h"
+#include "ini/IniFile.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/ini/Referee.h"
-#include "platform/ini/SharedFile.h"
+#include "keeper/Referee.h"
+#include "keeper/SharedFile.h"
 #include "settings/FileKeys.h"
 
 namespace {

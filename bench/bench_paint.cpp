@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "app/Unit1.h"
-#include "platform/Resources.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "toolkit/Resources.h"
+#include "backends/headless/HeadlessBackend.h"
 #include "settings/SharedFolder.h"
 
 namespace {

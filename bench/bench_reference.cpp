@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "app/Unit1.h"
-#include "platform/Codecs.h"
-#include "platform/Resources.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "toolkit/Codecs.h"
+#include "toolkit/Resources.h"
+#include "backends/headless/HeadlessBackend.h"
 #include "settings/SharedFolder.h"
 
 namespace benchref {

@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/ini/IniFile.h"
-#include "platform/Login.h"
-#include "platform/ini/Keeper.h"
+#include "ini/IniFile.h"
+#include "base/Login.h"
+#include "keeper/Keeper.h"
 #include "settings/FileKeys.h"
-#include "platform/ini/KeeperClient.h"
+#include "keeper/KeeperClient.h"
 
 namespace {
 

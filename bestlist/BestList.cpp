@@ -13,8 +13,8 @@
 #include "app/Colours.h"
 #include "app/Unit1.h"
 #include "bestlist/Placing.h"
-#include "platform/Sound.h"
-#include "platform/SysUtils.h"
+#include "toolkit/Sound.h"
+#include "base/SysUtils.h"
 
 namespace Unit1 {
 

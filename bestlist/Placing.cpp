@@ -1,6 +1,6 @@
 #include "bestlist/Placing.h"
 
-#include "platform/SysUtils.h"
+#include "base/SysUtils.h"
 
 namespace Unit1 {
 

@@ -1,6 +1,6 @@
 #include "controls/PictBtn.h"
 
-#include "platform/SysUtils.h"
+#include "base/SysUtils.h"
 
 namespace {
 

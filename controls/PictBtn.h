@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/Controls.h"
-#include "platform/Graphics.h"
-#include "platform/Types.h"
+#include "toolkit/Controls.h"
+#include "toolkit/Graphics.h"
+#include "toolkit/Types.h"
 
 // The picture layout: which frames a picture holds.
 enum TPicts : std::uint8_t {

@@ -4,9 +4,9 @@
 #include "app/Colours.h"
 #include "app/Unit1.h"
 #include "game/Rules.h"
-#include "platform/Sound.h"
-#include "platform/SysUtils.h"
-#include "platform/System.h"
+#include "toolkit/Sound.h"
+#include "base/SysUtils.h"
+#include "toolkit/System.h"
 
 namespace Unit1 {
 

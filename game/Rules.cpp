@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/SysUtils.h"
-#include "platform/System.h"
+#include "base/SysUtils.h"
+#include "toolkit/System.h"
 
 namespace Unit1 {
 

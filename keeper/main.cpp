@@ -1,5 +1,5 @@
 // quorlx-keeper: the keeper of the shared best list, a service of an
-// account of its own (platform/ini/Keeper.h).
+// account of its own (keeper/Keeper.h).
 //
 //   quorlx-keeper FOLDER
 //
@@ -21,8 +21,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Login.h"
-#include "platform/ini/Keeper.h"
+#include "base/Login.h"
+#include "keeper/Keeper.h"
 #include "settings/FileKeys.h"
 #include "settings/SharedFolder.h"
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "bestlist/Placing.h"
-#include "platform/SysUtils.h"
+#include "base/SysUtils.h"
 
 namespace Unit1 {
 

@@ -1,12 +1,12 @@
 // The keys of the settings file: the one description that the game's own
 // reads and writes use and that the keeper of the shared file judges a
-// player's updates by (platform/ini/Referee.h).
+// player's updates by (keeper/Referee.h).
 #pragma once
 
 #include <array>
 #include <string>
 
-#include "platform/ini/Referee.h"
+#include "keeper/Referee.h"
 
 namespace Unit1 {
 

@@ -11,9 +11,9 @@
 
 #include "app/Colours.h"
 #include "app/Unit1.h"
-#include "platform/Forms.h"
-#include "platform/ini/IniFile.h"
-#include "platform/Sound.h"
+#include "toolkit/Forms.h"
+#include "ini/IniFile.h"
+#include "toolkit/Sound.h"
 
 namespace Unit1 {
 

@@ -18,10 +18,10 @@
 
 #include "app/Unit1.h"
 #include "bestlist/Placing.h"
-#include "platform/ini/IniFile.h"
-#include "platform/ini/KeeperClient.h"
-#include "platform/SysUtils.h"
-#include "platform/System.h"
+#include "ini/IniFile.h"
+#include "keeper/KeeperClient.h"
+#include "base/SysUtils.h"
+#include "toolkit/System.h"
 #include "settings/FileKeys.h"
 #include "settings/SharedFolder.h"
 

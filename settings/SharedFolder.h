@@ -7,7 +7,7 @@ namespace Unit1 {
 
 // The shared file of every player of the machine lies in the state folder
 // of the keeper's service, which no player may open: the game reaches it
-// only through the keeper's socket (platform/ini/Keeper.h; the package
+// only through the keeper's socket (keeper/Keeper.h; the package
 // installs both).
 inline constexpr const char* kSharedFolder = "/var/lib/quorlx/";
 inline constexpr const char* kKeeperSocket = "/run/quorlx.socket";

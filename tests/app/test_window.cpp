@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/Unit1.h"
-#include "platform/Resources.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "toolkit/Resources.h"
+#include "backends/headless/HeadlessBackend.h"
 #include "tests/app/WindowFixture.h"
 
 using namespace Unit1;

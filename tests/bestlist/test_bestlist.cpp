@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/SysUtils.h"
-#include "platform/ini/Keeper.h"
+#include "base/SysUtils.h"
+#include "keeper/Keeper.h"
 #include "settings/FileKeys.h"
 #include "tests/support/QuorlFixture.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "controls/PictBtn.h"
-#include "platform/Forms.h"
-#include "platform/StdCtrls.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "toolkit/Forms.h"
+#include "toolkit/StdCtrls.h"
+#include "backends/headless/HeadlessBackend.h"
 
 namespace {
 

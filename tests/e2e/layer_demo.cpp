@@ -7,10 +7,10 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/Forms.h"
-#include "platform/StdCtrls.h"
-#include "platform/headless/HeadlessBackend.h"
-#include "platform/sdl/SdlBackend.h"
+#include "toolkit/Forms.h"
+#include "toolkit/StdCtrls.h"
+#include "backends/headless/HeadlessBackend.h"
+#include "backends/sdl/SdlBackend.h"
 #include "tests/e2e/Ppm.h"
 
 namespace {

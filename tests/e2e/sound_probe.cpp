@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/sdl/SdlAudio.h"
+#include "backends/sdl/SdlAudio.h"
 #include "tests/support/ToneWave.h"
 
 int main() {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "platform/Resources.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "toolkit/Resources.h"
+#include "backends/headless/HeadlessBackend.h"
 #include "settings/SharedFolder.h"
 #include "tests/e2e/Ppm.h"
 

@@ -22,9 +22,9 @@
 #include <string>
 
 #include "app/Unit1.h"
-#include "platform/Resources.h"
-#include "platform/headless/HeadlessBackend.h"
-#include "platform/sdl/SdlBackend.h"
+#include "toolkit/Resources.h"
+#include "backends/headless/HeadlessBackend.h"
+#include "backends/sdl/SdlBackend.h"
 #include "tests/e2e/Ppm.h"
 
 int main(int argc, char** argv) {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "platform/ini/IniFile.h"
-#include "platform/SysUtils.h"
+#include "ini/IniFile.h"
+#include "base/SysUtils.h"
 #include "tests/support/QuorlFixture.h"
 
 namespace quorlx_fault {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ini/Keeper.h"
+#include "keeper/Keeper.h"
 #include "settings/FileKeys.h"
 #include "tests/fault/FaultSupport.h"
 #include "tests/support/QuorlFixture.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "platform/ini/IniFile.h"
-#include "platform/SysUtils.h"
+#include "ini/IniFile.h"
+#include "base/SysUtils.h"
 #include "tests/support/QuorlFixture.h"
 
 using namespace Unit1;

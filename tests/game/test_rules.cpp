@@ -5,9 +5,9 @@
 #include <string>
 
 #include "game/Rules.h"
-#include "platform/Forms.h"
-#include "platform/System.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "toolkit/Forms.h"
+#include "toolkit/System.h"
+#include "backends/headless/HeadlessBackend.h"
 
 using namespace Unit1;
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Codecs.h"
-#include "platform/FontEngine.h"
-#include "platform/Graphics.h"
-#include "platform/Resources.h"
+#include "toolkit/Codecs.h"
+#include "toolkit/FontEngine.h"
+#include "toolkit/Graphics.h"
+#include "toolkit/Resources.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ini/IniFile.h"
-#include "platform/ini/Transport.h"
+#include "ini/IniFile.h"
+#include "ini/Transport.h"
 #include "tests/support/QuorlFixture.h"
 
 namespace quorlx_test {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ini/IniFile.h"
+#include "ini/IniFile.h"
 #include "tests/support/QuorlFixture.h"
 #include "tests/support/WriteBarrier.h"
 

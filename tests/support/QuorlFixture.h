@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "platform/Forms.h"
-#include "platform/Resources.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "toolkit/Forms.h"
+#include "toolkit/Resources.h"
+#include "backends/headless/HeadlessBackend.h"
 #include "settings/SharedFolder.h"
 
 namespace quorlx_test {

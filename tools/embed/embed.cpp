@@ -55,7 +55,7 @@ static bool AppendArray(std::string& out, const std::string& symbol, const std::
 
 static int WriteFonts(const std::string& output, const std::vector<std::string>& files) {
   std::string out = "// Generated from the font files of the build: do not edit.\n";
-  out += "#include \"platform/FontEngine.h\"\n\nnamespace {\n";
+  out += "#include \"toolkit/FontEngine.h\"\n\nnamespace {\n";
   std::string table = "}  // namespace\n\nconst EmbeddedFont kEmbeddedFonts[] = {\n";
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::size_t size = 0;
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
 
   std::string out;
   out += "// Generated from resources/: do not edit.\n";
-  out += "#include \"platform/Resources.h\"\n\nnamespace {\n";
+  out += "#include \"toolkit/Resources.h\"\n\nnamespace {\n";
   struct Entry { std::string type, name; std::size_t size; };
   std::vector<Entry> entries;
   for (std::size_t i = 0; i < files.size(); ++i) {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "formats.h"  // tools/artgen: the PNG writer
-#include "platform/Codecs.h"
+#include "toolkit/Codecs.h"
 
 namespace {
 

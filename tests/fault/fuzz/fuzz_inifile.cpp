@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ini/IniFile.h"
+#include "ini/IniFile.h"
 #include "tests/fault/fuzz/FuzzFiles.h"
 
 namespace {

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "platform/Forms.h"
-#include "platform/ini/IniFile.h"
-#include "platform/Resources.h"
-#include "platform/SysUtils.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "toolkit/Forms.h"
+#include "ini/IniFile.h"
+#include "toolkit/Resources.h"
+#include "base/SysUtils.h"
+#include "backends/headless/HeadlessBackend.h"
 #include "settings/SharedFolder.h"
 #include "tests/fault/fuzz/FuzzFiles.h"
 

@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "platform/Forms.h"
-#include "platform/Resources.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "toolkit/Forms.h"
+#include "toolkit/Resources.h"
+#include "backends/headless/HeadlessBackend.h"
 #include "tools/artgen/plates.h"
 
 namespace {

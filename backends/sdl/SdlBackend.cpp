@@ -1,0 +1,753 @@
+#include "backends/sdl/SdlBackend.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <malloc.h>
+#include <poll.h>
+#include <sys/timerfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+#include "backends/sdl/MonotonicClock.h"
+#include "backends/sdl/SdlAudio.h"
+
+namespace {
+
+// Waits until SDL's video, started on a thread of its own, is up; ends the
+// program when no display could be opened.
+void AwaitDisplay();
+
+// Floor division, so that points left of or above the window (negative
+// while the mouse is captured) map to negative window pixels.
+int FloorDiv(int v, int d) { return v >= 0 ? v / d : -((-v + d - 1) / d); }
+
+// The window can be shown `scale` times as large: every window pixel as a
+// scale x scale block. The layers above see only window pixels; this
+// backend maps the pointer back, and screen positions (the window's place)
+// are given in the same units, the rest of the window's place kept, so
+// that dragging moves the window exactly with the pointer.
+class SdlBackend : public Backend {
+ public:
+  // SDL's sound starts once the first frame is shown and nothing else is
+  // to be done, or with the first sound: it is not on the way to the first
+  // frame. Its device opens with a sound and closes while the game rests.
+  explicit SdlBackend(int scale) : scale_(scale) {}
+
+  // The backend goes when the program ends: the window and the display
+  // close, the sound device is left to the system (closing it would add
+  // SDL's drain wait to the exit, after the close sound was heard).
+  ~SdlBackend() override {
+    AwaitDisplay();
+    audio_.LeaveToSystem();
+    if (timer_fd_ >= 0) close(timer_fd_);
+    for (Cursor& c : cursors_)
+      if (c.made) SDL_FreeCursor(c.made);
+    DestroyWindow();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+
+  // Milliseconds on the monotonic clock since the backend was made. Just
+  // after a wait that ran to its end they are counted in whole
+  // milliseconds from that end, so a busy wait that follows it ends as
+  // many milliseconds after it as it asks for (the counter never runs
+  // backwards: it lags the plain count by less than a millisecond).
+  std::uint32_t Ticks() override { return TicksOnTimeline(MonotonicNs()); }
+  // Sleeps until the deadline, or until the desktop asks the window to
+  // close, whichever comes first; every other input stays queued. The
+  // thread waits on the display's connection, so it wakes only for input.
+  //
+  // The steps of a sequence keep their times exactly: a sleep that begins
+  // within a few milliseconds of the end of the wait before counts from
+  // that end, so the painting and sound between two steps is not added
+  // to every step and a whole display takes the sum of its steps. A sleep
+  // that begins just after an input that came after that end counts from
+  // the input: the press that lit a field, started the countdown or began
+  // the failure display.
+  void Sleep(std::uint32_t ms) override {
+    AwaitDisplay();
+    const std::int64_t now = MonotonicNs();
+    WaitUntil(TimelineBase(now, true) + static_cast<std::int64_t>(ms) * 1000000);
+  }
+  std::uint64_t Seed() override {
+    return SDL_GetPerformanceCounter() ^
+           static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  }
+
+  void CreateWindow(const std::string& caption, int w, int h) override {
+    // Created hidden and shown once the first frame is ready. Frames go
+    // straight into the window's own framebuffer (on X11 an image shared
+    // with the server), with no renderer and no texture in between.
+    AwaitDisplay();
+    const SDL_Point at = FitOnScreen(w, h);
+    window_ = SDL_CreateWindow(caption.c_str(), at.x, at.y, w * scale_, h * scale_,
+                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    if (!window_) FailStart("cannot create the window");
+    if (!SDL_GetWindowSurface(window_)) FailStart("cannot draw in the window");
+    win_w_ = w;
+    win_h_ = h;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+      x_fd_ = ConnectionNumber(info.info.x11.display);
+    SDL_StartTextInput();
+    SetCursor(cursor_, cursor_visible_);
+  }
+
+  void SetCaption(const std::string& caption) override {
+    AwaitDisplay();
+    if (window_) SDL_SetWindowTitle(window_, caption.c_str());
+  }
+
+  void SetIcon(const std::vector<CursorImage>& images) override {
+    if (!window_ || images.empty()) return;
+    const CursorImage* best = &images[0];
+    for (const CursorImage& i : images) {
+      if (i.width > best->width) best = &i;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(best->argb.data()),
+                                                       best->width, best->height, 32, best->width * 4,
+                                                       SDL_PIXELFORMAT_ARGB8888);
+    if (s) {
+      SDL_SetWindowIcon(window_, s);
+      SDL_FreeSurface(s);
+    }
+  }
+
+  void ShowWindow() override {
+    if (!window_) return;
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+  }
+
+  void DestroyWindow() override {
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    x_fd_ = -1;
+  }
+
+  void Present(const std::uint32_t* pixels, int w, int h) override {
+    PresentRect(pixels, w, h, TRect{0, 0, w, h});
+  }
+
+  // Converts and shows only the changed rectangle: the X server gets that
+  // part of the window, not all of it.
+  void PresentRect(const std::uint32_t* pixels, int w, int h, const TRect& changed) override {
+    if (!window_) return;
+    TRect r = changed;
+    if (w != win_w_ || h != win_h_) {
+      SDL_SetWindowSize(window_, w * scale_, h * scale_);
+      win_w_ = w;
+      win_h_ = h;
+      r = TRect{0, 0, w, h};
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    r.Left = std::max(r.Left, 0);
+    r.Top = std::max(r.Top, 0);
+    r.Right = std::min({r.Right, w, surface->w / scale_});
+    r.Bottom = std::min({r.Bottom, h, surface->h / scale_});
+    if (r.IsEmpty()) return;
+    const SDL_Rect rect{r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top};
+    const SDL_Rect shown{rect.x * scale_, rect.y * scale_, rect.w * scale_, rect.h * scale_};
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    const SDL_PixelFormat* f = surface->format;
+    if (f->BytesPerPixel == 4) {
+      // Every pixel 0x00BBGGRR in the framebuffer's own layout, as a
+      // scale x scale block.
+      const int n = scale_;
+      for (int y = 0; y < rect.h; ++y) {
+        const std::uint32_t* src = pixels + static_cast<std::size_t>(rect.y + y) * w + rect.x;
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                     static_cast<std::size_t>(shown.y + y * n) * surface->pitch) +
+                    shown.x;
+        if (n == 1) {
+          for (int x = 0; x < rect.w; ++x) row[x] = Native(*f, src[x]);
+        } else {
+          for (int x = 0; x < rect.w; ++x) {
+            const std::uint32_t c = Native(*f, src[x]);
+            for (int k = 0; k < n; ++k) row[x * n + k] = c;
+          }
+          for (int k = 1; k < n; ++k)
+            std::memcpy(reinterpret_cast<std::uint8_t*>(row) + static_cast<std::size_t>(k) * surface->pitch, row,
+                        static_cast<std::size_t>(shown.w) * 4);
+        }
+      }
+      if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    } else {
+      // Any other depth: SDL's own blitter converts (and enlarges).
+      if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+      SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), w, h, 32, w * 4,
+                                                             SDL_PIXELFORMAT_XBGR8888);
+      if (!frame) return;
+      SDL_Rect to = shown;
+      SDL_BlitScaled(frame, &rect, surface, &to);
+      SDL_FreeSurface(frame);
+    }
+    SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
+  }
+
+  TPoint WindowPosition() override {
+    TPoint p;
+    if (window_) SDL_GetWindowPosition(window_, &p.X, &p.Y);
+    rest_ = {p.X - FloorDiv(p.X, scale_) * scale_, p.Y - FloorDiv(p.Y, scale_) * scale_};
+    return {FloorDiv(p.X, scale_), FloorDiv(p.Y, scale_)};
+  }
+
+  void SetWindowPosition(TPoint p) override {
+    if (window_) SDL_SetWindowPosition(window_, p.X * scale_ + rest_.X, p.Y * scale_ + rest_.Y);
+  }
+
+  void Minimize() override {
+    if (window_) SDL_MinimizeWindow(window_);
+  }
+
+  void ShowMessage(const std::string& title, const std::string& text) override {
+    AwaitDisplay();
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), window_);
+    // The box ran on a display connection of its own; what the window got
+    // meanwhile waits in ours.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+  }
+
+  bool PollEvent(InputEvent& out) override {
+    AwaitDisplay();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (Translate(e, out)) {
+        // Input that came while the last wait ran is no start of a step.
+        if (static_cast<std::int32_t>(e.common.timestamp - wake_sdl_ticks_) > 0) last_input_ns_ = MonotonicNs();
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool TakeCloseRequest() override {
+    // Without a close request nothing is touched, so window events keep
+    // their place among the input.
+    AwaitDisplay();
+    if (!CloseRequested()) return false;
+    bool found = SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+    SDL_FlushEvent(SDL_QUIT);
+    // The window's own close events go; its other window events are put
+    // back in their order.
+    SDL_Event ev[32];
+    const int n = SDL_PeepEvents(ev, 32, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < n; ++i) {
+      if (ev[i].window.event == SDL_WINDOWEVENT_CLOSE) found = true;
+      else SDL_PushEvent(&ev[i]);
+    }
+    return found;
+  }
+
+  // A limited wait ends when the tick counter reaches its deadline, or
+  // when a wait just ended, as many milliseconds after that end: a busy
+  // wait that follows a sleep continues its timeline, and one interrupted
+  // by input and begun again for the rest keeps its deadline.
+  void WaitEvent(std::uint32_t ms) override {
+    if (ms == 0) return;
+    AwaitDisplay();
+    audio_.Start();
+    if (!trimmed_) {
+      // The start is over: what its decoding and building left free in the
+      // heap goes back to the system.
+      malloc_trim(0);
+      trimmed_ = true;
+    }
+    if (ms >= kUnlimitedWait) {
+      SDL_WaitEvent(nullptr);
+      return;
+    }
+    if (x_fd_ < 0) {
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+      return;
+    }
+    const std::int64_t now = MonotonicNs();
+    const std::uint32_t target = TicksOnTimeline(now) + ms;
+    std::int64_t deadline;
+    if (pending_ && target == pending_target_) {
+      deadline = pending_deadline_;
+    } else if (const std::int64_t base = TimelineBase(now, false); base != now) {
+      deadline = base + static_cast<std::int64_t>(static_cast<std::int32_t>(target - TicksAt(base))) * 1000000;
+    } else {
+      deadline = now + static_cast<std::int64_t>(ms) * 1000000 - (now - origin_ns_) % 1000000;
+    }
+    pending_ = false;
+    for (;;) {
+      SDL_PumpEvents();
+      if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+        pending_ = true;
+        pending_target_ = target;
+        pending_deadline_ = deadline;
+        return;
+      }
+      if (MonotonicNs() >= deadline) {
+        Woke(deadline);
+        return;
+      }
+      WaitForDisplayUntil(deadline);
+    }
+  }
+
+  TPoint PointerPosition() override { return pointer_; }
+
+  std::uint32_t DragPollMs() override { return 5; }
+
+  // The pointer's place is asked of the X server itself: SDL's global
+  // mouse state may be a cached place from before the last motions. The
+  // grab point lies within its block of screen pixels where the press was.
+  void PlaceWindowUnderPointer(TPoint grab) override {
+    if (!window_) return;
+    TPoint p;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    bool asked = false;
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+      Window root, child;
+      int wx = 0, wy = 0;
+      unsigned int mask = 0;
+      asked = XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &p.X, &p.Y, &wx, &wy,
+                            &mask);
+    }
+    if (!asked) SDL_GetGlobalMouseState(&p.X, &p.Y);
+    const TPoint to{p.X - grab.X * scale_ - press_rest_.X, p.Y - grab.Y * scale_ - press_rest_.Y};
+    TPoint at;
+    SDL_GetWindowPosition(window_, &at.X, &at.Y);
+    if (to == placed_ && to == at) return;  // there already
+    placed_ = to;
+    SDL_SetWindowPosition(window_, to.X, to.Y);
+  }
+
+  void WarpPointer(TPoint p) override {
+    if (window_) SDL_WarpMouseInWindow(window_, p.X * scale_ + scale_ / 2, p.Y * scale_ + scale_ / 2);
+    pointer_ = p;
+  }
+
+  std::string ClipboardText() override {
+    AwaitDisplay();
+    char* t = SDL_GetClipboardText();
+    std::string s = t ? t : "";
+    SDL_free(t);
+    return s;
+  }
+
+  // The cursor is made on the display when it is first shown: the window
+  // registers its cursors while SDL's video may still be starting.
+  CursorHandle CreateCursor(const CursorImage& image) override {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.argb.size() < static_cast<std::size_t>(image.width) * image.height)
+      return nullptr;
+    cursors_.push_back(Cursor{image, nullptr, false});
+    return &cursors_.back();
+  }
+
+  void SetCursor(CursorHandle cursor, bool visible) override {
+    // Before the window exists the choice is kept for it.
+    cursor_ = cursor;
+    cursor_visible_ = visible;
+    if (!window_) return;
+    SDL_Cursor* c = cursor ? Made(*static_cast<Cursor*>(cursor)) : nullptr;
+    if (!c) c = SDL_GetDefaultCursor();  // also for a cursor the display refused
+    if (c && c != SDL_GetCursor()) SDL_SetCursor(c);
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  }
+
+  void PlayWave(const std::string& name, const std::uint8_t* wav, std::size_t size, bool async) override {
+    AwaitDisplay();
+    audio_.Start();
+    // A synchronous sound is a wait like a sleep: it ends on the clock, a
+    // sleep that follows counts from its end, and a close request cuts it
+    // short, so the window goes at once even in the middle of the loss's
+    // error sound.
+    audio_.Play(name, wav, size, async, [this](std::int64_t end_ns) { return WaitUntil(end_ns); });
+  }
+
+ private:
+  // A pixel 0x00BBGGRR in the layout of a 32-bit framebuffer.
+  static std::uint32_t Native(const SDL_PixelFormat& f, std::uint32_t c) {
+    return (c & 0xFF) << f.Rshift | ((c >> 8) & 0xFF) << f.Gshift | ((c >> 16) & 0xFF) << f.Bshift | f.Amask;
+  }
+
+  // The window's place, centred on the first screen; its scale is lowered
+  // to the largest whose window fits the screen's usable area (the screen
+  // less the desktop's panels), at least 1, and a window that fits lies
+  // wholly inside that area.
+  SDL_Point FitOnScreen(int w, int h) {
+    SDL_Rect screen, usable;
+    if (SDL_GetDisplayBounds(0, &screen) != 0 || SDL_GetDisplayUsableBounds(0, &usable) != 0 ||
+        SDL_IntersectRect(&screen, &usable, &usable) != SDL_TRUE)
+      return {static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED)};
+    int fit = scale_;
+    while (fit > 1 && (w * fit > usable.w || h * fit > usable.h)) --fit;
+    if (fit != scale_) {
+      std::fprintf(stderr,
+                   "quorlx: --scale %d makes a window of %d x %d, larger than the screen's usable %d x %d;"
+                   " shown at --scale %d\n",
+                   scale_, w * scale_, h * scale_, usable.w, usable.h, fit);
+      scale_ = fit;
+    }
+    // Centred on the screen as always, then moved inside the usable area;
+    // one larger than it keeps its top-left corner, title and buttons, in.
+    auto place = [](int centred, int size, int from, int room) {
+      return std::max(from, std::min(centred, from + room - size));
+    };
+    return {place(screen.x + (screen.w - w * scale_) / 2, w * scale_, usable.x, usable.w),
+            place(screen.y + (screen.h - h * scale_) / 2, h * scale_, usable.y, usable.h)};
+  }
+
+  struct Cursor {
+    CursorImage image;
+    SDL_Cursor* made;
+    bool tried;  // made once: a refusal is not asked again
+  };
+
+  SDL_Cursor* Made(Cursor& c) {
+    if (c.tried) return c.made;
+    c.tried = true;
+    // The cursor grows with the window, pixel by pixel as well.
+    const CursorImage& image = c.image;
+    const int n = scale_, w = image.width * n, h = image.height * n;
+    std::vector<std::uint32_t> argb(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        argb[static_cast<std::size_t>(y) * w + x] = image.argb[static_cast<std::size_t>(y / n) * image.width + x / n];
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    c.made = SDL_CreateColorCursor(s, image.hotX * n + n / 2, image.hotY * n + n / 2);
+    SDL_FreeSurface(s);
+    c.image = CursorImage{};  // its pixels are the display's now
+    return c.made;
+  }
+
+  // Whether the desktop has asked the window to close; the request stays
+  // queued.
+  static bool CloseRequested() {
+    SDL_PumpEvents();
+    if (SDL_HasEvent(SDL_QUIT)) return true;
+    SDL_Event ev[32];
+    const int n = SDL_PeepEvents(ev, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < n; ++i) {
+      if (ev[i].window.event == SDL_WINDOWEVENT_CLOSE) return true;
+    }
+    return false;
+  }
+
+  static TMouseButton Button(Uint8 b) {
+    if (b == SDL_BUTTON_RIGHT) return mbRight;
+    if (b == SDL_BUTTON_MIDDLE) return mbMiddle;
+    return mbLeft;
+  }
+
+  static TShiftState Mods() {
+    SDL_Keymod m = SDL_GetModState();
+    TShiftState s = 0;
+    if (m & KMOD_SHIFT) s |= ssShift;
+    if (m & KMOD_CTRL) s |= ssCtrl;
+    if (m & KMOD_ALT) s |= ssAlt;
+    return s;
+  }
+
+  // The digit keys by their place, so that the row above the letters
+  // gives its digits on every keyboard layout; -1 for any other key.
+  static int Digit(SDL_Scancode sc) {
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return VK_0 + 1 + (sc - SDL_SCANCODE_1);
+    if (sc == SDL_SCANCODE_0) return VK_0;
+    if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return VK_NUMPAD0 + 1 + (sc - SDL_SCANCODE_KP_1);
+    if (sc == SDL_SCANCODE_KP_0) return VK_NUMPAD0;
+    return -1;
+  }
+
+  bool Translate(const SDL_Event& e, InputEvent& out) {
+    out = InputEvent{};
+    // SDL's time of the event, on this backend's tick counter.
+    out.time = Ticks() - (SDL_GetTicks() - e.common.timestamp);
+    switch (e.type) {
+      case SDL_MOUSEMOTION:
+        out.kind = InputEvent::MouseMove;
+        out.x = FloorDiv(e.motion.x, scale_);
+        out.y = FloorDiv(e.motion.y, scale_);
+        out.shift = Mods();
+        pointer_ = {out.x, out.y};
+        return true;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT &&
+            e.button.button != SDL_BUTTON_MIDDLE)
+          return false;
+        out.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::MouseDown : InputEvent::MouseUp;
+        out.x = FloorDiv(e.button.x, scale_);
+        out.y = FloorDiv(e.button.y, scale_);
+        out.button = Button(e.button.button);
+        out.shift = Mods();
+        pointer_ = {out.x, out.y};
+        if (out.kind == InputEvent::MouseDown)
+          press_rest_ = {e.button.x - out.x * scale_, e.button.y - out.y * scale_};
+        return true;
+      case SDL_TEXTINPUT:
+        out.kind = InputEvent::Text;
+        out.text = e.text.text;
+        return true;
+      case SDL_KEYDOWN: {
+        out.kind = InputEvent::Key;
+        out.shift = Mods();
+        out.repeat = e.key.repeat != 0;
+        if (int digit = Digit(e.key.keysym.scancode); digit >= 0) {
+          out.key = digit;
+          return true;
+        }
+        switch (e.key.keysym.sym) {
+          case SDLK_RETURN: case SDLK_KP_ENTER: out.key = VK_RETURN; break;
+          case SDLK_ESCAPE: out.key = VK_ESCAPE; break;
+          case SDLK_BACKSPACE: out.key = VK_BACK; break;
+          case SDLK_LEFT: out.key = VK_LEFT; break;
+          case SDLK_RIGHT: out.key = VK_RIGHT; break;
+          case SDLK_HOME: out.key = VK_HOME; break;
+          case SDLK_END: out.key = VK_END; break;
+          case SDLK_DELETE: out.key = VK_DELETE; break;
+          case SDLK_SPACE: out.key = VK_SPACE; break;
+          case SDLK_v:
+            if (!(out.shift & ssCtrl)) return false;
+            out.key = VK_V;
+            break;
+          default: return false;
+        }
+        return true;
+      }
+      case SDL_QUIT:
+        out.kind = InputEvent::CloseRequest;
+        return true;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: out.kind = InputEvent::CloseRequest; return true;
+          case SDL_WINDOWEVENT_MINIMIZED: out.kind = InputEvent::Minimized; return true;
+          case SDL_WINDOWEVENT_RESTORED: out.kind = InputEvent::Restored; return true;
+          case SDL_WINDOWEVENT_EXPOSED: out.kind = InputEvent::Exposed; return true;
+          case SDL_WINDOWEVENT_LEAVE:
+            // The pointer left the window: the controls hear a move to
+            // a point outside every control.
+            if (SDL_GetMouseState(nullptr, nullptr) != 0) return false;
+            out.kind = InputEvent::MouseMove;
+            out.x = -1;
+            out.y = -1;
+            pointer_ = {-1, -1};
+            return true;
+          default: return false;
+        }
+      default:
+        return false;
+    }
+  }
+
+  // Without its window the game cannot go on: say why and end.
+  [[noreturn]] void FailStart(const char* what) {
+    std::string text = what;
+    if (*SDL_GetError()) text += std::string(": ") + SDL_GetError();
+    DestroyWindow();
+    ReportStartFailure(text);
+    std::exit(1);
+  }
+
+  // Blocks until the display's connection has input or the monotonic
+  // clock reaches deadline_ns. The deadline is kept by a timer of its own:
+  // the kernel lets a poll's timeout run late by a thousandth of its
+  // length (2.4 ms of a 2400 ms sleep), a timer it wakes exactly.
+  void WaitForDisplayUntil(std::int64_t deadline_ns) {
+    std::int64_t ns = deadline_ns - MonotonicNs();
+    if (ns <= 0) return;
+    // Without the connection's descriptor a close is looked for every 10 ms.
+    if (x_fd_ < 0) {
+      if (ns > 10 * 1000000) deadline_ns -= ns - 10 * 1000000;
+      SleepUntilNs(deadline_ns);
+      return;
+    }
+    pollfd fds[2] = {{x_fd_, POLLIN, 0}, {timer_fd_, POLLIN, 0}};
+    if (timer_fd_ >= 0) {
+      const itimerspec at{{0, 0}, NsToTimespec(deadline_ns)};
+      if (timerfd_settime(timer_fd_, TFD_TIMER_ABSTIME, &at, nullptr) == 0) {
+        ppoll(fds, 2, nullptr, nullptr);
+        return;
+      }
+    }
+    const timespec ts = NsToTimespec(ns);
+    ppoll(fds, 1, &ts, nullptr);
+  }
+
+  // Waits until the deadline on the monotonic clock, which then counts as
+  // the end of a wait; returns false at once when the desktop asks the
+  // window to close.
+  bool WaitUntil(std::int64_t deadline_ns) {
+    for (;;) {
+      if (CloseRequested()) return false;
+      if (MonotonicNs() >= deadline_ns) break;
+      WaitForDisplayUntil(deadline_ns);
+    }
+    Woke(deadline_ns);
+    return true;
+  }
+
+  // A wait ran to its end at `at`.
+  void Woke(std::int64_t at) {
+    last_wake_ns_ = at;
+    wake_sdl_ticks_ = SDL_GetTicks();
+  }
+
+  // Where a wait beginning now counts from: for a sleep, an input taken
+  // within a few milliseconds that came after the last wait; else the end
+  // of the wait before when it ended within as many; else now.
+  std::int64_t TimelineBase(std::int64_t now, bool afterInput) const {
+    if (afterInput && last_input_ns_ > last_wake_ns_ && now - last_input_ns_ < kFollowNs) return last_input_ns_;
+    if (last_wake_ns_ != 0 && now - last_wake_ns_ < kFollowNs && now >= last_wake_ns_) return last_wake_ns_;
+    return now;
+  }
+
+  std::uint32_t TicksAt(std::int64_t ns) const { return static_cast<std::uint32_t>((ns - origin_ns_) / 1000000); }
+  std::uint32_t TicksOnTimeline(std::int64_t now) const {
+    const std::int64_t base = TimelineBase(now, false);
+    return TicksAt(base) + static_cast<std::uint32_t>((now - base) / 1000000);
+  }
+
+  // How long after a sleep the next one still continues its timeline.
+  static constexpr std::int64_t kFollowNs = 10 * 1000000;
+  std::int64_t last_wake_ns_ = 0;   // where the last wait that ran to its end ended
+  std::int64_t last_input_ns_ = 0;  // when the last input that came after it was taken
+  std::uint32_t wake_sdl_ticks_ = 0;  // SDL's tick count then, the clock of its events' times
+  // A limited wait that input ended early: its tick deadline and moment.
+  bool pending_ = false;
+  std::uint32_t pending_target_ = 0;
+  std::int64_t pending_deadline_ = 0;
+  const std::int64_t origin_ns_ = MonotonicNs();
+  int x_fd_ = -1;  // the display's connection
+  bool trimmed_ = false;  // the heap was trimmed after the start
+  int timer_fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+
+  int scale_;  // lowered once, when the window is made, if it does not fit the screen
+  TPoint rest_{0, 0};  // the window's place on the screen beyond whole blocks
+  TPoint placed_{INT_MIN, INT_MIN};  // where a drag put the window last
+  TPoint press_rest_{0, 0};  // the last press's place within its block
+  SDL_Window* window_ = nullptr;
+  int win_w_ = 0, win_h_ = 0;  // the frame's size the window has
+  TPoint pointer_{-1, -1};
+  std::deque<Cursor> cursors_;
+  CursorHandle cursor_ = nullptr;  // the cursor chosen last
+  bool cursor_visible_ = true;  // a deque: the handles are their addresses
+  SdlAudio audio_;
+};
+
+}  // namespace
+
+namespace {
+// A stray error of the X server (a request about a window that is already
+// gone, as may happen while the window closes) must not end the game, as
+// the X library's own handler would: report it and go on.
+int ReportXError(Display* display, XErrorEvent* e) {
+  char text[256] = "";
+  XGetErrorText(display, e->error_code, text, sizeof text);
+  std::fprintf(stderr, "quorlx: X error ignored: %s (request %d)\n", text, e->request_code);
+  return 0;
+}
+}  // namespace
+
+namespace {
+// SDL's drivers that show nothing on any screen.
+bool InvisibleVideoDriver(const char* driver) {
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+std::string DisplayNames() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::string names;
+  if (x && *x) names += std::string(" \"") + x + "\"";
+  if (wayland && *wayland) names += std::string(names.empty() ? "" : " or") + " \"" + wayland + "\"";
+  return names.empty() ? ": neither DISPLAY nor WAYLAND_DISPLAY is set" : names;
+}
+}  // namespace
+
+namespace {
+// SDL's video (the display's connection, its extensions, the keyboard's
+// input method) starts on a thread of its own while the program decodes
+// its pictures, opens its fonts and builds its window, which need no
+// display; the backend waits for it before it first touches the display.
+// SDL makes Xlib safe for threads, and nothing else of SDL's video or
+// events is used before the wait. The thread is one of SDL's, which frees
+// what SDL keeps for each of its threads when it ends.
+struct DisplayStart {
+  SDL_Thread* thread = nullptr;
+  bool ok = false;
+};
+DisplayStart g_display;
+
+int StartVideo(void*) { return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0 ? 1 : 0; }
+
+void AwaitDisplay() {
+  if (g_display.thread) {
+    int started = 0;
+    SDL_WaitThread(g_display.thread, &started);
+    g_display.thread = nullptr;
+    g_display.ok = started == 1;
+  }
+  if (!g_display.ok) {
+    std::fprintf(stderr, "quorlx: cannot open the display%s\n", DisplayNames().c_str());
+    std::exit(1);
+  }
+}
+}  // namespace
+
+void ReportStartFailure(const std::string& text) {
+  AwaitDisplay();
+  std::fprintf(stderr, "quorlx: %s\n", text.c_str());
+  if (SDL_WasInit(SDL_INIT_VIDEO) && !InvisibleVideoDriver(SDL_GetCurrentVideoDriver()))
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "QuorlX", text.c_str(), nullptr);
+}
+
+std::unique_ptr<Backend> CreateSdlBackend(int scale) {
+  // Installed before SDL opens the display, so that SDL's own handler
+  // hands errors on to this one.
+  XSetErrorHandler(ReportXError);
+  // The window's framebuffer is the X server's image, not a renderer's.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_APP_NAME, "QuorlX");
+  // The screen may blank and lock as for any other window: the game is
+  // played by mouse and keys, which keep it awake while someone plays.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A close of the window comes once: SDL would follow it with a quit
+  // event of its own, a second close request that cuts the close sound.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "quorlx");
+  // Without a display SDL would fall back to a driver that shows nothing,
+  // and the game would run unseen until killed. Those drivers serve only
+  // when SDL_VIDEODRIVER asks for them; so does Wayland when there is no
+  // place to find a compositor (its library would print its own complaint).
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (!asked || !*asked) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool maybeWayland = (runtime && *runtime) || (wayland && *wayland);
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+      const char* d = SDL_GetVideoDriver(i);
+      if (!d || InvisibleVideoDriver(d) || (!maybeWayland && std::strcmp(d, "wayland") == 0)) continue;
+      drivers += (drivers.empty() ? "" : ",") + std::string(d);
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.empty() ? "none" : drivers.c_str());
+  }
+  // The tick counter starts here, before the video's thread can start it too.
+  SDL_GetTicks64();
+  g_display.thread = SDL_CreateThread(StartVideo, "QuorlXVideo", nullptr);
+  if (!g_display.thread) g_display.ok = StartVideo(nullptr) == 1;
+  return std::make_unique<SdlBackend>(scale < 1 ? 1 : scale);
+}

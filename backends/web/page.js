@@ -1,0 +1,488 @@
+// The page side of the web backend: the canvas and its scale, input, the
+// message box, cursors and sound. The backend (WebBackend.cpp) calls into
+// Module.qx; input waits in qx.events until the game takes it.
+Module.qx = (function () {
+  'use strict';
+  // The kinds of InputEvent (toolkit/Backend.h).
+  const MOVE = 0, DOWN = 1, UP = 2, KEY = 3, TEXT = 4, MINIMIZED = 6, RESTORED = 7, EXPOSED = 8;
+  const SHIFT = 1, ALT = 2, CTRL = 4;
+  const qx = {
+    events: [],
+    wake: null,      // resolves the wait of the game when input arrives
+    modal: false,    // a message box is open: input to the game is dropped
+    minimized: false,
+    swallow: '',     // the key that closed a box: held, it repeats to no one
+    field: null,     // where the game's text field lies (picture pixels), or null
+    width: 0, height: 0, scale: 1, left: 0, top: 0,
+    canvas: null, ctx: null, image: null, pixels32: null,
+    cursors: [], cursor: 0, cursorVisible: true,
+    audio: null, waves: {}, playing: null, quiet: 0, quietAt: 0, asleep: false,
+    clipboard: '',
+  };
+
+  function $(id) { return document.getElementById(id); }
+
+  function push(ev, input) {
+    if (input && (qx.modal || qx.minimized)) return;
+    ev.t = performance.now();
+    qx.events.push(ev);
+    if (qx.wake) { const w = qx.wake; qx.wake = null; w(); }
+  }
+
+  function mods(e) {
+    return (e.shiftKey ? SHIFT : 0) | (e.altKey ? ALT : 0) | (e.ctrlKey ? CTRL : 0);
+  }
+
+  // The page lays the picture out (Module.fit of index.html, which shows
+  // the loading picture the same way): its scale in device pixels per
+  // picture pixel and its place in device pixels.
+  function fit() {
+    if (!qx.canvas || !qx.width) return;
+    const f = Module.fit(qx.width, qx.height);
+    qx.scale = f.scale;
+    qx.left = f.left;
+    qx.top = f.top;
+    placeInput();
+    showCursor();
+  }
+
+  // A point of the page in picture pixels: the device pixel under it, then
+  // the picture pixel shown there. A point that lies on a device pixel's
+  // edge is reported a hair short of it in floating point; the thousandth
+  // of a device pixel keeps it in the pixel it starts.
+  function at(e) {
+    const dpr = window.devicePixelRatio || 1;
+    return {
+      x: Math.floor((e.clientX * dpr - qx.left + 1e-3) / qx.scale),
+      y: Math.floor((e.clientY * dpr - qx.top + 1e-3) / qx.scale),
+    };
+  }
+
+  // --- The text input. The game's name field is drawn on the canvas; a
+  // real text input, invisible, lies over it and holds the focus while the
+  // field takes text, so that a touch screen's keyboard and an input
+  // method have somewhere to type. What they type goes to the game as
+  // typed text, by the field's own key rules; keys typed on a keyboard go
+  // the way of every key (the document's listener below).
+  function placeInput() {
+    const input = $('text-input');
+    if (!input) return;
+    const f = qx.field;
+    input.hidden = !f;
+    if (!f) return;
+    const dpr = window.devicePixelRatio || 1;
+    input.style.left = ((qx.left + f.x * qx.scale) / dpr) + 'px';
+    input.style.top = ((qx.top + f.y * qx.scale) / dpr) + 'px';
+    input.style.width = (f.w * qx.scale / dpr) + 'px';
+    input.style.height = (f.h * qx.scale / dpr) + 'px';
+  }
+  function focusInput(again) {
+    const input = $('text-input');
+    if (!input || !qx.field || qx.modal || qx.minimized) return;
+    // A field that holds the focus already shows no keyboard for a tap:
+    // focused anew it does.
+    if (again && document.activeElement === input) input.blur();
+    if (document.activeElement !== input) input.focus({ preventScroll: true });
+  }
+  function onField(p) {
+    const f = qx.field;
+    return f && p.x >= f.x && p.x < f.x + f.w && p.y >= f.y && p.y < f.y + f.h;
+  }
+  qx.textField = function (x, y, w, h) {
+    qx.field = w > 0 && h > 0 ? { x: x, y: y, w: w, h: h } : null;
+    placeInput();
+    const input = $('text-input');
+    if (qx.field) focusInput(false);
+    else if (input && document.activeElement === input) input.blur();
+  };
+  function listenInput() {
+    const input = $('text-input');
+    if (!input) return;
+    // Deleting and Enter from an on-screen keyboard come as edits of the
+    // input, not as keys.
+    input.addEventListener('beforeinput', (e) => {
+      const key = { deleteContentBackward: 8, deleteContentForward: 46, insertLineBreak: 13,
+                    insertParagraph: 13 }[e.inputType];
+      if (key === undefined) return;
+      e.preventDefault();
+      push({ kind: KEY, key: key, shift: 0, repeat: false }, true);
+    });
+    // Inserted text, once an input method has finished composing it.
+    const take = () => {
+      const text = input.value;
+      input.value = '';
+      if (text) push({ kind: TEXT, text: text, shift: 0 }, true);
+    };
+    input.addEventListener('input', (e) => { if (!e.isComposing) take(); });
+    input.addEventListener('compositionend', take);
+    // The focus stays while the field takes text (a box takes it meanwhile).
+    input.addEventListener('blur', () => setTimeout(() => focusInput(false), 0));
+  }
+
+  function button(b) { return b === 2 ? 1 : b === 1 ? 2 : 0; }  // mbLeft, mbRight, mbMiddle
+
+  function listen() {
+    const c = qx.canvas;
+    let held = 0;
+    c.addEventListener('pointerdown', (e) => {
+      startAudio();
+      e.preventDefault();
+      if (e.button > 2) return;
+      c.setPointerCapture(e.pointerId);
+      const p = at(e);
+      // In the player's gesture, so that a touch screen shows its keyboard.
+      if (qx.field) focusInput(onField(p));
+      // A finger has no place before it touches: it moves there first.
+      if (e.pointerType !== 'mouse') push({ kind: MOVE, x: p.x, y: p.y, shift: mods(e) }, true);
+      held |= 1 << e.button;
+      push({ kind: DOWN, x: p.x, y: p.y, button: button(e.button), shift: mods(e) }, true);
+    });
+    c.addEventListener('pointerup', (e) => {
+      e.preventDefault();
+      if (!(held & (1 << e.button))) return;
+      held &= ~(1 << e.button);
+      const p = at(e);
+      push({ kind: UP, x: p.x, y: p.y, button: button(e.button), shift: mods(e) }, true);
+      // A finger that lifts leaves no pointer over the picture.
+      if (e.pointerType !== 'mouse') push({ kind: MOVE, x: -1, y: -1, shift: 0 }, true);
+    });
+    c.addEventListener('pointercancel', (e) => {
+      if (!(held & 1)) return;
+      held = 0;
+      const p = at(e);
+      push({ kind: UP, x: p.x, y: p.y, button: 0, shift: 0 }, true);
+    });
+    c.addEventListener('pointermove', (e) => {
+      const p = at(e);
+      push({ kind: MOVE, x: p.x, y: p.y, shift: mods(e) }, true);
+    });
+    c.addEventListener('pointerleave', (e) => {
+      if (held || e.pointerType !== 'mouse') return;
+      push({ kind: MOVE, x: -1, y: -1, shift: 0 }, true);
+    });
+    c.addEventListener('contextmenu', (e) => e.preventDefault());
+
+    const keys = {
+      Enter: 13, NumpadEnter: 13, Escape: 27, Backspace: 8, ArrowLeft: 37, ArrowRight: 39,
+      Home: 36, End: 35, Delete: 46, Space: 32,
+    };
+    document.addEventListener('keydown', (e) => {
+      if (qx.modal || qx.minimized) return;
+      // Keys that an input method is composing with are its own; the text
+      // comes when it is done (the text input's listeners).
+      if (e.isComposing || e.keyCode === 229) return;
+      if (e.code === qx.swallow && e.repeat) { e.preventDefault(); return; }
+      qx.swallow = '';
+      startAudio();
+      // An on-screen keyboard's keys may name no place on a keyboard.
+      let key = keys[e.code] || (e.code ? undefined : keys[e.key]);
+      // The digits by their place, whatever the keyboard's layout.
+      let m = /^Digit([0-9])$/.exec(e.code);
+      if (m) key = 48 + Number(m[1]);
+      m = /^Numpad([0-9])$/.exec(e.code);
+      if (m) key = 0x60 + Number(m[1]);
+      const shift = mods(e);
+      if (e.code === 'KeyV' && (e.ctrlKey || e.metaKey)) {
+        // The paste itself comes as the page's paste event, with its text.
+        return;
+      }
+      if (key !== undefined) {
+        e.preventDefault();
+        push({ kind: KEY, key: key, shift: shift, repeat: e.repeat }, true);
+      }
+      if (e.key.length >= 1 && [...e.key].length === 1 && !e.ctrlKey && !e.altKey && !e.metaKey) {
+        e.preventDefault();
+        push({ kind: TEXT, text: e.key, shift: shift }, true);
+      }
+    });
+    document.addEventListener('paste', (e) => {
+      if (qx.modal || qx.minimized) return;
+      e.preventDefault();
+      qx.clipboard = (e.clipboardData && e.clipboardData.getData('text/plain')) || '';
+      push({ kind: KEY, key: 86, shift: CTRL, repeat: false }, true);
+    });
+    window.addEventListener('resize', fit);
+    listenInput();
+    // The picture is drawn at the next frame of the page anyway; a page
+    // that comes back into view keeps what the canvas holds.
+  }
+
+  qx.createWindow = function (w, h) {
+    qx.width = w;
+    qx.height = h;
+    const c = qx.canvas = $('game');
+    c.width = w;
+    c.height = h;
+    qx.ctx = c.getContext('2d', { alpha: false });
+    qx.image = qx.ctx.createImageData(w, h);
+    qx.pixels32 = new Uint32Array(qx.image.data.buffer);
+    listen();
+    fit();
+  };
+
+  qx.show = function () {
+    if (qx.canvas) qx.canvas.style.visibility = 'visible';
+    Module.started();
+  };
+
+  // Pixels 0x00BBGGRR are the bytes R, G, B, 0: the canvas's order, with
+  // the alpha to be set.
+  qx.present = function (ptr, w, h, x0, y0, x1, y1) {
+    if (!qx.image || w !== qx.width || h !== qx.height) return;
+    const src = HEAPU32, dst = qx.pixels32, base = ptr >> 2;
+    for (let y = y0; y < y1; ++y) {
+      const row = y * w;
+      for (let x = x0; x < x1; ++x) dst[row + x] = src[base + row + x] | 0xFF000000;
+    }
+    qx.ctx.putImageData(qx.image, 0, 0, x0, y0, x1 - x0, y1 - y0);
+  };
+
+  qx.setCaption = function (text) { document.title = text; };
+
+  // An image of ARGB pixels (0xAARRGGBB) as a PNG address, n times as large.
+  function png(ptr, w, h, n) {
+    const c = document.createElement('canvas');
+    c.width = w * n;
+    c.height = h * n;
+    const ctx = c.getContext('2d');
+    const img = ctx.createImageData(w * n, h * n);
+    const d = img.data;
+    for (let y = 0; y < h * n; ++y)
+      for (let x = 0; x < w * n; ++x) {
+        const v = HEAPU32[(ptr >> 2) + ((y / n) | 0) * w + ((x / n) | 0)];
+        const i = (y * w * n + x) * 4;
+        d[i] = (v >>> 16) & 255; d[i + 1] = (v >>> 8) & 255; d[i + 2] = v & 255; d[i + 3] = v >>> 24;
+      }
+    ctx.putImageData(img, 0, 0);
+    return c.toDataURL('image/png');
+  }
+
+  qx.setIcon = function (ptr, w, h) {
+    let link = document.querySelector('link[rel="icon"]');
+    if (!link) {
+      link = document.createElement('link');
+      link.rel = 'icon';
+      document.head.appendChild(link);
+    }
+    link.href = png(ptr, w, h, 1);
+  };
+
+  // Cursors grow with the picture: made for each whole CSS scale once.
+  qx.createCursor = function (ptr, w, h, hotX, hotY) {
+    const argb = HEAPU32.slice(ptr >> 2, (ptr >> 2) + w * h);
+    qx.cursors.push({ argb: argb, w: w, h: h, hotX: hotX, hotY: hotY, css: {} });
+    return qx.cursors.length;
+  };
+
+  function showCursor() {
+    if (!qx.canvas) return;
+    if (!qx.cursorVisible) { qx.canvas.style.cursor = 'none'; return; }
+    const cur = qx.cursors[qx.cursor - 1];
+    if (!cur) { qx.canvas.style.cursor = 'default'; return; }
+    const n = Math.max(1, Math.min(4, Math.round(qx.scale / (window.devicePixelRatio || 1))));
+    if (!cur.css[n]) {
+      const p = _malloc(cur.argb.length * 4);
+      HEAPU32.set(cur.argb, p >> 2);
+      cur.css[n] = 'url(' + png(p, cur.w, cur.h, n) + ') ' + (cur.hotX * n + (n >> 1)) + ' ' +
+                   (cur.hotY * n + (n >> 1)) + ', default';
+      _free(p);
+    }
+    qx.canvas.style.cursor = cur.css[n];
+  }
+
+  qx.setCursor = function (handle, visible) {
+    qx.cursor = handle;
+    qx.cursorVisible = visible;
+    showCursor();
+  };
+
+  // A text as a C string in UTF-8, malloc'ed: the game frees it.
+  qx.newString = function (text) {
+    const n = lengthBytesUTF8(text) + 1;
+    const p = _malloc(n);
+    stringToUTF8(text, p, n);
+    return p;
+  };
+
+  // The next event, or null.
+  qx.take = function () { return qx.events.length ? qx.events.shift() : null; };
+
+  // Resolves when input arrives or the page's clock reaches the deadline
+  // (Infinity: no limit); with wakeOnInput false only the clock ends it.
+  qx.wait = function (deadline, wakeOnInput) {
+    return new Promise((resolve) => {
+      let timer = 0;
+      const done = () => { if (timer) clearTimeout(timer); qx.wake = null; resolve(); };
+      if (wakeOnInput) {
+        if (qx.events.length) { resolve(); return; }
+        qx.wake = done;
+      }
+      if (deadline !== Infinity) timer = setTimeout(done, Math.max(0, deadline - performance.now()));
+    });
+  };
+
+  // The key that closes a box or the minimise bar is theirs: the game
+  // never hears it, nor its repeats while it is held.
+  function keep(e) {
+    e.preventDefault();
+    if (e.type !== 'keydown') return;
+    e.stopImmediatePropagation();
+    qx.swallow = e.code;
+  }
+
+  // A box over the page that the game waits on until it is closed.
+  qx.message = function (title, text) {
+    qx.modal = true;
+    const box = $('message');
+    $('message-title').textContent = title;
+    $('message-text').textContent = text;
+    box.hidden = false;
+    const ok = $('message-ok');
+    ok.focus();
+    return new Promise((resolve) => {
+      const close = (e) => {
+        if (e.type === 'keydown' && !['Enter', 'NumpadEnter', 'Escape', 'Space'].includes(e.code)) return;
+        keep(e);
+        ok.removeEventListener('click', close);
+        document.removeEventListener('keydown', close, true);
+        box.hidden = true;
+        qx.modal = false;
+        focusInput(false);
+        resolve();
+      };
+      ok.addEventListener('click', close);
+      document.addEventListener('keydown', close, true);
+    });
+  };
+
+  // The page has no window to minimise: the picture makes way for a bar
+  // that brings it back.
+  qx.minimize = function () {
+    if (qx.minimized) return;
+    push({ kind: MINIMIZED }, false);
+    qx.minimized = true;
+    qx.canvas.hidden = true;
+    const input = $('text-input');
+    if (input && document.activeElement === input) input.blur();
+    const bar = $('minimized');
+    bar.hidden = false;
+    bar.focus();
+    // A click, a tap, or Enter or Space while the bar has the focus.
+    const back = (e) => {
+      if (e.type === 'keydown' && !['Enter', 'NumpadEnter', 'Space'].includes(e.code)) return;
+      keep(e);
+      startAudio();
+      bar.removeEventListener('click', back);
+      bar.removeEventListener('keydown', back);
+      bar.hidden = true;
+      qx.canvas.hidden = false;
+      qx.minimized = false;
+      focusInput(false);
+      push({ kind: RESTORED }, false);
+      push({ kind: EXPOSED }, false);
+    };
+    bar.addEventListener('click', back);
+    bar.addEventListener('keydown', back);
+  };
+
+  // The game has ended (its close button): the page says so and offers a new start.
+  qx.ended = function () {
+    if (qx.canvas) qx.canvas.hidden = true;
+    $('minimized').hidden = true;
+    $('ended').hidden = false;
+    $('restart').addEventListener('click', () => location.reload());
+  };
+
+  // --- Sound. The page may start sound only after a gesture of the
+  // player: the first press or key resumes the audio. The smallest buffer
+  // the device allows keeps a tone within a few milliseconds of its field.
+  // A running context computes silence without end: it is suspended a
+  // while after the last sound, so the page at rest costs nothing.
+  const SILENCE_MS = 2000;
+  function context() {
+    if (!qx.audio) {
+      const Ctx = window.AudioContext || window.webkitAudioContext;
+      if (!Ctx) return null;
+      try {
+        qx.audio = new Ctx({ latencyHint: 0 });
+      } catch (e) {
+        qx.audio = new Ctx({ latencyHint: 'interactive' });
+      }
+    }
+    return qx.audio;
+  }
+  // A suspend just asked for still reads 'running' for a moment: the page's
+  // own flag knows it is on its way.
+  function wake(ctx) {
+    if (ctx.state === 'suspended' || qx.asleep) {
+      qx.asleep = false;
+      ctx.resume();
+    }
+  }
+  function startAudio() {
+    const ctx = context();
+    if (ctx) wake(ctx);
+    quietLater(0);
+  }
+  // Suspends the audio SILENCE_MS after the end of the last sound (or gesture).
+  function quietLater(ms) {
+    const at = performance.now() + ms + SILENCE_MS;
+    if (qx.quiet && at <= qx.quietAt) return;
+    clearTimeout(qx.quiet);
+    qx.quietAt = at;
+    qx.quiet = setTimeout(() => {
+      qx.quiet = 0;
+      if (qx.audio && qx.audio.state === 'running') {
+        qx.asleep = true;
+        qx.audio.suspend();
+      }
+    }, at - performance.now());
+  }
+
+  // A wave of 8-bit unsigned or 16-bit signed PCM samples, decoded once.
+  qx.playWave = function (name, ptr, frames, rate, bits, channels) {
+    const ctx = context();
+    if (!ctx) return;
+    let buffer = qx.waves[name];
+    if (!buffer) {
+      buffer = ctx.createBuffer(channels, Math.max(1, frames), rate);
+      for (let ch = 0; ch < channels; ++ch) {
+        const out = buffer.getChannelData(ch);
+        for (let i = 0; i < frames; ++i) {
+          const k = i * channels + ch;
+          out[i] = bits === 8 ? (HEAPU8[ptr + k] - 128) / 128
+                              : ((HEAPU8[ptr + 2 * k] | HEAPU8[ptr + 2 * k + 1] << 8) << 16 >> 16) / 32768;
+        }
+      }
+      qx.waves[name] = buffer;
+    }
+    if (qx.playing) {
+      try { qx.playing.stop(); } catch (e) { /* it had ended */ }
+    }
+    wake(ctx);
+    const src = ctx.createBufferSource();
+    src.buffer = buffer;
+    src.connect(ctx.destination);
+    src.start();
+    qx.playing = src;
+    quietLater(buffer.duration * 1000);
+  };
+
+  return qx;
+})();
+
+// Play without a connection: the service worker sw.js keeps this build's
+// files. It is registered once the game shows, so that its copy follows
+// the page's first download instead of racing it. A browser without
+// service workers (plain HTTP from another host than localhost) plays as
+// it is, and so does a page whose worker fails.
+(function () {
+  const show = Module.qx.show;
+  let registered = false;
+  Module.qx.show = function () {
+    show();
+    if (registered || !('serviceWorker' in navigator)) return;
+    registered = true;
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  };
+})();

@@ -1,0 +1,95 @@
+// What the keeper lets a player change in the shared file: only what a
+// save of the game makes, judged against the file as it is under the lock.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ini/Changes.h"
+#include "keeper/SharedFile.h"
+
+namespace ini {
+struct Document;
+}
+
+// The keys of the shared file and the rules of its best list, as the game
+// describes them (settings/FileKeys.h): the game's own saves are written
+// from the same description.
+struct SharedFileKeys {
+  std::string list;                  // the best list's section
+  std::vector<std::string> rows;     // its rows, rank 1 first
+  std::string holder;                // who last took rank 1
+  std::string freeRow;               // the text of a free rank
+  std::vector<std::string> options;  // the keys of a player's own section
+  int optionMax = 0;                 // their values: decimal, 0 to this
+  // The score of a row text that a save of a new entry makes, 0 when the
+  // text is none.
+  std::function<int(const std::string& text)> entryScore;
+  // The list's placing rule: `entry`, scored `score`, placed into `rows`;
+  // its rank, 0 when it is not placed (nothing moved).
+  std::function<int(std::vector<std::string>& rows, int score, const std::string& entry)> place;
+  // Whether a list may be cleared (it is full).
+  std::function<bool(const std::vector<std::string>& rows)> mayClear;
+  // The most changes one save of the game sends.
+  std::size_t maxChanges = 0;
+};
+
+// A player's section holds at most this through the keeper: the five
+// options take under a hundred bytes.
+inline constexpr std::size_t kMaxOwnSectionBytes = 512;
+
+// Why an update was refused, as the keeper says it in one line.
+struct Refusal {
+  std::string why;
+  bool aboutLogin = false;  // the same for every options save of this player
+};
+
+// Judges the updates of one player, `login`.
+//
+// In her own section (named exactly her login) she may write the option
+// keys with values the game writes, and her section stays small. The
+// login must be its own section's safe form, must not read as the list's
+// section, and must not match another player's section in the file;
+// otherwise her option saves are refused and her list entries still save.
+// In the list: one new entry placed into the list as the file holds it by
+// the placing rule, the holder set to her login only when the entry takes
+// rank 1; or the clear of a list that may be cleared, by its holder or by
+// the player whose entry takes rank 1 in that same update (written to
+// rank 1 before the free rows); the holder deleted only in a clear. She
+// may expect the rows to hold any text. Anything else is refused.
+class Referee : public SharedFileCheck {
+ public:
+  Referee(const SharedFileKeys& keys, std::string login);
+
+  bool Before(const ini::Document& doc, const TIniChanges& changes) override;
+  bool After(const ini::Document& doc) override;
+
+  // Why the last update was refused; nothing when it was not.
+  const std::optional<Refusal>& Why() const { return why_; }
+
+  // The part of the file that is hers to read: the list's section and her
+  // own, in the file's order and bytes.
+  std::string Readable(const std::string& content) const;
+
+ private:
+  struct List {
+    std::vector<std::string> rows;
+    std::optional<std::string> holder;
+    bool operator==(const List&) const = default;
+  };
+  List ListOf(const ini::Document& doc) const;
+  std::optional<std::string> LoginProblem(const ini::Document& doc) const;
+  bool Refuse(std::string why, bool aboutLogin = false);
+  bool ListAllows(const List& after);
+
+  const SharedFileKeys& keys_;
+  const std::string login_;
+  const TIniChanges* changes_ = nullptr;
+  List before_;
+  bool own_ = false;  // the update changes her own section
+  std::size_t ownBytes_ = 0;
+  std::optional<Refusal> why_;
+};

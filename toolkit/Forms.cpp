@@ -1,0 +1,712 @@
+#include "toolkit/Forms.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "toolkit/Codecs.h"
+#include "toolkit/Resources.h"
+#include "base/SysUtils.h"
+
+TApplication* Application = nullptr;
+TScreen* Screen = nullptr;
+
+namespace {
+// A double click: a second left press within this time and this
+// distance of the first.
+constexpr std::uint32_t kDoubleClickMs = 500;
+constexpr int kDoubleClickDistance = 2;
+
+bool IsMouse(InputEvent::Kind k) {
+  return k == InputEvent::MouseMove || k == InputEvent::MouseDown || k == InputEvent::MouseUp;
+}
+
+TShiftState ButtonBit(TMouseButton b) {
+  switch (b) {
+    case mbLeft: return ssLeft;
+    case mbRight: return ssRight;
+    case mbMiddle: return ssMiddle;
+  }
+  return 0;
+}
+
+// Paints a control and, for a windowed one, its children: graphic ones
+// first, windowed ones above them, each kind in creation order.
+void PaintTree(TControl* c, std::uint32_t* px, int stride, int w, int h, TPoint origin,
+               const TRect& clip) {
+  TRect r = IntersectRect(clip, Bounds(origin.X, origin.Y, c->Width(), c->Height()));
+  if (r.IsEmpty()) return;
+  TSurface s;
+  s.pixels = px;
+  s.stride = stride;
+  s.width = w;
+  s.height = h;
+  s.origin = origin;
+  s.clip = r;
+  OffsetRect(s.clip, -origin.X, -origin.Y);
+  // What is hidden is not painted at all. A windowed child paints every
+  // pixel of its rectangle; the last one that covers the whole clip hides
+  // the control and everything below it (an open panel hides the board).
+  // Else the last graphic child that paints every pixel of the clip (the
+  // window's background picture) hides the control's own colour and the
+  // graphic children below it.
+  std::size_t fromWindowed = 0, fromGraphic = 0;
+  bool hiddenByWindowed = false, hiddenByGraphic = false;
+  if (c->IsWindowed()) {
+    const auto& kids = static_cast<TWinControl*>(c)->Controls();
+    for (std::size_t i = kids.size(); i-- > 0;) {
+      TControl* k = kids[i];
+      if (!k->Visible()) continue;
+      const TRect kb = Bounds(origin.X + k->Left(), origin.Y + k->Top(), k->Width(), k->Height());
+      if (k->IsWindowed() && !hiddenByWindowed && IntersectRect(kb, r) == r) {
+        hiddenByWindowed = true;
+        fromWindowed = i;
+      }
+      if (!k->IsWindowed() && !hiddenByGraphic) {
+        TRect local = r;
+        OffsetRect(local, -kb.Left, -kb.Top);
+        if (k->PaintsWhole(local)) {
+          hiddenByGraphic = true;
+          fromGraphic = i;
+        }
+      }
+    }
+  }
+  if (!hiddenByWindowed && !hiddenByGraphic) {
+    if (c->IsWindowed() && !(c->ControlStyle() & csOpaque)) {
+      TColor col = c->Color();
+      for (int y = r.Top; y < r.Bottom; ++y) std::fill(px + y * stride + r.Left, px + y * stride + r.Right, col);
+    }
+    c->PaintSurface(s);
+  }
+  if (!c->IsWindowed()) return;
+  const auto& kids = static_cast<TWinControl*>(c)->Controls();
+  if (!hiddenByWindowed) {
+    for (std::size_t i = fromGraphic; i < kids.size(); ++i) {
+      TControl* child = kids[i];
+      if (child->IsWindowed() || !child->Visible()) continue;
+      PaintTree(child, px, stride, w, h, {origin.X + child->Left(), origin.Y + child->Top()}, r);
+    }
+  }
+  for (std::size_t i = fromWindowed; i < kids.size(); ++i) {
+    TControl* child = kids[i];
+    if (!child->IsWindowed() || !child->Visible()) continue;
+    PaintTree(child, px, stride, w, h, {origin.X + child->Left(), origin.Y + child->Top()}, r);
+  }
+}
+
+// Freed only by ShutdownPlatform: a backend must never be torn down by the
+// exit handlers, for instance after the display went away and the X
+// library ends the process, when tearing down would block forever.
+Backend* g_backend = nullptr;
+}  // namespace
+
+// ---------------------------------------------------------------- backend
+
+Backend& CurrentBackend() {
+  if (!g_backend) {
+    std::fprintf(stderr, "quorlx: no backend\n");
+    std::abort();
+  }
+  return *g_backend;
+}
+
+void SetBackend(std::unique_ptr<Backend> backend) {
+  delete g_backend;
+  g_backend = backend.release();
+}
+bool HasBackend() { return g_backend != nullptr; }
+
+void InitPlatform(std::unique_ptr<Backend> backend) {
+  ShutdownPlatform();
+  SetBackend(std::move(backend));
+  Screen = new TScreen();
+  Application = new TApplication();
+}
+
+void ShutdownPlatform() {
+  delete Application;
+  Application = nullptr;
+  delete Screen;
+  Screen = nullptr;
+  delete g_backend;
+  g_backend = nullptr;
+}
+
+// ---------------------------------------------------------------- TCustomForm
+
+TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
+  SetParentFont(false);
+  SetParentColor(false);
+  SetColor(clSilver);
+  SetControlStyle(csCaptureMouse | csClickEvents | csDoubleClicks);
+}
+
+TCustomForm::~TCustomForm() = default;
+
+void TCustomForm::SetActiveControl(TWinControl* control) {
+  if (active_ == control) return;
+  if (active_) active_->Invalidate();
+  active_ = control;
+  if (active_) active_->Invalidate();
+}
+
+void TCustomForm::DoCreate() {
+  if (OnCreate) OnCreate(this);
+}
+
+void TCustomForm::DoDestroy() {
+  if (OnDestroy) OnDestroy(this);
+  OnDestroy = nullptr;
+}
+
+void TCustomForm::Close() {
+  TCloseAction action = caHide;
+  if (OnClose) OnClose(this, action);
+  if (action == caNone) return;
+  if (Application && Application->MainForm() == this) {
+    // The window goes at once; a handler still running unwinds without
+    // waits (Sleep, busy waits and sounds return at once from now on).
+    Application->Terminate();
+    CurrentBackend().DestroyWindow();
+  } else if (action == caMinimize) {
+    CurrentBackend().Minimize();
+  } else {
+    Hide();
+  }
+}
+
+void TCustomForm::PaintControl(TCanvas&) {}
+
+void TCustomForm::TextChanged() {
+  if (Application && Application->MainForm() == this && HasBackend())
+    CurrentBackend().SetCaption(Caption());
+}
+
+void TCustomForm::PaintWindow(std::vector<std::uint32_t>& frame) {
+  int w = Width(), h = Height();
+  // Every pixel is painted: the form fills itself with its colour first.
+  frame.resize(static_cast<std::size_t>(w > 0 ? w : 0) * static_cast<std::size_t>(h > 0 ? h : 0));
+  if (w <= 0 || h <= 0) return;
+  PaintTree(this, frame.data(), w, w, h, {0, 0}, Rect(0, 0, w, h));
+}
+
+void TCustomForm::PaintWindow(std::vector<std::uint32_t>& frame, const TRect& clip) {
+  int w = Width(), h = Height();
+  if (w <= 0 || h <= 0 || frame.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
+    PaintWindow(frame);
+    return;
+  }
+  TRect r = IntersectRect(clip, Rect(0, 0, w, h));
+  if (r.IsEmpty()) return;
+  PaintTree(this, frame.data(), w, w, h, {0, 0}, r);
+}
+
+void TCustomForm::SystemMove() {
+  Backend& b = CurrentBackend();
+  // The grab point: where the press was, in the window. It stays under
+  // the pointer: the window's place follows from the pointer's place on
+  // the screen, never from a motion's window coordinates, which count from
+  // wherever the window stood when the desktop sent them.
+  const TPoint grab = Application->LastMousePos();
+  auto follow = [&] { b.PlaceWindowUnderPointer(grab); };
+  const std::uint32_t poll = b.DragPollMs();
+  Application->ReleaseCapture();
+  Application->clicked_ = nullptr;
+  // The window follows the pointer until the left button comes up; every
+  // other message but the mouse's is still handled, painting included.
+  for (;;) {
+    InputEvent ev;
+    if (!Application->NextEvent(ev)) {
+      Application->PaintNow();
+      b.WaitEvent(poll ? poll : UINT32_MAX);
+      if (poll) follow();
+      continue;
+    }
+    if (ev.kind == InputEvent::MouseMove) {
+      follow();
+      continue;
+    }
+    if (ev.kind == InputEvent::MouseUp) {
+      Application->buttons_ &= ~ButtonBit(ev.button);
+      if (ev.button == mbLeft) {
+        follow();
+        break;
+      }
+      continue;
+    }
+    if (ev.kind == InputEvent::MouseDown) continue;
+    try {
+      Application->Dispatch(ev);
+    } catch (const std::exception& e) {
+      Application->ShowException(e);
+    }
+    if (Application->Terminated()) break;
+  }
+  Application->buttons_ &= ~ssLeft;
+}
+
+// ---------------------------------------------------------------- TApplication
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication() {
+  // Forms hear their destroy event before anything of them is freed.
+  for (int i = ComponentCount() - 1; i >= 0; --i) {
+    if (auto* f = dynamic_cast<TCustomForm*>(Components(i))) f->DoDestroy();
+  }
+  while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
+  if (HasBackend()) CurrentBackend().DestroyWindow();
+}
+
+void TApplication::Initialize() {}
+
+void TApplication::FormCreated(TCustomForm* form) {
+  bool first = main_form_ == nullptr;
+  if (first) {
+    main_form_ = form;
+    // The layout is read: the pages of the embedded files it took go back
+    // before the creation handler decodes the pictures, which lowers the
+    // start's peak of memory.
+    ReleaseEmbeddedData();
+  }
+  form->DoCreate();
+  if (first) {
+    Backend& b = CurrentBackend();
+    std::vector<CursorImage> icon;
+    bool decoded = false;
+    if (auto res = FindResource(RT_ICON, "MAINICON")) decoded = DecodeIco(res->data, res->size, icon);
+    // The window's pictures and icon are decoded and its fonts open.
+    ReleaseEmbeddedData();
+    // The first frame is composed before the window is made, as it needs
+    // no display, and handed over once the window is on the screen: a
+    // window that is not shown keeps nothing of what it is given.
+    hold_present_ = true;
+    PaintNow();
+    hold_present_ = false;
+    b.CreateWindow(form->Caption(), form->Width(), form->Height());
+    if (decoded) b.SetIcon(icon);
+    b.ShowWindow();
+    b.Present(frame_.data(), form->Width(), form->Height());
+    UpdateCursor();
+  }
+}
+
+void TApplication::Run() {
+  while (!terminated_) {
+    ProcessMessages();
+    if (terminated_) break;
+    CurrentBackend().WaitEvent(UINT32_MAX);
+  }
+}
+
+void TApplication::QueueWaitingInput() {
+  InputEvent ev;
+  while (CurrentBackend().PollEvent(ev)) queue_.push_back(ev);
+}
+
+bool TApplication::NextEvent(InputEvent& ev) {
+  if (!queue_.empty()) {
+    ev = queue_.front();
+    queue_.pop_front();
+    return true;
+  }
+  return CurrentBackend().PollEvent(ev);
+}
+
+void TApplication::ProcessMessages() {
+  InputEvent ev;
+  while (NextEvent(ev)) {
+    try {
+      Dispatch(ev);
+    } catch (const std::exception& e) {
+      ShowException(e);
+    }
+    if (terminated_) break;
+  }
+  if (dirty_) PaintNow();
+}
+
+void TApplication::InvalidateWindow() {
+  dirty_ = true;
+  whole_ = true;
+}
+
+void TApplication::InvalidateRect(const TRect& r) {
+  if (r.IsEmpty() || whole_) return;  // whole_: all of it is due already
+  damage_ = dirty_ ? Rect(std::min(damage_.Left, r.Left), std::min(damage_.Top, r.Top),
+                         std::max(damage_.Right, r.Right), std::max(damage_.Bottom, r.Bottom))
+                   : r;
+  dirty_ = true;
+}
+
+void TApplication::PaintNow() {
+  if (!main_form_ || paint_depth_ > 0) return;
+  ++paint_depth_;
+  const int w = main_form_->Width(), h = main_form_->Height();
+  const bool whole = whole_ || frame_.size() != static_cast<std::size_t>(w > 0 ? w : 0) * (h > 0 ? h : 0);
+  const TRect r = whole ? Rect(0, 0, w, h) : IntersectRect(damage_, Rect(0, 0, w, h));
+  const bool reshow = reshow_ && !whole;
+  dirty_ = false;
+  whole_ = false;
+  reshow_ = false;
+  damage_ = Rect(0, 0, 0, 0);
+  // Only what changed is composed and shown: a field lit costs its own
+  // rectangle, not the window's.
+  if (whole) main_form_->PaintWindow(frame_);
+  else if (!r.IsEmpty()) main_form_->PaintWindow(frame_, r);
+  if (hold_present_) {
+    // shown by the caller
+  } else if (reshow) {
+    CurrentBackend().PresentRect(frame_.data(), w, h, Rect(0, 0, w, h));
+  } else if (whole || !r.IsEmpty()) {
+    CurrentBackend().PresentRect(frame_.data(), w, h, r);
+  }
+  // Focus, visibility and place of a text field all repaint it: the
+  // backend hears of a change with the frame that shows it.
+  TRect field{0, 0, 0, 0};
+  if (TWinControl* t = TextTarget()) {
+    const TPoint o = t->WindowOrigin();
+    field = Rect(o.X, o.Y, o.X + t->Width(), o.Y + t->Height());
+  }
+  if (!hold_present_ && field != text_field_) {
+    text_field_ = field;
+    CurrentBackend().SetTextField(field);
+  }
+  --paint_depth_;
+}
+
+void TApplication::CloseIfAsked() {
+  if (terminated_ || !main_form_) return;
+  bool asked = false;
+  for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+    if (it->kind == InputEvent::CloseRequest) {
+      queue_.erase(it);
+      asked = true;
+      break;
+    }
+  }
+  if (!asked) asked = CurrentBackend().TakeCloseRequest();
+  if (asked) main_form_->Close();
+}
+
+void TApplication::KeepInputOfWait() {
+  if (terminated_ || !main_form_) return;
+  QueueWaitingInput();
+  for (InputEvent& e : queue_) {
+    if (!IsMouse(e.kind) || e.control) continue;
+    TControl* c = ControlAt({e.x, e.y});
+    while (c && !c->IsWindowed()) c = c->Parent();
+    e.control = c;
+  }
+}
+
+TControl* TApplication::HeldTarget(TControl* windowed, TPoint p) {
+  // Which of its own graphic controls lies there is looked at now, as a
+  // window finds it when it handles the input (a field lit during the wait
+  // has gone out by then, and the board beneath takes the move).
+  const auto* w = static_cast<TWinControl*>(windowed);
+  const TPoint o = w->WindowOrigin();
+  const TPoint local{p.X - o.X, p.Y - o.Y};
+  const auto& kids = w->Controls();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+    TControl* c = *it;
+    if (!c->IsWindowed() && c->Visible() && c->Enabled() && PtInRect(c->BoundsRect(), local)) return c;
+  }
+  return windowed;
+}
+
+void TApplication::DropKeys(std::initializer_list<int> keep) {
+  QueueWaitingInput();
+  for (auto it = queue_.begin(); it != queue_.end();) {
+    const bool kept =
+        it->kind == InputEvent::Key && std::find(keep.begin(), keep.end(), it->key) != keep.end();
+    const bool typing = it->kind == InputEvent::Key || it->kind == InputEvent::Text;
+    it = typing && !kept ? queue_.erase(it) : it + 1;
+  }
+}
+
+void TApplication::Minimize() {
+  minimized_ = true;
+  CurrentBackend().Minimize();
+}
+
+void TApplication::ShowException(const std::exception& e) {
+  CurrentBackend().ShowMessage(title_, e.what());
+  // Nor is input the layer had already taken from the backend handed out.
+  for (auto it = queue_.begin(); it != queue_.end();) {
+    const bool input = it->kind == InputEvent::MouseMove || it->kind == InputEvent::MouseDown ||
+                       it->kind == InputEvent::MouseUp || it->kind == InputEvent::Key ||
+                       it->kind == InputEvent::Text;
+    it = input ? queue_.erase(it) : it + 1;
+  }
+}
+
+void TApplication::ReleaseCapture() { capture_ = nullptr; }
+
+void TApplication::ControlDestroyed(TControl* c) {
+  if (capture_ == c) capture_ = nullptr;
+  if (mouse_control_ == c) mouse_control_ = nullptr;
+  if (clicked_ == c) clicked_ = nullptr;
+  if (last_down_control_ == c) last_down_control_ = nullptr;
+  for (InputEvent& e : queue_) {
+    if (e.control == c) e.control = nullptr;
+  }
+  if (c == main_form_) main_form_ = nullptr;
+  if (main_form_ && main_form_->active_ == c) main_form_->active_ = nullptr;
+}
+
+void TApplication::QueuePointerMove() {
+  // Input that happened before the pointer was set comes first.
+  QueueWaitingInput();
+  InputEvent move;
+  move.kind = InputEvent::MouseMove;
+  TPoint p = CurrentBackend().PointerPosition();
+  move.x = p.X;
+  move.y = p.Y;
+  move.time = CurrentBackend().Ticks();
+  queue_.push_back(move);
+}
+
+TControl* TApplication::ControlAt(TPoint p) {
+  if (!main_form_) return nullptr;
+  if (!PtInRect(main_form_->ClientRect(), p)) return nullptr;
+  return main_form_->ControlAtPos(p);
+}
+
+void TApplication::SetMouseControl(TControl* c) {
+  if (c == mouse_control_) return;
+  TControl* old = mouse_control_;
+  mouse_control_ = c;
+  if (old) old->MouseLeave();
+  if (c && c == mouse_control_) c->MouseEnter();
+}
+
+void TApplication::UpdateCursor() {
+  if (!Screen || !HasBackend()) return;
+  Backend& b = CurrentBackend();
+  TCursor n = Screen->Cursor();
+  if (n == crNone) {
+    b.SetCursor(nullptr, false);
+    return;
+  }
+  if (n == crDefault) {
+    TControl* c = capture_ ? capture_ : ControlAt(b.PointerPosition());
+    while (c && c->Cursor() == crDefault) c = c->Parent();
+    n = c ? c->Cursor() : crDefault;
+  }
+  b.SetCursor(n == crDefault ? nullptr : Screen->Cursors(n), true);
+}
+
+namespace {
+// Counts a handler as running for as long as it runs.
+struct HandlerRuns {
+  int& depth;
+  explicit HandlerRuns(int& d) : depth(d) { ++depth; }
+  ~HandlerRuns() { --depth; }
+};
+}  // namespace
+
+void TApplication::AfterHandlers(std::function<void()> action) {
+  if (dispatch_depth_ == 0) action();
+  else after_handlers_.push_back(std::move(action));
+}
+
+void TApplication::Dispatch(const InputEvent& ev) {
+  {
+    HandlerRuns runs(dispatch_depth_);
+    DispatchEvent(ev);
+  }
+  if (dispatch_depth_ > 0) return;
+  // The outermost handler has returned: what waited for it runs now, each
+  // as an outermost handler of its own.
+  while (!after_handlers_.empty() && !terminated_) {
+    std::function<void()> action = std::move(after_handlers_.front());
+    after_handlers_.pop_front();
+    HandlerRuns runs(dispatch_depth_);
+    action();
+  }
+  if (terminated_) after_handlers_.clear();
+}
+
+void TApplication::DispatchEvent(const InputEvent& ev) {
+  switch (ev.kind) {
+    case InputEvent::MouseMove:
+    case InputEvent::MouseDown:
+    case InputEvent::MouseUp:
+      MouseEvent(ev);
+      break;
+    case InputEvent::Key:
+      KeyEvent(ev);
+      break;
+    case InputEvent::Text:
+      TextEvent(ev);
+      break;
+    case InputEvent::CloseRequest:
+      if (main_form_) main_form_->Close();
+      break;
+    case InputEvent::Minimized:
+      minimized_ = true;
+      break;
+    case InputEvent::Restored:
+      if (minimized_) {
+        minimized_ = false;
+        if (OnRestore) OnRestore(this);
+      }
+      InvalidateWindow();
+      break;
+    case InputEvent::Exposed:
+      // The kept frame is the window as it stands: it is shown again, not
+      // composed again.
+      reshow_ = true;
+      dirty_ = true;
+      break;
+  }
+}
+
+void TApplication::MouseEvent(const InputEvent& ev) {
+  TPoint p{ev.x, ev.y};
+  last_mouse_pos_ = p;
+  TShiftState keys = ev.shift & (ssShift | ssCtrl | ssAlt);
+  if (ev.kind == InputEvent::MouseDown) buttons_ |= ButtonBit(ev.button);
+  TShiftState shift = keys | buttons_;
+  // Input made during a blocking wait goes where the player aimed then.
+  TControl* target = capture_ ? capture_ : ev.control ? HeldTarget(ev.control, p) : ControlAt(p);
+  if (!capture_) SetMouseControl(target);
+  if (!target) {
+    if (ev.kind == InputEvent::MouseUp) buttons_ &= ~ButtonBit(ev.button);
+    UpdateCursor();
+    return;
+  }
+  TPoint o = target->WindowOrigin();
+  int x = p.X - o.X, y = p.Y - o.Y;
+
+  switch (ev.kind) {
+    case InputEvent::MouseMove:
+      target->MouseMove(shift, x, y);
+      break;
+    case InputEvent::MouseDown: {
+      bool dbl = false;
+      if (ev.button == mbLeft) {
+        dbl = !last_was_double_ && last_down_control_ == target &&
+              ev.time - last_down_time_ <= kDoubleClickMs &&
+              std::abs(p.X - last_down_pos_.X) <= kDoubleClickDistance &&
+              std::abs(p.Y - last_down_pos_.Y) <= kDoubleClickDistance;
+        // A control without the double-click style gets plain presses.
+        if (!(target->ControlStyle() & csDoubleClicks)) dbl = false;
+        last_down_time_ = ev.time;
+        last_down_pos_ = p;
+        last_down_control_ = target;
+        last_was_double_ = dbl;
+        if (target->ControlStyle() & csCaptureMouse) capture_ = target;
+        if (dbl) {
+          if (target->ControlStyle() & csClickEvents) target->DblClick();
+          target->MouseDown(mbLeft, shift | ssDouble, x, y);
+        } else {
+          if (target->ControlStyle() & csClickEvents) clicked_ = target;
+          target->MouseDown(mbLeft, shift, x, y);
+        }
+      } else {
+        target->MouseDown(ev.button, shift, x, y);
+      }
+      break;
+    }
+    case InputEvent::MouseUp: {
+      buttons_ &= ~ButtonBit(ev.button);
+      shift = keys | buttons_;
+      if (ev.button == mbLeft) {
+        capture_ = nullptr;
+        if (clicked_ == target) {
+          clicked_ = nullptr;
+          if (PtInRect(target->ClientRect(), {x, y})) target->Click();
+        }
+      }
+      target->MouseUp(ev.button, shift, x, y);
+      if (!capture_) SetMouseControl(ev.control ? HeldTarget(ev.control, p) : ControlAt(p));
+      break;
+    }
+    default:
+      break;
+  }
+  UpdateCursor();
+}
+
+void TApplication::KeyEvent(const InputEvent& ev) {
+  if (!main_form_) return;
+  if (main_form_->KeyPreview() && main_form_->OnKeyDown) {
+    int key = ev.key;
+    main_form_->OnKeyDown(main_form_, key, ev.shift, ev.repeat);
+    if (key == 0 || !main_form_) return;
+  }
+  char32_t c = 0;
+  if (ev.key == VK_RETURN) c = 13;
+  else if (ev.key == VK_ESCAPE) c = 27;
+  else if (ev.key == VK_BACK) c = 8;
+  if (c) {
+    TextEvent(InputEvent{InputEvent::Text, 0, 0, mbLeft, 0, 0, U32ToUtf8(c), ev.time});
+    return;
+  }
+  auto* focused = dynamic_cast<TWinControl*>(main_form_->ActiveControl());
+  if (focused && focused->CanFocus()) focused->KeyDown(ev.key, ev.shift);
+}
+
+TWinControl* TApplication::TextTarget() const {
+  if (!main_form_) return nullptr;
+  auto* focused = dynamic_cast<TWinControl*>(main_form_->ActiveControl());
+  return focused && focused->CanFocus() && focused->WantsChars() ? focused : nullptr;
+}
+
+void TApplication::TextEvent(const InputEvent& ev) {
+  if (!main_form_) return;
+  for (char32_t c : Utf8ToU32(ev.text)) {
+    if (TWinControl* focused = TextTarget()) {
+      char32_t key = c;
+      focused->KeyPress(key);
+    } else {
+      OfferChar(c);
+    }
+  }
+}
+
+void TApplication::OfferChar(char32_t c) {
+  // Offered to every control of the window in turn, until one takes it.
+  std::vector<TControl*> stack{main_form_};
+  std::vector<TControl*> order;
+  while (!stack.empty()) {
+    TControl* t = stack.back();
+    stack.pop_back();
+    order.push_back(t);
+    if (auto* wc = dynamic_cast<TWinControl*>(t)) {
+      for (auto it = wc->Controls().rbegin(); it != wc->Controls().rend(); ++it) stack.push_back(*it);
+    }
+  }
+  for (TControl* t : order) {
+    if (t->DialogChar(c)) return;
+  }
+}
+
+// -------------------------------------------------------------------- TScreen
+
+HCURSOR LoadCursor(const std::string& name) {
+  auto res = FindResource(RT_CURSOR, name);
+  if (!res) return nullptr;
+  CursorImage img;
+  if (!DecodeCur(res->data, res->size, img)) return nullptr;
+  return CurrentBackend().CreateCursor(img);
+}
+
+void TScreen::SetCursors(TCursor index, HCURSOR cursor) {
+  if (cursor) cursors_[index] = cursor;
+  else cursors_.erase(index);
+  if (Application) Application->UpdateCursor();
+}
+
+HCURSOR TScreen::Cursors(TCursor index) const {
+  auto it = cursors_.find(index);
+  return it == cursors_.end() ? nullptr : it->second;
+}
+
+void TScreen::SetCursor(TCursor c) {
+  if (c == cursor_) return;
+  cursor_ = c;
+  if (Application) Application->UpdateCursor();
+}

@@ -1,0 +1,228 @@
+// The form, the application object with its message loop, and the screen
+// with its cursor table.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "toolkit/Backend.h"
+#include "toolkit/Controls.h"
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+// A key pressed (VK_ codes); Repeat when the keyboard sends it again while
+// the key is held. Setting Key to 0 keeps it from the focused control.
+using TFormKeyEvent = std::function<void(TObject* Sender, int& Key, TShiftState Shift, bool Repeat)>;
+
+// A top-level window. The main form owns the window of the program.
+class TCustomForm : public TWinControl {
+ public:
+  explicit TCustomForm(TComponent* owner);
+  ~TCustomForm() override;
+
+  int ClientWidth() const { return Width(); }
+  int ClientHeight() const { return Height(); }
+  void SetClientWidth(int w) { SetWidth(w); }
+  void SetClientHeight(int h) { SetHeight(h); }
+  // Every frame is composed off screen and shown whole, so the window
+  // never flickers; the flag is kept for the layout's sake.
+  bool DoubleBuffered() const { return double_buffered_; }
+  void SetDoubleBuffered(bool on) { double_buffered_ = on; }
+
+  TControl* ActiveControl() const { return active_; }
+  void SetActiveControl(TWinControl* control);
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnDestroy;
+  TCloseEvent OnClose;
+  // With KeyPreview set, every key press reaches OnKeyDown first, whatever
+  // control has the focus; typed text is not affected.
+  bool KeyPreview() const { return key_preview_; }
+  void SetKeyPreview(bool on) { key_preview_ = on; }
+  TFormKeyEvent OnKeyDown;
+
+  // Asks the form to close: raises OnClose; caHide or caFree close it (the
+  // main form: the message loop ends).
+  void Close();
+  // The system's move command: the window follows the mouse until the left
+  // button is released, while other messages are dispatched.
+  void SystemMove();
+
+  // Runs OnCreate (the application calls it once the layout is read) and
+  // OnDestroy (before the application frees the form).
+  void DoCreate();
+  void DoDestroy();
+  // Composes the whole window into one frame.
+  void PaintWindow(std::vector<std::uint32_t>& frame);
+  // Composes only the part `clip` of a frame that holds the window as it
+  // was composed last.
+  void PaintWindow(std::vector<std::uint32_t>& frame, const TRect& clip);
+  void PaintControl(TCanvas& canvas) override;
+  void TextChanged() override;
+
+ private:
+  friend class TApplication;
+  TWinControl* active_ = nullptr;
+  bool double_buffered_ = false;
+  bool key_preview_ = false;
+};
+
+class TForm : public TCustomForm {
+ public:
+  using TCustomForm::TCustomForm;
+};
+
+class TApplication : public TComponent {
+ public:
+  TApplication();
+  ~TApplication() override;
+
+  void Initialize();
+  // The main form's window is the program's only one and carries its
+  // task-bar entry on every desktop here.
+  bool MainFormOnTaskBar = false;
+  const std::string& Title() const { return title_; }
+  void SetTitle(const std::string& title) { title_ = title; }
+  // Creates the form (owned by the application); the first becomes the
+  // main form, whose window is created, centred and shown.
+  template <class F>
+  void CreateForm(F*& ref) {
+    ref = new F(this);
+    FormCreated(ref);
+  }
+  TCustomForm* MainForm() const { return main_form_; }
+
+  // Runs the message loop until the main form closes.
+  void Run();
+  // Handles every pending message, repaints included; may be called from
+  // inside a handler.
+  void ProcessMessages();
+  void Terminate() { terminated_ = true; }
+  // Handles a request to close the window that came while the program
+  // was not processing messages (during a sleep), ahead of other input.
+  void CloseIfAsked();
+  // At the end of a blocking wait (a sleep, a synchronous sound): the mouse
+  // input made during it is taken in and tied to the windowed control (a
+  // button, a panel, the form) that was under the pointer then, which it
+  // reaches when it is handled, whatever covers that place by then; within
+  // it, the graphic control there at that time takes it. Nothing changed
+  // on the window during the wait, so the window as it stands is the
+  // window the player aimed at.
+  void KeepInputOfWait();
+  // Drops the key presses and typed text that wait to be handled, but for
+  // the keys named in `keep`.
+  void DropKeys(std::initializer_list<int> keep);
+  // Whether the handler running now runs inside another one, at a point
+  // where that one lets messages be processed.
+  bool InNestedHandler() const { return dispatch_depth_ > 1; }
+  // Runs `action` as soon as the outermost handler has returned to the
+  // message loop (at once when no handler runs).
+  void AfterHandlers(std::function<void()> action);
+  bool Terminated() const { return terminated_; }
+  void Minimize();
+  TNotifyEvent OnRestore;
+  // The default error report: the message in a message box.
+  void ShowException(const std::exception& e);
+
+  // For the layer: the window, or a rectangle of it (window coordinates),
+  // needs painting. The next paint composes and shows only what was
+  // invalidated since the last one.
+  void InvalidateWindow();
+  void InvalidateRect(const TRect& r);
+  void PaintNow();
+  // The mouse capture, hover and focus bookkeeping.
+  void ReleaseCapture();
+  void ControlDestroyed(TControl* c);
+  TControl* CaptureControl() const { return capture_; }
+  // Queues a mouse-move at the pointer's position (after SetCursorPos).
+  void QueuePointerMove();
+  // Hands one event to the controls (normally done by ProcessMessages).
+  void Dispatch(const InputEvent& ev);
+  // The next event: queued ones first, then the backend's.
+  bool NextEvent(InputEvent& ev);
+  // Where the mouse event being handled happened (window coordinates).
+  TPoint LastMousePos() const { return last_mouse_pos_; }
+  // The frame as last composed.
+  const std::vector<std::uint32_t>& Frame() const { return frame_; }
+  // Updates the shown pointer to the control under it.
+  void UpdateCursor();
+
+ private:
+  void FormCreated(TCustomForm* form);
+  void DispatchEvent(const InputEvent& ev);
+  TControl* HeldTarget(TControl* windowed, TPoint p);
+  void MouseEvent(const InputEvent& ev);
+  void KeyEvent(const InputEvent& ev);
+  void TextEvent(const InputEvent& ev);
+  void OfferChar(char32_t c);
+  // The focused control that takes typed characters, if there is one.
+  TWinControl* TextTarget() const;
+  void SetMouseControl(TControl* c);
+  TControl* ControlAt(TPoint p);
+
+  std::string title_;
+  TCustomForm* main_form_ = nullptr;
+  bool terminated_ = false;
+  bool dirty_ = true;
+  TRect damage_{0, 0, 0, 0};  // what needs painting; all of it when whole_
+  bool whole_ = true;
+  // The frame shown is to be handed over whole again, as it is kept (the
+  // window lost what it showed); only what changed is composed anew.
+  bool reshow_ = false;
+  bool hold_present_ = false;  // compose only; the frame is shown later
+  std::vector<std::uint32_t> frame_;
+  TControl* capture_ = nullptr;
+  TControl* mouse_control_ = nullptr;
+  TControl* clicked_ = nullptr;
+  // Double-click detection.
+  std::uint32_t last_down_time_ = 0;
+  TPoint last_down_pos_{-100, -100};
+  TControl* last_down_control_ = nullptr;
+  bool last_was_double_ = false;
+  bool minimized_ = false;
+  TPoint last_mouse_pos_{0, 0};
+  TShiftState buttons_ = 0;
+  std::deque<InputEvent> queue_;
+  // Moves what the backend holds to the end of queue_, in its order.
+  void QueueWaitingInput();
+  int paint_depth_ = 0;
+  int dispatch_depth_ = 0;  // handlers of events running, nested ones included
+  std::deque<std::function<void()>> after_handlers_;
+  TRect text_field_{0, 0, 0, 0};  // as the backend was told last
+  friend class TCustomForm;
+};
+
+extern TApplication* Application;
+
+using HCURSOR = CursorHandle;
+// Loads a cursor resource (name without regard to case); nullptr when
+// there is none.
+HCURSOR LoadCursor(const std::string& name);
+
+class TScreen {
+ public:
+  // The cursor table. A null handle removes the number, so controls with
+  // it show the system's arrow.
+  void SetCursors(TCursor index, HCURSOR cursor);
+  HCURSOR Cursors(TCursor index) const;
+  // The application-wide override: crDefault lets each control decide,
+  // crNone (-1) shows no pointer, any other number shows that cursor.
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor c);
+
+ private:
+  std::map<TCursor, HCURSOR> cursors_;
+  TCursor cursor_ = crDefault;
+};
+
+extern TScreen* Screen;
+
+// Sets up the layer on a backend and creates Application and Screen.
+void InitPlatform(std::unique_ptr<Backend> backend);
+// Frees the application, the screen and the backend.
+void ShutdownPlatform();
