@@ -37,6 +37,10 @@ struct InputEvent {
   std::string text;
   std::uint32_t time = 0;  // tick count when it happened
   bool repeat = false;     // Key: sent again by the keyboard while the key is held
+  // Text: what an input method is still composing. It shows in the text
+  // field as typed text does; the next Text (composed or final) takes its
+  // place from the first character where the two differ.
+  bool composing = false;
   // The layer's, never a backend's: for mouse input made during a blocking
   // wait, the windowed control that was under the pointer when it was made.
   TControl* control = nullptr;

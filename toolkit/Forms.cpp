@@ -448,6 +448,7 @@ void TApplication::ControlDestroyed(TControl* c) {
   if (mouse_control_ == c) mouse_control_ = nullptr;
   if (clicked_ == c) clicked_ = nullptr;
   if (last_down_control_ == c) last_down_control_ = nullptr;
+  if (composition_.target == c) composition_ = {};
   for (InputEvent& e : queue_) {
     if (e.control == c) e.control = nullptr;
   }
@@ -530,12 +531,17 @@ void TApplication::Dispatch(const InputEvent& ev) {
 
 void TApplication::DispatchEvent(const InputEvent& ev) {
   switch (ev.kind) {
-    case InputEvent::MouseMove:
     case InputEvent::MouseDown:
+      composition_ = {};
+      MouseEvent(ev);
+      break;
+    case InputEvent::MouseMove:
     case InputEvent::MouseUp:
       MouseEvent(ev);
       break;
     case InputEvent::Key:
+      // A key or a press ends a composition: its text stays as it stands.
+      composition_ = {};
       KeyEvent(ev);
       break;
     case InputEvent::Text:
@@ -657,14 +663,37 @@ TWinControl* TApplication::TextTarget() const {
 
 void TApplication::TextEvent(const InputEvent& ev) {
   if (!main_form_) return;
-  for (char32_t c : Utf8ToU32(ev.text)) {
+  const std::u32string text = Utf8ToU32(ev.text);
+  Composition& held = composition_;
+  if (held.target && held.target != TextTarget()) held = {};
+  // The text composed so far gives way from where the new text differs:
+  // what the field took of the rest is erased, as Backspace erases it.
+  std::size_t same = 0;
+  if (held.target) {
+    while (same < held.sent.size() && same < text.size() && held.sent[same] == text[same]) ++same;
+    for (std::size_t i = held.sent.size(); i-- > same;) {
+      char32_t back = 8;
+      if (held.took[i]) held.target->KeyPress(back);
+    }
+    held.sent.resize(same);
+    held.took.resize(same);
+  }
+  for (std::size_t i = same; i < text.size(); ++i) {
     if (TWinControl* focused = TextTarget()) {
-      char32_t key = c;
+      const std::size_t before = Utf8Length(focused->Text());
+      char32_t key = text[i];
       focused->KeyPress(key);
-    } else {
-      OfferChar(c);
+      if (ev.composing) {
+        held.target = focused;
+        held.sent.push_back(text[i]);
+        held.took.push_back(Utf8Length(focused->Text()) != before);
+      }
+    } else if (!ev.composing) {
+      // Text still being composed is no shortcut: only what is finished is offered.
+      OfferChar(text[i]);
     }
   }
+  if (!ev.composing) held = {};
 }
 
 void TApplication::OfferChar(char32_t c) {

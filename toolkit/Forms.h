@@ -194,6 +194,15 @@ class TApplication : public TComponent {
   int dispatch_depth_ = 0;  // handlers of events running, nested ones included
   std::deque<std::function<void()>> after_handlers_;
   TRect text_field_{0, 0, 0, 0};  // as the backend was told last
+  // The text an input method is composing into `target`: each character
+  // as it came and whether the control took it (a rule of the field may
+  // refuse it).
+  struct Composition {
+    TWinControl* target = nullptr;
+    std::u32string sent;
+    std::vector<bool> took;
+  };
+  Composition composition_;
   friend class TCustomForm;
 };
 

@@ -255,6 +255,15 @@ HeadlessBackend& HeadlessBackend::Type(const std::string& utf8) {
   return *this;
 }
 
+HeadlessBackend& HeadlessBackend::Compose(const std::string& utf8) {
+  InputEvent ev;
+  ev.kind = InputEvent::Text;
+  ev.text = utf8;
+  ev.composing = true;
+  Push(ev);
+  return *this;
+}
+
 HeadlessBackend& HeadlessBackend::Close() {
   InputEvent ev;
   ev.kind = InputEvent::CloseRequest;

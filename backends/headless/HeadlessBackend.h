@@ -69,6 +69,8 @@ class HeadlessBackend : public Backend {
   // A key pressed; repeat as the keyboard sends it again while it is held.
   HeadlessBackend& Key(int vk, TShiftState shift = 0, bool repeat = false);
   HeadlessBackend& Type(const std::string& utf8);
+  // Text an input method is still composing (a Text that the next replaces).
+  HeadlessBackend& Compose(const std::string& utf8);
   HeadlessBackend& Close();
   HeadlessBackend& Restore();
   // The window lost what it showed (another window lay over it).

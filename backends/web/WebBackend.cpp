@@ -33,6 +33,7 @@ EM_JS(char*, qx_take, (int* fields, double* time), {
   HEAP32[(fields >> 2) + 4] = e.key || 0;
   HEAP32[(fields >> 2) + 5] = e.shift || 0;
   HEAP32[(fields >> 2) + 6] = e.repeat ? 1 : 0;
+  HEAP32[(fields >> 2) + 7] = e.composing ? 1 : 0;
   HEAPF64[time >> 3] = e.t;
   return e.text ? Module.qx.newString(e.text) : 0;
 });
@@ -98,7 +99,7 @@ class WebBackend : public Backend {
   }
 
   bool PollEvent(InputEvent& ev) override {
-    int f[7];
+    int f[8];
     double t = 0;
     char* text = qx_take(f, &t);
     if (f[0] < 0) return false;
@@ -111,6 +112,7 @@ class WebBackend : public Backend {
     ev.key = f[4];
     ev.shift = static_cast<TShiftState>(f[5]);
     ev.repeat = f[6] != 0;
+    ev.composing = f[7] != 0;
     ev.time = TicksOnTimeline(now) - static_cast<std::uint32_t>(now > t ? now - t : 0);
     if (text) {
       ev.text = text;
@@ -118,8 +120,10 @@ class WebBackend : public Backend {
     }
     if (ev.kind == InputEvent::MouseMove || ev.kind == InputEvent::MouseDown || ev.kind == InputEvent::MouseUp)
       pointer_ = {ev.x, ev.y};
-    // Input that came while the last wait ran is no start of a step.
-    if (t > last_wake_) last_input_ = now;
+    // Input that came while the last wait ran is no start of a step. The
+    // input counts from when it came: the game may take it some time
+    // later (WebKit resumes the game's code slowly at first).
+    if (t > last_wake_) last_input_ = t < now ? t : now;
     return true;
   }
   bool TakeCloseRequest() override { return false; }  // a page is never asked to close
@@ -210,9 +214,10 @@ class WebBackend : public Backend {
   static constexpr double kFollowMs = 10;
   // A handler's work before its first sleep (the start click's sound,
   // state and the board's painting) takes a page's main thread longer and
-  // less evenly than the desktop's: up to this long it still counts from
-  // the input.
-  static constexpr double kInputFollowMs = 30;
+  // less evenly than the desktop's, WebKit's some 40 ms from the key the
+  // first time after a load (its code not yet compiled in full): up to
+  // this long after the input it still counts from the input.
+  static constexpr double kInputFollowMs = 60;
   const double origin_;
   double last_wake_ = 0;   // where the last wait that ran to its end ended
   double last_input_ = 0;  // when the last input that came after it was taken

@@ -5,7 +5,9 @@
 // the browser runs such transactions one after another across every tab
 // of the page, so two tabs that save at once lose nothing, on any origin
 // and with no lock of the page's own. The text that earlier visits kept in
-// localStorage is carried over once, when the database is made. A wait for
+// localStorage is carried over once, when the database is made, and taken
+// out of localStorage once it is stored, so that a database the browser or
+// the player clears later starts empty instead of bringing it back. A wait for
 // the store ends after 3 s as a refusal, as the desktop gives up on a lock
 // held that long. Storage the browser refuses (turned off, a full quota)
 // reads as a missing file and refuses the write.
@@ -36,14 +38,18 @@ EM_JS(void, qx_storage_init, (), {
     var p = s.db = new Promise(function (resolve) {
       var req;
       try { req = indexedDB.open('quorlx', 1); } catch (e) { resolve(null); return; }
+      var carried = false;
       req.onupgradeneeded = function () {
         var files = req.result.createObjectStore('files');
         var old = null;
         try { old = window.localStorage.getItem(name); } catch (e) { old = null; }
         if (old !== null) files.put(s.bytes(old), name);
+        carried = old !== null;
       };
       req.onsuccess = function () {
         var db = req.result;
+        // The database was made with the text in it: it is kept there alone.
+        if (carried) { try { window.localStorage.removeItem(name); } catch (e) { /* refused: kept */ } }
         // A newer page asks for the database: it gets it, this one opens it again.
         db.onversionchange = function () { db.close(); if (s.db === p) s.db = null; };
         db.onclose = function () { if (s.db === p) s.db = null; };

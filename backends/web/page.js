@@ -93,8 +93,30 @@ Module.qx = (function () {
     placeInput();
     const input = $('text-input');
     if (qx.field) focusInput(false);
-    else if (input && document.activeElement === input) input.blur();
+    else if (input && document.activeElement === input) {
+      commitComposition();
+      input.blur();
+    }
   };
+  // Text an input method is composing goes to the game as it grows, its
+  // whole text each time (the game puts it in place of the last), so the
+  // field shows it as typed letters show; finished text goes as typed text.
+  // The input holds only what is not finished yet.
+  let composed = null;   // the composed text the game holds, or null
+  let dropped = false;   // the page ended the composition: what the browser makes of it is done
+  // A press or Enter during a composition takes the field as it stands:
+  // the composition ends there, and nothing of it comes again later.
+  function commitComposition() {
+    if (composed === null) return;
+    composed = null;
+    dropped = true;
+    const input = $('text-input');
+    input.value = '';
+    // Losing the focus ends the input method's composition; the focus
+    // comes back (the input's blur listener).
+    input.blur();
+    setTimeout(() => { dropped = false; }, 0);
+  }
   function listenInput() {
     const input = $('text-input');
     if (!input) return;
@@ -105,15 +127,25 @@ Module.qx = (function () {
                     insertParagraph: 13 }[e.inputType];
       if (key === undefined) return;
       e.preventDefault();
+      if (key === 13) commitComposition();
       push({ kind: KEY, key: key, shift: 0, repeat: false }, true);
     });
-    // Inserted text, once an input method has finished composing it.
     const take = () => {
       const text = input.value;
       input.value = '';
-      if (text) push({ kind: TEXT, text: text, shift: 0 }, true);
+      const was = composed;
+      composed = null;
+      if (dropped) return;
+      // An empty text too ends a composition that the player erased.
+      if (text || was !== null) push({ kind: TEXT, text: text, shift: 0 }, true);
     };
-    input.addEventListener('input', (e) => { if (!e.isComposing) take(); });
+    input.addEventListener('input', (e) => {
+      if (!e.isComposing) { take(); return; }
+      if (dropped) return;
+      composed = input.value;
+      push({ kind: TEXT, text: composed, shift: 0, composing: true }, true);
+    });
+    input.addEventListener('compositionstart', () => { dropped = false; });
     input.addEventListener('compositionend', take);
     // The focus stays while the field takes text (a box takes it meanwhile).
     input.addEventListener('blur', () => setTimeout(() => focusInput(false), 0));
@@ -128,12 +160,17 @@ Module.qx = (function () {
       startAudio();
       e.preventDefault();
       if (e.button > 2) return;
-      c.setPointerCapture(e.pointerId);
+      // A pointer the browser does not count as active cannot be held; its
+      // press counts all the same.
+      try { c.setPointerCapture(e.pointerId); } catch (err) { /* not held */ }
+      commitComposition();
       const p = at(e);
       // In the player's gesture, so that a touch screen shows its keyboard.
       if (qx.field) focusInput(onField(p));
-      // A finger has no place before it touches: it moves there first.
-      if (e.pointerType !== 'mouse') push({ kind: MOVE, x: p.x, y: p.y, shift: mods(e) }, true);
+      // The game hears of the place first: a finger has no place before it
+      // touches, and a mouse resting where the page appeared under it has
+      // sent no move.
+      push({ kind: MOVE, x: p.x, y: p.y, shift: mods(e) }, true);
       held |= 1 << e.button;
       push({ kind: DOWN, x: p.x, y: p.y, button: button(e.button), shift: mods(e) }, true);
     });
@@ -168,12 +205,17 @@ Module.qx = (function () {
     };
     document.addEventListener('keydown', (e) => {
       if (qx.modal || qx.minimized) return;
-      // Keys that an input method is composing with are its own; the text
-      // comes when it is done (the text input's listeners).
-      if (e.isComposing || e.keyCode === 229) return;
+      // Keys that an input method is composing with are its own (the text
+      // input's listeners), but Enter: it takes the field as it stands.
+      if (e.isComposing || e.keyCode === 229) {
+        if (composed === null || !(e.key === 'Enter' || keys[e.code] === 13)) return;
+        e.preventDefault();
+        commitComposition();
+        push({ kind: KEY, key: 13, shift: mods(e), repeat: e.repeat }, true);
+        return;
+      }
       if (e.code === qx.swallow && e.repeat) { e.preventDefault(); return; }
       qx.swallow = '';
-      startAudio();
       // An on-screen keyboard's keys may name no place on a keyboard.
       let key = keys[e.code] || (e.code ? undefined : keys[e.key]);
       // The digits by their place, whatever the keyboard's layout.
@@ -184,6 +226,7 @@ Module.qx = (function () {
       const shift = mods(e);
       if (e.code === 'KeyV' && (e.ctrlKey || e.metaKey)) {
         // The paste itself comes as the page's paste event, with its text.
+        startAudio();
         return;
       }
       if (key !== undefined) {
@@ -194,6 +237,10 @@ Module.qx = (function () {
         e.preventDefault();
         push({ kind: TEXT, text: e.key, shift: shift }, true);
       }
+      // After the key is handed over, which keeps its time: the first key
+      // of a page makes the audio, which takes WebKit some 30 ms, and the
+      // game acts on it only once this handler has returned anyway.
+      startAudio();
     });
     document.addEventListener('paste', (e) => {
       if (qx.modal || qx.minimized) return;
@@ -309,6 +356,11 @@ Module.qx = (function () {
 
   // Resolves when input arrives or the page's clock reaches the deadline
   // (Infinity: no limit); with wakeOnInput false only the clock ends it.
+  // A long wait runs in steps of at most STEP_MS: Firefox lets a lone timer
+  // of a second fire up to a tenth of a second late in the first seconds
+  // of a page (the countdown of the first game), shorter ones on time. A
+  // wait without a limit (the game at rest) sets no timer at all.
+  const STEP_MS = 250;
   qx.wait = function (deadline, wakeOnInput) {
     return new Promise((resolve) => {
       let timer = 0;
@@ -317,7 +369,11 @@ Module.qx = (function () {
         if (qx.events.length) { resolve(); return; }
         qx.wake = done;
       }
-      if (deadline !== Infinity) timer = setTimeout(done, Math.max(0, deadline - performance.now()));
+      const later = () => {
+        const left = deadline - performance.now();
+        timer = setTimeout(left > STEP_MS ? later : done, Math.max(0, Math.min(left, STEP_MS)));
+      };
+      if (deadline !== Infinity) later();
     });
   };
 

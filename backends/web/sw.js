@@ -11,10 +11,14 @@
 //   page keeps the build it has.
 // - The page's files come from that cache (from the network only when the
 //   browser has dropped it): index.html, the script and the wasm always of
-//   the same build.
+//   the same build. A start that finds files of the build missing from the
+//   cache (the browser evicts caches when storage runs short) fetches them
+//   again, checks them and keeps them, so the next start plays offline.
 // - A new build installs in the background and waits; the next start of
-//   the page (no other tab of it open) lets it take over, and the start
-//   begins again with it. It then deletes the caches of older builds.
+//   the page with no other tab of it open lets it take over, and the start
+//   begins again with it: at once when no tab of the page is open at all,
+//   else once the starting page is the one tab left (it asks, index.html).
+//   It then deletes the caches of older builds.
 // The game's own storage is no business of this worker.
 'use strict';
 
@@ -56,6 +60,19 @@ self.addEventListener('install', (event) => {
   })());
 });
 
+// The files of this build that the cache has lost, fetched, checked and
+// kept again. A file the server no longer has as this build's stays
+// missing: a newer build is on its way.
+async function keepWhole() {
+  const cache = await caches.open(CACHE);
+  await Promise.all(Object.keys(FILES).map(async (name) => {
+    if (await cache.match(SCOPE + name)) return;
+    try {
+      await cache.put(SCOPE + name, await fetchFile(name));
+    } catch (e) { /* fetched at the next start */ }
+  }));
+}
+
 self.addEventListener('activate', (event) => {
   event.waitUntil((async () => {
     for (const name of await caches.keys())
@@ -63,8 +80,24 @@ self.addEventListener('activate', (event) => {
   })());
 });
 
+// The tabs of the page open now (controlled or not), the starting one
+// among them once its document runs.
+async function tabs() {
+  const all = await self.clients.matchAll({ type: 'window', includeUncontrolled: true });
+  return all.filter((c) => c.url.startsWith(SCOPE)).length;
+}
+
 self.addEventListener('message', (event) => {
   if (event.data === 'take over') self.skipWaiting();
+  // A page has started: when it is the only tab of the page, a waiting
+  // build takes over (the page starts again when it does).
+  if (event.data === 'started') {
+    event.waitUntil((async () => {
+      const waiting = self.registration.waiting;
+      if (waiting && (await tabs()) === 1)
+        waiting.postMessage('take over');
+    })());
+  }
 });
 
 // The file of the site a request asks for, or null: the site's folder
@@ -77,10 +110,10 @@ function fileOf(request) {
 }
 
 async function answer(request, name) {
-  if (request.mode === 'navigate' && self.registration.waiting &&
-      (await self.clients.matchAll({ type: 'window' })).length < 2) {
-    // A start with a newer build waiting and no other tab on this one:
-    // the newer build takes over, and the start begins again.
+  if (request.mode === 'navigate' && self.registration.waiting && (await tabs()) === 0) {
+    // A start with a newer build waiting and no tab of the page open: the
+    // newer build takes over, and the start begins again. (A tab that
+    // starts anew is still open here: its page asks once it runs.)
     self.registration.waiting.postMessage('take over');
     return new Response('', { headers: { Refresh: '0' } });
   }
@@ -90,5 +123,7 @@ async function answer(request, name) {
 
 self.addEventListener('fetch', (event) => {
   const name = fileOf(event.request);
-  if (name !== null) event.respondWith(answer(event.request, name));
+  if (name === null) return;
+  event.respondWith(answer(event.request, name));
+  if (event.request.mode === 'navigate') event.waitUntil(keepWhole());
 });

@@ -369,6 +369,51 @@ TEST_F(LayerTest, KeysGoToTheFocusedEditAndTheRestIsOfferedAsAccelerators) {
   EXPECT_THROW(edit->SetFocus(), Exception);
 }
 
+// An input method's composition shows in the edit as typed text does, by
+// the edit's own rules; each new state of it takes the place of the last
+// from the first character where they differ, and its final text ends it.
+TEST_F(LayerTest, AComposedWordShowsAsItGrowsByTheRulesOfTypedKeys) {
+  TEdit* edit = Make<TEdit>(form, 0, 0, 100, 20);
+  edit->SetMaxLength(6);
+  int pressed = 0;
+  edit->OnKeyPress = [&](TObject*, char32_t& k) {
+    if (k == U'*') k = 0;                               // refused
+    if (k == U'a' && edit->Text().empty()) k = U'A';    // the first letter upper-cased
+    if (k != 0 && k != 8) ++pressed;
+  };
+  edit->SetFocus();
+  struct Step {
+    const char* text;
+    bool composing;
+    const char* shown;
+  };
+  const Step steps[] = {
+      {"a", true, "A"},          {"a*", true, "A"},           {"a*bc", true, "Abc"},
+      {"a*bd", true, "Abd"},     {"a*bdefgh", true, "Abdefg"}, {"a*bde", true, "Abde"},
+      {"a*bdz", false, "Abdz"},  {"q", true, "Abdzq"},
+  };
+  for (const Step& s : steps) {
+    if (s.composing) backend->Compose(s.text);
+    else backend->Type(s.text);
+    Run();
+    EXPECT_EQ(edit->Text(), s.shown) << s.text;
+  }
+  // Each letter was pressed once as it came (h too, which the full edit
+  // refused): a, b, c, d, e, f, g, h, z, q.
+  EXPECT_EQ(pressed, 10);
+  // A key ends the composition where it stands: the next one is new.
+  backend->Key(VK_LEFT).Compose("r");
+  Run();
+  EXPECT_EQ(edit->Text(), "Abdzrq");
+  // An empty final text erases what was composed.
+  backend->Key(VK_END).Key(VK_BACK).Compose("st");
+  Run();
+  EXPECT_EQ(edit->Text(), "Abdzrs");
+  backend->Type("");
+  Run();
+  EXPECT_EQ(edit->Text(), "Abdzr");
+}
+
 TEST_F(LayerTest, TheFormSeesEveryKeyFirstAndWhatItLeavesReachesTheFocusedEdit) {
   TEdit* edit = Make<TEdit>(form, 0, 0, 100, 20);
   std::vector<char32_t> pressed;
