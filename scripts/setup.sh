@@ -16,8 +16,11 @@ if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--bench" ]; then
   # The keeper's service run by hand (systemd-socket-activate, no service
   # manager needed) and its units checked (systemd-analyze).
   packages+=(systemd)
-  # The web page: emscripten builds it, Chromium plays it through its driver.
+  # The web page: emscripten builds it, Chromium plays it through its driver,
+  # Firefox through its own WebDriver BiDi (a websocket), WebKitGTK's
+  # MiniBrowser through WebKitWebDriver.
   packages+=(emscripten chromium chromium-driver python3-selenium)
+  packages+=(firefox-esr python3-websockets webkit2gtk-driver)
   # The pre-compressed .br files of the page, beside its .gz files.
   packages+=(brotli)
   # The fuzzers of the fault suite: clang's libFuzzer and sanitizers.

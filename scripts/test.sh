@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the unit tests, the same tests built
 # with AddressSanitizer and UndefinedBehaviorSanitizer, the end-to-end
-# tests of the real program under Xvfb and of the web page in Chromium; as
-# root also the Debian package, built, installed and played by two users of
-# the machine.
+# tests of the real program under Xvfb and of the web page in Chromium,
+# Firefox and WebKit; as root also the Debian package, built, installed and
+# played by two users of the machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --test
@@ -13,13 +13,16 @@ cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
 
-# The web page: built with emscripten, played in Chromium headless against
-# the desktop's headless frames (e2e_web_frames of the build above).
+# The web page: built with emscripten, played in Chromium headless (and in
+# Firefox ESR and WebKitGTK by test_engines.py) against the desktop's
+# headless frames (e2e_web_frames of the build above).
 CMAKE_BUILD_PARALLEL_LEVEL="$jobs" cmake --workflow --preset web >/dev/null
 /usr/bin/python3 tests/web/test_web.py build-web/site build/e2e_web_frames build/web-test
 /usr/bin/python3 tests/web/test_pwa.py build-web/site build/e2e_web_frames build/web-test-pwa
 /usr/bin/python3 tests/web/test_page_ui.py build-web/site build/e2e_web_frames build/web-test-ui
 /usr/bin/python3 tests/web/test_page_store.py build-web/site build/e2e_web_frames build/web-test-store
+# The page in Chromium, Firefox ESR and WebKitGTK, side by side.
+/usr/bin/python3 tests/web/test_engines.py build-web/site build/e2e_web_frames build/web-test-engines
 
 # Skips itself (status 77) when not root.
 bash tests/package/test_package.sh || [ $? -eq 77 ]

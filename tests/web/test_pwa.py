@@ -40,12 +40,19 @@ LABEL = (20, 353, 250, 353 + 16)
 
 def async_js(page, body, *args):
     """Runs `body` (which ends by calling done(value)) and returns the value."""
-    return page.d.execute_async_script('const done = arguments[arguments.length - 1];' + body, *args)
+    return page.js_async('const done = arguments[arguments.length - 1];' + body, *args)
+
+
+def script_timeout(page, seconds):
+    """How long an async script may run, for a tab of selenium's (a BiDi
+    script runs to its end)."""
+    if hasattr(page, 'd'):
+        page.d.set_script_timeout(seconds)
 
 
 def worker_ready(page):
     """Waits until this build's worker is installed and active."""
-    page.d.set_script_timeout(60)
+    script_timeout(page, 60)
     state = async_js(page, """navigator.serviceWorker.ready.then((r) => {
         const w = r.active;
         if (w.state === 'activated') return done('activated');
@@ -217,7 +224,7 @@ def make_build_b(a, b):
         html = f.read()
     with open(os.path.join(b, 'index.html'), 'w') as f:
         f.write(html.replace('</head>', '<script>window.__pageB = true;</script>\n</head>', 1))
-    subprocess.run(['cmake', '-DSITE=' + b, '-DTEMPLATE=' + os.path.join(ROOT, 'platform', 'web', 'sw.js'),
+    subprocess.run(['cmake', '-DSITE=' + b, '-DTEMPLATE=' + os.path.join(ROOT, 'backends', 'web', 'sw.js'),
                     '-P', os.path.join(ROOT, 'cmake', 'QuorlxServiceWorker.cmake')], check=True)
     with open(os.path.join(b, 'sw.js')) as f:
         return re.search(r"const BUILD = '([0-9a-f]+)'", f.read()).group(1)
@@ -242,7 +249,7 @@ def label_only(got, want):
 def worker_outcome(page):
     """Asks for an update and waits until its install has ended: 'waiting'
     when a new build waits, else 'none'."""
-    page.d.set_script_timeout(60)
+    script_timeout(page, 60)
     return async_js(page, """navigator.serviceWorker.getRegistration().then(async (r) => {
         await r.update().catch(() => {});
         const t = setInterval(() => {

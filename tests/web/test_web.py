@@ -105,46 +105,11 @@ class Server:
         self.proc.wait()
 
 
-class Page:
-    def __init__(self, url, out, scale_factor=None, size=(1100, 900), before='', flags=()):
-        self.url, self.out = url, out
-        self.profile = tempfile.mkdtemp(prefix='quorlx-chromium-')
-        o = webdriver.ChromeOptions()
-        o.binary_location = '/usr/bin/chromium'
-        args = ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', '--user-data-dir=' + self.profile,
-                '--window-size=%d,%d' % size, '--mute-audio']
-        if os.geteuid() == 0:
-            args.append('--no-sandbox')
-        if scale_factor:
-            args.append('--force-device-scale-factor=%g' % scale_factor)
-        for a in args + list(flags):
-            o.add_argument(a)
-        self.d = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=o)
-        self.before = before
-        self.watch()
-        self.load()
-
-    def watch(self):
-        """watch.js goes into every document this tab loads from now on."""
-        with open(os.path.join(HERE, 'watch.js')) as f:
-            self.d.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': f.read() + self.before})
-
-    def load(self, reload=False):
-        if reload:
-            self.d.refresh()
-        else:
-            self.d.get(self.url)
-        self.wait_for(lambda: self.js("return window.__frames && window.__frames.length > 0"), 20, 'first frame')
-        self.settle()
-        self.canvas = self.d.find_element(By.ID, 'game')
-
-    def close(self):
-        self.d.quit()
-        shutil.rmtree(self.profile, ignore_errors=True)
-
-    def js(self, script, *args):
-        return self.d.execute_script(script, *args)
+class PageBase:
+    """What the tests ask of a tab in any engine; an engine's tab brings
+    js(script, *args) and js_async(script, *args) (selenium's way: the
+    arguments in `arguments`, an async script ends by calling the last),
+    click, keys, load, screenshot and close."""
 
     def wait_for(self, cond, seconds, what):
         end = time.time() + seconds
@@ -188,8 +153,68 @@ class Page:
     def point(self, x, y):
         """Offsets from the canvas's centre (the origin of WebDriver's
         element moves) of picture pixel (x, y), in CSS pixels."""
-        r = self.js("const r = arguments[0].getBoundingClientRect(); return [r.width, r.height];", self.canvas)
+        r = self.js("const r = document.getElementById('game').getBoundingClientRect(); return [r.width, r.height];")
         return (int((x + 0.5) * r[0] / W - r[0] / 2), int((y + 0.5) * r[1] / H - r[1] / 2))
+
+    def shown(self, id):
+        return self.js("const e = document.getElementById(arguments[0]); return !e.hidden && e.offsetWidth > 0;", id)
+
+    def equals(self, ppm, name):
+        w, h, want = read_ppm(ppm)
+        got = self.pixels()
+        same = (w, h) == (W, H) and got == want
+        if not same:
+            write_ppm(os.path.join(self.out, name + '-page.ppm'), got)
+            diff = sum(1 for i in range(0, min(len(got), len(want)), 3) if got[i:i + 3] != want[i:i + 3])
+            print('     %s: %d pixels differ' % (name, diff))
+        return same
+
+
+class Page(PageBase):
+    """A tab of Chromium headless, through chromium-driver."""
+
+    def __init__(self, url, out, scale_factor=None, size=(1100, 900), before='', flags=()):
+        self.url, self.out = url, out
+        self.profile = tempfile.mkdtemp(prefix='quorlx-chromium-')
+        o = webdriver.ChromeOptions()
+        o.binary_location = '/usr/bin/chromium'
+        args = ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync', '--user-data-dir=' + self.profile,
+                '--window-size=%d,%d' % size, '--mute-audio']
+        if os.geteuid() == 0:
+            args.append('--no-sandbox')
+        if scale_factor:
+            args.append('--force-device-scale-factor=%g' % scale_factor)
+        for a in args + list(flags):
+            o.add_argument(a)
+        self.d = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=o)
+        self.before = before
+        self.watch()
+        self.load()
+
+    def watch(self):
+        """watch.js goes into every document this tab loads from now on."""
+        with open(os.path.join(HERE, 'watch.js')) as f:
+            self.d.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': f.read() + self.before})
+
+    def load(self, reload=False):
+        if reload:
+            self.d.refresh()
+        else:
+            self.d.get(self.url)
+        self.wait_for(lambda: self.js("return window.__frames && window.__frames.length > 0"), 20, 'first frame')
+        self.settle()
+        self.canvas = self.d.find_element(By.ID, 'game')
+
+    def close(self):
+        self.d.quit()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def js(self, script, *args):
+        return self.d.execute_script(script, *args)
+
+    def js_async(self, script, *args):
+        return self.d.execute_async_script(script, *args)
 
     def click(self, x, y, kind=interaction.POINTER_MOUSE):
         a = ActionBuilder(self.d, mouse=PointerInput(kind, 'finger' if kind == interaction.POINTER_TOUCH else 'mouse'))
@@ -208,9 +233,6 @@ class Page:
         a.pointer_action.pointer_up()
         a.perform()
 
-    def shown(self, id):
-        return self.js("const e = document.getElementById(arguments[0]); return !e.hidden && e.offsetWidth > 0;", id)
-
     def keys(self, text):
         self.d.find_element(By.TAG_NAME, 'body').send_keys(text)
 
@@ -218,16 +240,6 @@ class Page:
         path = os.path.join(self.out, name + '.png')
         self.d.save_screenshot(path)
         return path
-
-    def equals(self, ppm, name):
-        w, h, want = read_ppm(ppm)
-        got = self.pixels()
-        same = (w, h) == (W, H) and got == want
-        if not same:
-            write_ppm(os.path.join(self.out, name + '-page.ppm'), got)
-            diff = sum(1 for i in range(0, min(len(got), len(want)), 3) if got[i:i + 3] != want[i:i + 3])
-            print('     %s: %d pixels differ' % (name, diff))
-        return same
 
 
 def lit_onsets(frames, base, from_board=True):
@@ -327,7 +339,7 @@ req.onsuccess = () => {
 
 def stored_bytes(page):
     """The stored settings file as bytes, None when there is none."""
-    b64 = page.d.execute_async_script(READ_STORED)
+    b64 = page.js_async(READ_STORED)
     return None if b64 is None else base64.b64decode(b64)
 
 
@@ -338,7 +350,7 @@ def stored_text(page):
 
 def store_bytes(page, data):
     """Replaces the stored settings file by these bytes."""
-    assert page.d.execute_async_script(WRITE_STORED, base64.b64encode(data).decode())
+    assert page.js_async(WRITE_STORED, base64.b64encode(data).decode())
 
 
 def test_frames(page, ref):

@@ -8,6 +8,7 @@
 //   page's AudioContext.
 (function () {
   'use strict';
+  if (window.__frames) return;  // watching already
   const middles = [[125, 135], [245, 135], [125, 265], [245, 265]];
   window.__frames = [];
   window.__inputs = [];
