@@ -247,19 +247,15 @@ HeadlessBackend& HeadlessBackend::Key(int vk, TShiftState shift, bool repeat) {
   return *this;
 }
 
-HeadlessBackend& HeadlessBackend::Type(const std::string& utf8) {
-  InputEvent ev;
-  ev.kind = InputEvent::Text;
-  ev.text = utf8;
-  Push(ev);
-  return *this;
-}
+HeadlessBackend& HeadlessBackend::Type(const std::string& utf8) { return Text(utf8, false); }
 
-HeadlessBackend& HeadlessBackend::Compose(const std::string& utf8) {
+HeadlessBackend& HeadlessBackend::Compose(const std::string& utf8) { return Text(utf8, true); }
+
+HeadlessBackend& HeadlessBackend::Text(const std::string& utf8, bool composing) {
   InputEvent ev;
   ev.kind = InputEvent::Text;
   ev.text = utf8;
-  ev.composing = true;
+  ev.composing = composing;
   Push(ev);
   return *this;
 }

@@ -115,6 +115,7 @@ class HeadlessBackend : public Backend {
 
  private:
   void Push(InputEvent ev);
+  HeadlessBackend& Text(const std::string& utf8, bool composing);
   HeadlessBackend& Button(InputEvent::Kind kind, TMouseButton b);
   std::uint32_t now_;
   std::uint32_t script_time_;

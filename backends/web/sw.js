@@ -90,12 +90,18 @@ async function tabs() {
 self.addEventListener('message', (event) => {
   if (event.data === 'take over') self.skipWaiting();
   // A page has started: when it is the only tab of the page, a waiting
-  // build takes over (the page starts again when it does).
+  // build takes over (the page starts again when it does). The document
+  // it replaced in its tab may still be counted a moment: it is asked
+  // again for a second.
   if (event.data === 'started') {
     event.waitUntil((async () => {
-      const waiting = self.registration.waiting;
-      if (waiting && (await tabs()) === 1)
-        waiting.postMessage('take over');
+      for (let i = 0; i < 10 && self.registration.waiting; ++i) {
+        if ((await tabs()) === 1) {
+          self.registration.waiting.postMessage('take over');
+          return;
+        }
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
     })());
   }
 });

@@ -473,15 +473,7 @@ def load_any(page, url=None):
         page.d.get(page.url) if url else page.d.refresh()
     else:
         page.load(reload=url is None, wait_frame=False)
-
-    def shown():
-        try:
-            return page.js("return document.readyState === 'complete' && !!window.__frames && "
-                           "window.__frames.length > 0")
-        except Exception:
-            return False
-    page.wait_for(shown, 30, 'the first frame')
-    page.settle()
+    pwa.wait_started(page)
     if isinstance(page, ChromiumTab):
         page.canvas = page.d.find_element(tw.By.ID, 'game')
 

@@ -24,8 +24,6 @@ import subprocess
 import sys
 import tempfile
 
-from selenium.common.exceptions import WebDriverException
-
 import test_web as tw
 from test_web import check
 
@@ -65,18 +63,23 @@ def cache_names(page):
     return async_js(page, "caches.keys().then(done, (e) => done(String(e)));")
 
 
-def reload(page):
-    """A reload, waiting for the game's first frame; a start that begins
-    again (a newer build taking over) replaces the document meanwhile."""
-    page.d.refresh()
+def wait_started(page):
+    """Waits for the game's first frame; a start that begins again (a
+    newer build taking over) replaces the document meanwhile."""
     def shown():
         try:
             return page.js("return document.readyState === 'complete' && !!window.__frames &&"
                            "window.__frames.length > 0")
-        except WebDriverException:
+        except Exception:  # the document gone meanwhile
             return False
     page.wait_for(shown, 30, 'the first frame')
     page.settle()
+
+
+def reload(page):
+    """A reload, waiting for the game's first frame (wait_started)."""
+    page.d.refresh()
+    wait_started(page)
     page.canvas = page.d.find_element(tw.By.ID, 'game')
 
 
@@ -293,7 +296,17 @@ def test_update(site, out, ref, tmp):
               'the first reload after the update still runs build A whole')
         page.screenshot('update-first-reload')
         check(worker_outcome(page) == 'waiting', 'build B is fetched in the background and waits')
+        # The start finds itself the one tab of the page: build B takes over
+        # and the start begins again with it.
         reload(page)
+
+        def runs_b():
+            try:
+                return page.js(marks) == [True, True]
+            except Exception:  # the document gone meanwhile
+                return False
+        page.wait_for(runs_b, 10, 'build B')
+        wait_started(page)
         page.screenshot('update-second-reload')
         check(label_only(page.pixels(), frame_a) and page.js(marks) == [True, True],
               'the second reload runs build B whole (its page, its script, its wasm\'s label), the option kept')
