@@ -209,6 +209,8 @@ TFormQuorl::TFormQuorl(TComponent* owner) : TForm(owner) {
   // Every key reaches the keyboard layer first, whatever has the focus.
   SetKeyPreview(true);
   OnKeyDown = [this](TObject* s, int& k, TShiftState sh, bool r) { FormKeyDown(s, k, sh, r); };
+  // And every press of a game controller's button.
+  OnPadDown = [this](TObject* s, int button) { return FormPadDown(s, button); };
 }
 
 TFormQuorl::~TFormQuorl() = default;

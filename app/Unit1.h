@@ -206,6 +206,16 @@ class TFormQuorl : public TForm {
   // The keyboard layer: digits press the fields, Enter or space start,
   // Escape stops (game/Keys.cpp).
   void FormKeyDown(TObject* Sender, int& Key, TShiftState Shift, bool Repeat);
+  // The ways in of the keys, which the controller shares: a press of
+  // field f in a running game, the start button, the stop button. Each
+  // acts only where its mouse press would.
+  void PressFieldByKey(int f);
+  bool StartByKey();
+  bool StopByKey();
+  // A game controller's buttons: the face buttons and the shoulders press
+  // the fields by their colours, Start and Back act as Enter and Escape;
+  // false leaves the press to the window's focus mark (game/Pad.cpp).
+  bool FormPadDown(TObject* Sender, int Button);
   void fehler();
   // An end display begins (true) or ends (false) (game/Judge.cpp).
   void anzeigen(bool an);

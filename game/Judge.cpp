@@ -146,11 +146,11 @@ void TFormQuorl::fehler() {
 // it runs no button opens a panel over it: Start and the options wait for
 // its end (ende leaves them disabled after a stop), the list button is
 // disabled; and the keys typed during it are dropped at its end, Escape
-// (the stop key) but kept, so the name field opens empty.
+// (the stop key) and Back but kept, so the name field opens empty.
 void TFormQuorl::anzeigen(bool an) {
   anzeige = an;
   liste->SetEnabled(!an);
-  if (!an) Application->DropKeys({VK_ESCAPE});
+  if (!an) Application->DropKeys({VK_ESCAPE}, {PAD_BACK});
 }
 
 void TFormQuorl::blinken(int wm) {

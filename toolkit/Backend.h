@@ -27,6 +27,9 @@ struct InputEvent {
     Minimized,
     Restored,
     Exposed,      // the window must be painted anew
+    PadDown,      // a game controller's button went down: `key` is its pad code (below)
+    PadUp,        // and came up again
+    PadAxis,      // its left stick moved: `key` is the axis (PAD_AXIS_*), `x` the place
   };
   Kind kind = MouseMove;
   int x = 0;
@@ -37,6 +40,7 @@ struct InputEvent {
   std::string text;
   std::uint32_t time = 0;  // tick count when it happened
   bool repeat = false;     // Key: sent again by the keyboard while the key is held
+  int device = 0;          // Pad*: which controller, for as long as it is plugged in
   // The layer's, never a backend's: for mouse input made during a blocking
   // wait, the windowed control that was under the pointer when it was made.
   TControl* control = nullptr;
@@ -57,6 +61,27 @@ constexpr int VK_V = 'V';  // with ssCtrl: paste
 // and the keypad's Enter are both VK_RETURN.
 constexpr int VK_0 = '0';
 constexpr int VK_NUMPAD0 = 0x60;
+
+// The buttons of a game controller, by their place on the common layout
+// (the browsers' standard mapping numbers them so too): A is the bottom
+// face button, B the right, X the left, Y the top, whatever letters a
+// controller prints on them.
+constexpr int PAD_A = 0;
+constexpr int PAD_B = 1;
+constexpr int PAD_X = 2;
+constexpr int PAD_Y = 3;
+constexpr int PAD_LEFT_SHOULDER = 4;
+constexpr int PAD_RIGHT_SHOULDER = 5;
+constexpr int PAD_BACK = 8;   // also "View" or "Select"
+constexpr int PAD_START = 9;  // also "Menu"
+constexpr int PAD_UP = 12;
+constexpr int PAD_DOWN = 13;
+constexpr int PAD_LEFT = 14;
+constexpr int PAD_RIGHT = 15;
+// The left stick's axes; a place runs from -32768 (left, up) to 32767
+// (right, down).
+constexpr int PAD_AXIS_X = 0;
+constexpr int PAD_AXIS_Y = 1;
 
 using CursorHandle = void*;
 
@@ -93,10 +118,11 @@ class Backend {
   virtual TPoint WindowPosition() = 0;
   virtual void SetWindowPosition(TPoint p) = 0;
   virtual void Minimize() = 0;
-  // A modal message box; returns when it is closed. The window below takes
-  // no input meanwhile: mouse and key input it got while the box was open
-  // is dropped, not handed out afterwards.
-  virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
+  // A modal message box; returns when it is closed, by its OK, its keys or
+  // a press of the controller's button `confirmPad`. The window below takes
+  // no input meanwhile: mouse, key and controller input it got while the
+  // box was open is dropped, not handed out afterwards.
+  virtual void ShowMessage(const std::string& title, const std::string& text, int confirmPad) = 0;
 
   // Input. Events are handed out in the order they happened; an event is
   // available once the clock has reached its time.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,15 @@ using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 // A key pressed (VK_ codes); Repeat when the keyboard sends it again while
 // the key is held. Setting Key to 0 keeps it from the focused control.
 using TFormKeyEvent = std::function<void(TObject* Sender, int& Key, TShiftState Shift, bool Repeat)>;
+// A game controller's button pressed (PAD_ codes; the stick comes as the
+// d-pad's directions); true when the form took it, false lets the window
+// have it: the d-pad moves the focus mark, kPadPress presses the marked
+// control.
+using TPadEvent = std::function<bool(TObject* Sender, int Button)>;
+
+// The controller's button that presses the marked control and confirms a
+// message box.
+constexpr int kPadPress = PAD_A;
 
 // A top-level window. The main form owns the window of the program.
 class TCustomForm : public TWinControl {
@@ -45,6 +55,9 @@ class TCustomForm : public TWinControl {
   bool KeyPreview() const { return key_preview_; }
   void SetKeyPreview(bool on) { key_preview_ = on; }
   TFormKeyEvent OnKeyDown;
+  // Every press of a controller's button reaches it first. A button held
+  // down acts once.
+  TPadEvent OnPadDown;
 
   // Asks the form to close: raises OnClose; caHide or caFree close it (the
   // main form: the message loop ends).
@@ -114,9 +127,10 @@ class TApplication : public TComponent {
   // on the window during the wait, so the window as it stands is the
   // window the player aimed at.
   void KeepInputOfWait();
-  // Drops the key presses and typed text that wait to be handled, but for
-  // the keys named in `keep`.
-  void DropKeys(std::initializer_list<int> keep);
+  // Drops the key presses, typed text and controller presses that wait to
+  // be handled, but for the keys named in `keep` and the controller's
+  // buttons in `keepPad`.
+  void DropKeys(std::initializer_list<int> keep, std::initializer_list<int> keepPad = {});
   // Whether the handler running now runs inside another one, at a point
   // where that one lets messages be processed.
   bool InNestedHandler() const { return dispatch_depth_ > 1; }
@@ -151,6 +165,10 @@ class TApplication : public TComponent {
   const std::vector<std::uint32_t>& Frame() const { return frame_; }
   // Updates the shown pointer to the control under it.
   void UpdateCursor();
+  // The control the focus mark shows on, nullptr while no mark shows. The
+  // mark comes with the controller's d-pad and goes with a mouse press.
+  TControl* Marked() const { return mark_shown_ ? marked_ : nullptr; }
+  void SetMarked(TControl* c);
 
  private:
   void FormCreated(TCustomForm* form);
@@ -159,6 +177,9 @@ class TApplication : public TComponent {
   void MouseEvent(const InputEvent& ev);
   void KeyEvent(const InputEvent& ev);
   void TextEvent(const InputEvent& ev);
+  void PadEvent(const InputEvent& ev);
+  void PadPress(int button);
+  void HideMark();
   void OfferChar(char32_t c);
   // The focused control that takes typed characters, if there is one.
   TWinControl* TextTarget() const;
@@ -194,6 +215,12 @@ class TApplication : public TComponent {
   int dispatch_depth_ = 0;  // handlers of events running, nested ones included
   std::deque<std::function<void()>> after_handlers_;
   TRect text_field_{0, 0, 0, 0};  // as the backend was told last
+  // The controllers' buttons held down, by device and button, and the
+  // direction each stick's axis points in (-1, 0, 1).
+  std::set<std::pair<int, int>> pad_held_;
+  std::map<std::pair<int, int>, int> stick_;
+  TControl* marked_ = nullptr;
+  bool mark_shown_ = false;
   friend class TCustomForm;
 };
 

@@ -38,7 +38,7 @@ class HeadlessBackend : public Backend {
   TPoint WindowPosition() override { return window_pos_; }
   void SetWindowPosition(TPoint p) override { window_pos_ = p; }
   void Minimize() override;
-  void ShowMessage(const std::string& title, const std::string& text) override;
+  void ShowMessage(const std::string& title, const std::string& text, int confirmPad) override;
   bool PollEvent(InputEvent& ev) override;
   bool TakeCloseRequest() override;
   void WaitEvent(std::uint32_t ms) override;
@@ -68,6 +68,12 @@ class HeadlessBackend : public Backend {
   HeadlessBackend& Click(int x, int y, TMouseButton b = mbLeft);
   // A key pressed; repeat as the keyboard sends it again while it is held.
   HeadlessBackend& Key(int vk, TShiftState shift = 0, bool repeat = false);
+  // A game controller's button (PAD_*) going down or up.
+  HeadlessBackend& Pad(int button, bool down, int device = 0);
+  // Down, and up 40 ms later.
+  HeadlessBackend& PadPress(int button, int device = 0);
+  // The left stick's axis (PAD_AXIS_*) moved to `place`.
+  HeadlessBackend& Stick(int axis, int place, int device = 0);
   HeadlessBackend& Type(const std::string& utf8);
   HeadlessBackend& Close();
   HeadlessBackend& Restore();
@@ -107,7 +113,8 @@ class HeadlessBackend : public Backend {
   void SetClipboard(const std::string& s) { clipboard_ = s; }
   // The text field as the layer told it last (empty: none takes text).
   TRect TextField() const { return text_field_; }
-  // How long a message box stays open before the test's player closes it.
+  // How long a message box stays open before the test's player closes it
+  // (a press of its confirming controller button closes it earlier).
   void SetMessageBoxTime(std::uint32_t ms) { message_box_ms_ = ms; }
   TPoint ScreenSize() const { return {1024, 768}; }
 

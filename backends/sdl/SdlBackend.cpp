@@ -3,14 +3,18 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <malloc.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -18,6 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
+#include <thread>
 
 #include "backends/sdl/MonotonicClock.h"
 #include "backends/sdl/SdlAudio.h"
@@ -51,10 +57,12 @@ class SdlBackend : public Backend {
     AwaitDisplay();
     audio_.LeaveToSystem();
     if (timer_fd_ >= 0) close(timer_fd_);
+    if (hotplug_fd_ >= 0) close(hotplug_fd_);
+    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
     for (Cursor& c : cursors_)
       if (c.made) SDL_FreeCursor(c.made);
     DestroyWindow();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
 
   // Milliseconds on the monotonic clock since the backend was made. Just
@@ -212,13 +220,19 @@ class SdlBackend : public Backend {
     if (window_) SDL_MinimizeWindow(window_);
   }
 
-  void ShowMessage(const std::string& title, const std::string& text) override {
+  void ShowMessage(const std::string& title, const std::string& text, int confirmPad) override {
     AwaitDisplay();
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), window_);
+    {
+      // The box blocks this thread; another one watches the controllers.
+      BoxConfirmer confirmer(*this, confirmPad);
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), window_);
+    }
     // The box ran on a display connection of its own; what the window got
-    // meanwhile waits in ours.
+    // meanwhile waits in ours, and the controllers' presses with it.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+    SDL_FlushEvents(SDL_JOYAXISMOTION, SDL_JOYBUTTONUP);
+    SDL_FlushEvents(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERBUTTONUP);
   }
 
   bool PollEvent(InputEvent& out) override {
@@ -267,8 +281,15 @@ class SdlBackend : public Backend {
       trimmed_ = true;
     }
     if (ms >= kUnlimitedWait) {
-      SDL_WaitEvent(nullptr);
-      return;
+      if (x_fd_ < 0) {
+        SDL_WaitEvent(nullptr);
+        return;
+      }
+      for (;;) {
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        WaitForInputUntil(kNoDeadline);
+      }
     }
     if (x_fd_ < 0) {
       SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
@@ -297,7 +318,7 @@ class SdlBackend : public Backend {
         Woke(deadline);
         return;
       }
-      WaitForDisplayUntil(deadline);
+      WaitForInputUntil(deadline);
     }
   }
 
@@ -469,6 +490,114 @@ class SdlBackend : public Backend {
     return -1;
   }
 
+  // SDL's buttons of its standard controller are named by their place, as
+  // the game's are; -1 for the buttons the game does not use.
+  static int PadButton(Uint8 b) {
+    switch (b) {
+      case SDL_CONTROLLER_BUTTON_A: return PAD_A;
+      case SDL_CONTROLLER_BUTTON_B: return PAD_B;
+      case SDL_CONTROLLER_BUTTON_X: return PAD_X;
+      case SDL_CONTROLLER_BUTTON_Y: return PAD_Y;
+      case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PAD_LEFT_SHOULDER;
+      case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PAD_RIGHT_SHOULDER;
+      case SDL_CONTROLLER_BUTTON_BACK: return PAD_BACK;
+      case SDL_CONTROLLER_BUTTON_START: return PAD_START;
+      case SDL_CONTROLLER_BUTTON_DPAD_UP: return PAD_UP;
+      case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PAD_DOWN;
+      case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PAD_LEFT;
+      case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PAD_RIGHT;
+      default: return -1;
+    }
+  }
+
+  static SDL_GameControllerButton SdlPadButton(int pad) {
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+      if (PadButton(static_cast<Uint8>(b)) == pad) return static_cast<SDL_GameControllerButton>(b);
+    return SDL_CONTROLLER_BUTTON_INVALID;
+  }
+
+  // While a message box is open: a thread of its own reads the controllers
+  // and, at a new press of the confirming button, hands the box the Return
+  // key, which is its OK. It ends with the box.
+  class BoxConfirmer {
+   public:
+    BoxConfirmer(SdlBackend& b, int pad) {
+      const SDL_GameControllerButton button = SdlPadButton(pad);
+      SDL_SysWMinfo info;
+      SDL_VERSION(&info.version);
+      if (b.pads_.empty() || button == SDL_CONTROLLER_BUTTON_INVALID || !b.window_ ||
+          !SDL_GetWindowWMInfo(b.window_, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+      std::vector<SDL_JoystickID> ids;
+      for (const auto& [id, p] : b.pads_) ids.push_back(id);
+      // The box has the focus: SDL would drop the controllers' presses of
+      // a window in the background.
+      SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+      background_ = true;
+      thread_ = std::thread([this, ids, button, owner = info.info.x11.window] { Watch(ids, button, owner); });
+    }
+    ~BoxConfirmer() {
+      done_ = true;
+      if (thread_.joinable()) thread_.join();
+      if (background_) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
+    }
+
+   private:
+    void Watch(const std::vector<SDL_JoystickID>& ids, SDL_GameControllerButton button, Window owner) {
+      Display* d = XOpenDisplay(nullptr);
+      if (!d) return;
+      // A button already held when the box opened must be let go first.
+      std::map<SDL_JoystickID, bool> held;
+      for (bool first = true; !done_; first = false) {
+        SDL_GameControllerUpdate();
+        for (SDL_JoystickID id : ids) {
+          SDL_GameController* pad = SDL_GameControllerFromInstanceID(id);
+          const bool down = pad && SDL_GameControllerGetButton(pad, button);
+          if (down && !held[id] && !first) PressReturn(d, owner);
+          held[id] = down;
+        }
+        SDL_Delay(10);
+      }
+      XCloseDisplay(d);
+    }
+
+    // The box is the window that is transient for the game's: a child of
+    // the screen's root, or of a window manager's frame there.
+    static Window FindBox(Display* d, Window w, Window owner, int depth) {
+      Window root, parent, *kids = nullptr;
+      unsigned n = 0;
+      Window found = None;
+      if (!XQueryTree(d, w, &root, &parent, &kids, &n)) return None;
+      for (unsigned i = 0; i < n && found == None; ++i) {
+        Window t = None;
+        if (XGetTransientForHint(d, kids[i], &t) && t == owner) found = kids[i];
+        else if (depth > 0) found = FindBox(d, kids[i], owner, depth - 1);
+      }
+      if (kids) XFree(kids);
+      return found;
+    }
+
+    static void PressReturn(Display* d, Window owner) {
+      const Window box = FindBox(d, DefaultRootWindow(d), owner, 1);
+      if (box == None) return;
+      XEvent ev{};
+      ev.xkey.display = d;
+      ev.xkey.window = box;
+      ev.xkey.root = DefaultRootWindow(d);
+      ev.xkey.same_screen = True;
+      ev.xkey.keycode = XKeysymToKeycode(d, XK_Return);
+      ev.xkey.type = KeyPress;
+      XSendEvent(d, box, False, KeyPressMask, &ev);
+      ev.xkey.type = KeyRelease;
+      XSendEvent(d, box, False, KeyReleaseMask, &ev);
+      XFlush(d);
+    }
+
+    std::atomic<bool> done_{false};
+    bool background_ = false;
+    std::thread thread_;
+  };
+
   bool Translate(const SDL_Event& e, InputEvent& out) {
     out = InputEvent{};
     // SDL's time of the event, on this backend's tick counter.
@@ -525,6 +654,32 @@ class SdlBackend : public Backend {
         }
         return true;
       }
+      case SDL_CONTROLLERDEVICEADDED:
+        // Every controller SDL has a mapping for (its own database and the
+        // player's SDL_GAMECONTROLLERCONFIG), whenever it is plugged in.
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+          pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+        return false;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
+          SDL_GameControllerClose(it->second);
+          pads_.erase(it);
+        }
+        return false;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        out.key = PadButton(e.cbutton.button);
+        if (out.key < 0) return false;
+        out.kind = e.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::PadDown : InputEvent::PadUp;
+        out.device = e.cbutton.which;
+        return true;
+      case SDL_CONTROLLERAXISMOTION:
+        if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) return false;
+        out.kind = InputEvent::PadAxis;
+        out.key = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? PAD_AXIS_X : PAD_AXIS_Y;
+        out.x = e.caxis.value;
+        out.device = e.caxis.which;
+        return true;
       case SDL_QUIT:
         out.kind = InputEvent::CloseRequest;
         return true;
@@ -559,11 +714,48 @@ class SdlBackend : public Backend {
     std::exit(1);
   }
 
+  // Waits for input as WaitForDisplayUntil does, for kNoDeadline without
+  // limit; while a controller is plugged in it looks at the controllers
+  // every kPadPollNs (SDL reads them only when asked), and for a while
+  // after a device came or went in /dev/input (a controller plugged in is
+  // announced by the system a moment after its node appears).
+  void WaitForInputUntil(std::int64_t deadline_ns) {
+    const std::int64_t now = MonotonicNs();
+    if (!pads_.empty() || now < detect_until_ns_) deadline_ns = std::min(deadline_ns, now + kPadPollNs);
+    if (deadline_ns == kNoDeadline) {
+      pollfd fds[2] = {{x_fd_, POLLIN, 0}, {hotplug_fd_, POLLIN, 0}};
+      ppoll(fds, hotplug_fd_ >= 0 ? 2 : 1, nullptr, nullptr);
+    } else {
+      WaitForDisplayUntil(deadline_ns, hotplug_fd_);
+    }
+    DevicesChanged();
+  }
+
+  // Empties the watch of /dev/input; when it held a change, controllers
+  // are looked for during the next seconds.
+  void DevicesChanged() {
+    if (hotplug_fd_ < 0) return;
+    char buf[4096];
+    bool changed = false;
+    while (read(hotplug_fd_, buf, sizeof buf) > 0) changed = true;
+    if (changed) detect_until_ns_ = MonotonicNs() + kDetectNs;
+  }
+
+  static int WatchDevices() {
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0) return -1;
+    if (inotify_add_watch(fd, "/dev/input", IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_TO) < 0) {
+      close(fd);
+      return -1;
+    }
+    return fd;
+  }
+
   // Blocks until the display's connection has input or the monotonic
   // clock reaches deadline_ns. The deadline is kept by a timer of its own:
   // the kernel lets a poll's timeout run late by a thousandth of its
   // length (2.4 ms of a 2400 ms sleep), a timer it wakes exactly.
-  void WaitForDisplayUntil(std::int64_t deadline_ns) {
+  void WaitForDisplayUntil(std::int64_t deadline_ns, int also_fd = -1) {
     std::int64_t ns = deadline_ns - MonotonicNs();
     if (ns <= 0) return;
     // Without the connection's descriptor a close is looked for every 10 ms.
@@ -572,16 +764,18 @@ class SdlBackend : public Backend {
       SleepUntilNs(deadline_ns);
       return;
     }
-    pollfd fds[2] = {{x_fd_, POLLIN, 0}, {timer_fd_, POLLIN, 0}};
+    pollfd fds[3] = {{x_fd_, POLLIN, 0}, {also_fd, POLLIN, 0}, {timer_fd_, POLLIN, 0}};
+    const nfds_t n = also_fd >= 0 ? 2 : 1;
     if (timer_fd_ >= 0) {
       const itimerspec at{{0, 0}, NsToTimespec(deadline_ns)};
       if (timerfd_settime(timer_fd_, TFD_TIMER_ABSTIME, &at, nullptr) == 0) {
-        ppoll(fds, 2, nullptr, nullptr);
+        fds[n] = fds[2];
+        ppoll(fds, n + 1, nullptr, nullptr);
         return;
       }
     }
     const timespec ts = NsToTimespec(ns);
-    ppoll(fds, 1, &ts, nullptr);
+    ppoll(fds, n, &ts, nullptr);
   }
 
   // Waits until the deadline on the monotonic clock, which then counts as
@@ -631,6 +825,16 @@ class SdlBackend : public Backend {
   int x_fd_ = -1;  // the display's connection
   bool trimmed_ = false;  // the heap was trimmed after the start
   int timer_fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+  // The game controllers plugged in, by SDL's instance id.
+  std::map<SDL_JoystickID, SDL_GameController*> pads_;
+  static constexpr std::int64_t kNoDeadline = INT64_MAX;
+  // How often the controllers are read while one is plugged in: a press
+  // waits at most this long, about as long as a key's way through the
+  // display server.
+  static constexpr std::int64_t kPadPollNs = 2 * 1000000;
+  static constexpr std::int64_t kDetectNs = 3000 * 1000000LL;
+  int hotplug_fd_ = WatchDevices();  // a watch of /dev/input, or -1
+  std::int64_t detect_until_ns_ = 0;
 
   int scale_;  // lowered once, when the window is made, if it does not fit the screen
   TPoint rest_{0, 0};  // the window's place on the screen beyond whole blocks
@@ -689,7 +893,12 @@ struct DisplayStart {
 };
 DisplayStart g_display;
 
-int StartVideo(void*) { return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0 ? 1 : 0; }
+int StartVideo(void*) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 0;
+  // Without the controllers' part the game plays by mouse and keys.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  return 1;
+}
 
 void AwaitDisplay() {
   if (g_display.thread) {

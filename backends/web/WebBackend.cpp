@@ -39,8 +39,8 @@ EM_JS(char*, qx_take, (int* fields, double* time), {
 EM_ASYNC_JS(void, qx_wait, (double deadline, int wakeOnInput), {
   await Module.qx.wait(deadline < 0 ? Infinity : deadline, wakeOnInput);
 });
-EM_ASYNC_JS(void, qx_message, (const char* title, const char* text), {
-  await Module.qx.message(UTF8ToString(title), UTF8ToString(text));
+EM_ASYNC_JS(void, qx_message, (const char* title, const char* text, int confirmPad), {
+  await Module.qx.message(UTF8ToString(title), UTF8ToString(text), confirmPad);
 });
 EM_JS(char*, qx_clipboard, (), { return Module.qx.newString(Module.qx.clipboard || ""); });
 EM_JS(void, qx_text_field, (int x, int y, int w, int h), { Module.qx.textField(x, y, w, h); });
@@ -93,8 +93,8 @@ class WebBackend : public Backend {
   void SetWindowPosition(TPoint) override {}
   void PlaceWindowUnderPointer(TPoint) override {}
   void Minimize() override { qx_minimize(); }
-  void ShowMessage(const std::string& title, const std::string& text) override {
-    qx_message(title.c_str(), text.c_str());
+  void ShowMessage(const std::string& title, const std::string& text, int confirmPad) override {
+    qx_message(title.c_str(), text.c_str(), confirmPad);
   }
 
   bool PollEvent(InputEvent& ev) override {
