@@ -24,6 +24,8 @@ if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--bench" ]; then
   packages+=(clang libclang-rt-14-dev)
   # A session bus and a sound server of each test's own, and their monitors.
   packages+=(dbus pulseaudio pulseaudio-utils)
+  # The end-to-end tests' virtual controller types keys beside its buttons.
+  packages+=(libxtst-dev)
 fi
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libbenchmark-dev libxtst-dev libxext-dev)
