@@ -4,11 +4,13 @@
 # A, five fields switched on and confirmed; a game started with Start and
 # played by the face buttons through its first levels, a held button
 # acting once; the controller plugged out mid-game and the game going on by
-# keys; plugged in again, Back stops; a shoulder presses the brown field.
+# keys; plugged in again, Back stops; a shoulder presses the brown field;
+# on the best list A on ok confirms a typed name, and A the refusal box.
 #   test_controller.sh QUORLX_BINARY SCRATCH_DIR
 source "$(dirname "$0")/lib.sh"
 start_program_test "$1" "$2"
-shim="$(dirname "$bin")/libe2e_shim_virtual_pad.so"
+# A sanitizer build's runtime must come first among the preloaded.
+shim="$(ldd "$bin" | awk '/libasan/ {print $3}') $(dirname "$bin")/libe2e_shim_virtual_pad.so"
 file="$XDG_DATA_HOME/quorlx/QuorlX.mrk"
 fifo="$dir/pad.fifo"
 log="$dir/pad.log"
@@ -141,4 +143,23 @@ read -r -a a <<<"$after"
 
 close_window "$id" "$pid"
 [ "$CLOSE_STATUS" = 0 ] || fail "quorlx did not end cleanly (status $CLOSE_STATUS)"
+
+# --- The best list after 30 points: a name typed on the keyboard, A on
+# ok confirms it; the save is refused, and A confirms the message box.
+export XDG_DATA_HOME="$dir/home2/.local/share"
+mkdir -p "$XDG_DATA_HOME/quorlx/QuorlX.mrk"   # a folder in the file's place: every write is refused
+boxes() { xwininfo -root -tree 2>/dev/null | grep -c '"QuorlX": ()' || true; }
+boxes_are() { [ "$(boxes)" = "$1" ]; }
+launch env LD_PRELOAD="$shim" QUORLX_PAD_FIFO="$fifo" QUORLX_PAD_LOG="$log" "$scenario" list-after:30
+xdotool windowactivate --sync "$id" 2>/dev/null || true
+pad plug
+xdotool type --delay 50 'jo'
+pad press DOWN
+pad press A
+wait_for 10 boxes_are 1 || fail "A on ok did not confirm the name"
+pad press A
+wait_for 10 boxes_are 0 || fail "A did not confirm the message box"
+sleep 1
+boxes_are 0 || fail "the A that closed the box pressed ok again"
+kill "$pid"
 echo "PASS"
