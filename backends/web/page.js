@@ -5,6 +5,7 @@ Module.qx = (function () {
   'use strict';
   // The kinds of InputEvent (toolkit/Backend.h).
   const MOVE = 0, DOWN = 1, UP = 2, KEY = 3, TEXT = 4, MINIMIZED = 6, RESTORED = 7, EXPOSED = 8;
+  const PAD_DOWN = 9, PAD_UP = 10, PAD_AXIS = 11;
   const SHIFT = 1, ALT = 2, CTRL = 4;
   const qx = {
     events: [],
@@ -18,6 +19,9 @@ Module.qx = (function () {
     cursors: [], cursor: 0, cursorVisible: true,
     audio: null, waves: {}, playing: null, quiet: 0, quietAt: 0, asleep: false,
     clipboard: '',
+    pads: {},        // the controllers connected, by index: what was last reported of each
+    padTimer: 0,     // reads them while one is connected
+    padConfirm: null,  // while a box is open: closes it at a press of its button
   };
 
   function $(id) { return document.getElementById(id); }
@@ -121,6 +125,67 @@ Module.qx = (function () {
 
   function button(b) { return b === 2 ? 1 : b === 1 ? 2 : 0; }  // mbLeft, mbRight, mbMiddle
 
+  // --- Game controllers, by the browser's standard mapping, whose button
+  // numbers are the game's pad codes (toolkit/Backend.h): the face buttons
+  // by place, the shoulders, Back, Start and the d-pad; and the left
+  // stick. A page learns of a controller only by its events, and reads it
+  // only while one is connected: at rest without one, nothing runs.
+  const PAD_BUTTONS = [0, 1, 2, 3, 4, 5, 8, 9, 12, 13, 14, 15];
+  const PAD_POLL_MS = 8;  // the browser itself reads a controller about every 16 ms
+  function padList() {
+    return navigator.getGamepads ? Array.from(navigator.getGamepads() || []) : [];
+  }
+  // The place of a stick's axis, -1 ... 1, as the game's -32768 ... 32767.
+  function place(v) { return Math.max(-32768, Math.min(32767, Math.round((v || 0) * 32767))); }
+  function pollPads() {
+    const seen = {};
+    for (const gp of padList()) {
+      if (!gp || !gp.connected || gp.mapping !== 'standard') continue;
+      seen[gp.index] = true;
+      const was = qx.pads[gp.index] || (qx.pads[gp.index] = { buttons: {}, axes: [0, 0] });
+      for (const b of PAD_BUTTONS) {
+        const down = !!(gp.buttons[b] && gp.buttons[b].pressed);
+        if (down === !!was.buttons[b]) continue;
+        was.buttons[b] = down;
+        if (down && qx.padConfirm && qx.padConfirm(b)) continue;
+        if (down) startAudio();
+        push({ kind: down ? PAD_DOWN : PAD_UP, key: b, device: gp.index }, true);
+      }
+      for (let a = 0; a < 2; ++a) {
+        const v = place(gp.axes[a]);
+        if (v === was.axes[a]) continue;
+        was.axes[a] = v;
+        push({ kind: PAD_AXIS, key: a, x: v, device: gp.index }, true);
+      }
+    }
+    for (const index of Object.keys(qx.pads)) if (!seen[index]) padGone(index);
+    if (!Object.keys(qx.pads).length) stopPads();
+  }
+  // A controller that went lets go of what it held.
+  function padGone(index) {
+    const was = qx.pads[index];
+    delete qx.pads[index];
+    if (!was) return;
+    for (const b of PAD_BUTTONS) if (was.buttons[b]) push({ kind: PAD_UP, key: b, device: Number(index) }, true);
+    for (let a = 0; a < 2; ++a) if (was.axes[a]) push({ kind: PAD_AXIS, key: a, x: 0, device: Number(index) }, true);
+  }
+  function startPads() {
+    if (!qx.padTimer) qx.padTimer = setInterval(pollPads, PAD_POLL_MS);
+  }
+  function stopPads() {
+    if (qx.padTimer) clearInterval(qx.padTimer);
+    qx.padTimer = 0;
+  }
+  function listenPads() {
+    window.addEventListener('gamepadconnected', () => { startPads(); pollPads(); });
+    window.addEventListener('gamepaddisconnected', (e) => {
+      if (e.gamepad) padGone(e.gamepad.index);
+      pollPads();
+    });
+    // One connected before the page was: it is listed already.
+    if (padList().some((gp) => gp && gp.connected)) startPads();
+  }
+
   function listen() {
     const c = qx.canvas;
     let held = 0;
@@ -203,6 +268,7 @@ Module.qx = (function () {
     });
     window.addEventListener('resize', fit);
     listenInput();
+    listenPads();
     // The picture is drawn at the next frame of the page anyway; a page
     // that comes back into view keeps what the canvas holds.
   }
@@ -330,8 +396,9 @@ Module.qx = (function () {
     qx.swallow = e.code;
   }
 
-  // A box over the page that the game waits on until it is closed.
-  qx.message = function (title, text) {
+  // A box over the page that the game waits on until it is closed; a
+  // press of the controller's button confirmPad is its OK too.
+  qx.message = function (title, text, confirmPad) {
     qx.modal = true;
     const box = $('message');
     $('message-title').textContent = title;
@@ -342,7 +409,8 @@ Module.qx = (function () {
     return new Promise((resolve) => {
       const close = (e) => {
         if (e.type === 'keydown' && !['Enter', 'NumpadEnter', 'Escape', 'Space'].includes(e.code)) return;
-        keep(e);
+        if (e.type !== 'pad') keep(e);
+        qx.padConfirm = null;
         ok.removeEventListener('click', close);
         document.removeEventListener('keydown', close, true);
         box.hidden = true;
@@ -352,6 +420,11 @@ Module.qx = (function () {
       };
       ok.addEventListener('click', close);
       document.addEventListener('keydown', close, true);
+      qx.padConfirm = (b) => {
+        if (b !== confirmPad) return false;
+        close({ type: 'pad' });
+        return true;
+      };
     });
   };
 
