@@ -73,7 +73,7 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$PWD/.ci/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs" --target quorlx_tests quorlx e2e_window_scenario
+cmake --build --preset asan -j "$jobs" --target quorlx_unit_tests quorlx e2e_window_scenario
 ctest --preset asan -j "$jobs"
 # The real game in the sanitizer build too: a leak or a fault fails its exit status.
 LSAN_OPTIONS="suppressions=$PWD/.ci/lsan-game.supp:print_suppressions=0" \
