@@ -48,10 +48,12 @@ void PaintMark(const TControl* c, std::uint32_t* px, int stride, TPoint origin, 
 }
 
 // Paints a control and its children, and the focus mark over it when it
-// carries the mark.
+// carries the mark and can be pressed now (a button disabled for a game
+// shows none).
 void PaintMarked(TControl* c, std::uint32_t* px, int stride, int w, int h, TPoint origin, const TRect& clip) {
   PaintTree(c, px, stride, w, h, origin, clip);
-  if (Application && Application->Marked() == c) PaintMark(c, px, stride, origin, clip);
+  if (Application && Application->Marked() == c && c->ParentForm() && Pressable(*c->ParentForm(), c))
+    PaintMark(c, px, stride, origin, clip);
 }
 
 // Paints a control and, for a windowed one, its children: graphic ones

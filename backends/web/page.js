@@ -131,7 +131,7 @@ Module.qx = (function () {
   // stick. A page learns of a controller only by its events, and reads it
   // only while one is connected: at rest without one, nothing runs.
   const PAD_BUTTONS = [0, 1, 2, 3, 4, 5, 8, 9, 12, 13, 14, 15];
-  const PAD_POLL_MS = 8;  // the browser itself reads a controller about every 16 ms
+  const PAD_POLL_MS = 4;  // as often as a page's timer runs; the browser itself reads a controller about every 16 ms
   function padList() {
     return navigator.getGamepads ? Array.from(navigator.getGamepads() || []) : [];
   }

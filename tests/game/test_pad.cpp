@@ -157,10 +157,23 @@ TEST_F(PadTest, AHeldButtonActsOnce) {
 }
 
 // The buttons in the order the eye reads them; the mark shows on the
-// window and goes with a press of the mouse.
+// window while its button can be pressed, and goes with a press of the
+// mouse.
 TEST_F(PadTest, TheDpadWalksTheButtonsAndTheMarkShows) {
-  const std::vector<std::uint32_t> rest = b->LastFrame();
-  const TPoint o = form_->strt->WindowOrigin();
+  // The pixels of the start button's rectangle in the last frame.
+  auto start = [&] {
+    std::vector<TColor> px;
+    const TPoint o = form_->strt->WindowOrigin();
+    for (int y = o.Y; y < o.Y + form_->strt->Height(); ++y)
+      for (int x = o.X; x < o.X + form_->strt->Width(); ++x) px.push_back(b->FramePixel(x, y));
+    return px;
+  };
+  const std::vector<TColor> rest = start();
+  // Disabled in a game without a mark.
+  StartByPad();
+  const std::vector<TColor> playing = start();
+  Press(PAD_BACK);
+
   std::vector<TControl*> walked;
   for (int i = 0; i < 6; ++i) {
     Press(PAD_RIGHT);
@@ -172,12 +185,18 @@ TEST_F(PadTest, TheDpadWalksTheButtonsAndTheMarkShows) {
   EXPECT_EQ(Marked(), form_->aus);
   Press(PAD_RIGHT);
   ASSERT_EQ(Marked(), form_->strt);
-  EXPECT_NE(b->FramePixel(o.X, o.Y + 16), rest[static_cast<std::size_t>(o.Y + 16) * 500 + o.X]);
+  EXPECT_NE(start(), rest);
+  // A on the marked Start starts a game, and the disabled button shows no mark.
+  Press(PAD_A);
+  ASSERT_TRUE(laeuft);
+  EXPECT_EQ(start(), playing);
+  Press(PAD_BACK);
+  EXPECT_NE(start(), rest);  // enabled again: marked again
   // A press of the mouse elsewhere takes the mark away.
   b->Wait(20).Click(20, 370);
   b->RunScript();
   EXPECT_EQ(Marked(), nullptr);
-  EXPECT_TRUE(b->LastFrame() == rest);
+  EXPECT_EQ(start(), rest);
 }
 
 TEST_F(PadTest, TheOptionsOpenAndCloseByDpadAndA) {

@@ -179,18 +179,8 @@ def start_by(page, b):
 
 
 def lit_onsets(frames, base):
-    """(start, end, field) of every lighting of one of the five fields, from
-    the first frame of the bright board on."""
-    out, on = [], None
-    frames = frames[next((i for i, f in enumerate(frames) if fields(f) == base), len(frames)):]
-    for f in frames:
-        lit = [i for i, (a, b) in enumerate(zip(fields(f), base)) if a != b]
-        if on is None and lit:
-            on = (f['t'], lit[0])
-        elif on is not None and not lit:
-            out.append((on[0], f['t'], on[1]))
-            on = None
-    return out
+    """The lightings of the five fields, brown among them."""
+    return tw.lit_onsets(frames, base, fields=fields)
 
 
 def lit_since(page, since, base, count):

@@ -230,14 +230,15 @@ class Page:
         return same
 
 
-def lit_onsets(frames, base, from_board=True):
+def lit_onsets(frames, base, from_board=True, fields=lambda f: f['m']):
     """(start, end, field) of every lighting of a field in the frames
-    (from_board: from the first frame of the game's unlit board on)."""
+    (from_board: from the first frame of the game's unlit board on), the
+    fields' colours of a frame taken by `fields`."""
     out, on = [], None
     if from_board:
-        frames = frames[next((i for i, f in enumerate(frames) if f['m'] == base), len(frames)):]
+        frames = frames[next((i for i, f in enumerate(frames) if fields(f) == base), len(frames)):]
     for f in frames:
-        lit = [i for i in range(4) if f['m'][i] != base[i]]
+        lit = [i for i, (a, b) in enumerate(zip(fields(f), base)) if a != b]
         if on is None and lit:
             on = (f['t'], lit[0])
         elif on is not None and not lit:

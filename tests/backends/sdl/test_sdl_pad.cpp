@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backends/sdl/SdlBackend.h"
+#include "tests/support/VirtualPad.h"
 
 namespace {
 
@@ -31,15 +32,8 @@ class SdlPadTest : public ::testing::Test {
 
   // Plugs in a virtual controller with every button and axis.
   void PlugIn() {
-    SDL_VirtualJoystickDesc d;
-    SDL_zero(d);
-    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    d.naxes = SDL_CONTROLLER_AXIS_MAX;
-    d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    d.name = "QuorlX test controller";
-    std::vector<InputEvent> none = Events();  // the backend is up
-    index_ = SDL_JoystickAttachVirtualEx(&d);
+    Events();  // the backend is up
+    index_ = PlugInVirtualPad();
     ASSERT_GE(index_, 0) << SDL_GetError();
     Events();  // the backend opens it
     joystick_ = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index_));

@@ -28,6 +28,8 @@
 #include <mutex>
 #include <string>
 
+#include "tests/support/VirtualPad.h"
+
 namespace {
 
 // A point on each field (field number order) that every skin's picture
@@ -94,14 +96,7 @@ void Carry(Display* d, const std::string& line) {
   if (n < 1) return;
   const std::string cmd = word;
   if (cmd == "plug" && g_index < 0) {
-    SDL_VirtualJoystickDesc desc;
-    SDL_zero(desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "QuorlX test controller";
-    g_index = SDL_JoystickAttachVirtualEx(&desc);
+    g_index = PlugInVirtualPad();
     g_joystick = g_index < 0 ? nullptr : SDL_JoystickOpen(g_index);
     Log("cmd " + line + (g_joystick ? "" : std::string(" failed: ") + SDL_GetError()));
     Wake(d);
