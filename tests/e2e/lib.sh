@@ -248,3 +248,45 @@ window_at() {
   read -r wx wy _ _ < <(window_geometry "$id")
   [ "$wx" = "$2" ] && [ "$wy" = "$3" ]
 }
+
+# Screenshots of the board (the window at x y) into DIR/frames, until
+# stop_board_frames: for lit_field.
+#   start_board_frames
+start_board_frames() {
+  mkdir -p "$dir/frames"
+  rm -f "$dir/frames/"* "$dir/stop-frames"
+  (
+    for n in $(seq -w 200); do
+      import -window root -crop "270x268+$(( x + 50 ))+$(( y + 70 ))" +repage "$dir/frames/$n.ppm" 2>/dev/null || true
+      [ -e "$dir/stop-frames" ] && break
+    done
+  ) &
+  board_grabber=$!
+  E2E_PIDS+=($board_grabber)
+}
+stop_board_frames() { touch "$dir/stop-frames"; wait "$board_grabber" || true; }
+
+# The field (0 to 3) the computer lit first in the board's screenshots:
+# once the board has shown bright with no field lit (the countdown), the
+# first screenshot in which exactly one field's patch differs from the
+# board of the player's turn in TURN (a headless frame of the window).
+#   lit=$(lit_field TURN)
+lit_field() {
+  local fx=(128 245 128 244) fy=(146 149 262 260) bright=no frame f d differing
+  convert "$1" -crop 270x268+50+70 +repage "$dir/board.ppm"
+  for frame in "$dir/frames/"*.ppm; do
+    differing=()
+    for f in 0 1 2 3; do
+      d=$(compare -metric AE "${frame}[8x8+$(( ${fx[$f]} - 54 ))+$(( ${fy[$f]} - 74 ))]" \
+        "$dir/board.ppm[8x8+$(( ${fx[$f]} - 54 ))+$(( ${fy[$f]} - 74 ))]" null: 2>&1 || true)
+      [ "${d%% *}" = 0 ] || differing+=("$f")
+    done
+    if [ ${#differing[@]} = 0 ]; then
+      bright=yes
+    elif [ "$bright" = yes ] && [ ${#differing[@]} = 1 ]; then
+      echo "${differing[0]}"
+      return 0
+    fi
+  done
+  return 1
+}
