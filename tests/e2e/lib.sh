@@ -249,10 +249,14 @@ window_at() {
   [ "$wx" = "$2" ] && [ "$wy" = "$3" ]
 }
 
-# Screenshots of the board (the window at x y) into DIR/frames, until
-# stop_board_frames: for lit_field.
-#   start_board_frames
-start_board_frames() {
+# Enter starts a game in the window at x y w h; once the player is on
+# turn, the window equals TURN (a headless frame of that turn), and `lit`
+# holds the field (0 to 3) the computer lit: from screenshots of the board
+# taken meanwhile, the first in which, after the board showed bright with
+# no field lit (the countdown), exactly one field differs from TURN.
+#   enter_and_find_lit TURN
+enter_and_find_lit() {
+  local turn="$1" fx=(128 245 128 244) fy=(146 149 262 260) bright=no frame f d differing grabber
   mkdir -p "$dir/frames"
   rm -f "$dir/frames/"* "$dir/stop-frames"
   (
@@ -261,19 +265,15 @@ start_board_frames() {
       [ -e "$dir/stop-frames" ] && break
     done
   ) &
-  board_grabber=$!
-  E2E_PIDS+=($board_grabber)
-}
-stop_board_frames() { touch "$dir/stop-frames"; wait "$board_grabber" || true; }
-
-# The field (0 to 3) the computer lit first in the board's screenshots:
-# once the board has shown bright with no field lit (the countdown), the
-# first screenshot in which exactly one field's patch differs from the
-# board of the player's turn in TURN (a headless frame of the window).
-#   lit=$(lit_field TURN)
-lit_field() {
-  local fx=(128 245 128 244) fy=(146 149 262 260) bright=no frame f d differing
-  convert "$1" -crop 270x268+50+70 +repage "$dir/board.ppm"
+  grabber=$!
+  E2E_PIDS+=($grabber)
+  xdotool key Return
+  wait_for 10 region_is "$x" "$y" "$w" "$h" "$turn" "$dir/window.png" ||
+    fail "$(pixel_difference "$dir/window.png" "$turn") pixels differ from the player's first turn"
+  touch "$dir/stop-frames"
+  wait "$grabber" || true
+  convert "$turn" -crop 270x268+50+70 +repage "$dir/board.ppm"
+  lit=""
   for frame in "$dir/frames/"*.ppm; do
     differing=()
     for f in 0 1 2 3; do
@@ -284,9 +284,9 @@ lit_field() {
     if [ ${#differing[@]} = 0 ]; then
       bright=yes
     elif [ "$bright" = yes ] && [ ${#differing[@]} = 1 ]; then
-      echo "${differing[0]}"
+      lit=${differing[0]}
       return 0
     fi
   done
-  return 1
+  fail "no lit field seen in $(ls "$dir/frames" | wc -l) screenshots"
 }

@@ -17,12 +17,7 @@ launch
 xdotool mousemove --sync 0 0
 xdotool windowactivate --sync "$id" 2>/dev/null || true
 
-start_board_frames
-xdotool key Return
-wait_for 10 region_is "$x" "$y" "$w" "$h" "$dir/turn.ppm" "$dir/window.png" ||
-  fail "$(pixel_difference "$dir/window.png" "$dir/turn.ppm") pixels differ from the player's first turn"
-stop_board_frames
-lit=$(lit_field "$dir/turn.ppm") || fail "no lit field seen in $(ls "$dir/frames" | wc -l) screenshots"
+enter_and_find_lit "$dir/turn.ppm"
 # One point; level 2 begins with the same field, so any other one is wrong.
 xdotool key $(( lit + 1 ))
 wait_for 15 region_is "$x" "$y" "$w" "$h" "$dir/point.ppm" "$dir/window.png" ||

@@ -52,6 +52,13 @@ class GameTest : public quorlx_test::QuorlTest {
     for (int f : seq) Press(f);
   }
 
+  // Twelve levels and twelve presses of the thirteenth: 90 points, the
+  // next press due wins.
+  void PlayTo90() {
+    for (int level = 1; level <= 12; ++level) RepeatSequence();
+    for (int i = 0; i < 12; ++i) Press(folge[i]);
+  }
+
   // The tones played since the sounds were last cleared: name and time.
   std::vector<std::pair<std::string, std::uint32_t>> Tones() const {
     std::vector<std::pair<std::string, std::uint32_t>> out;
@@ -239,8 +246,7 @@ TEST_F(GameTest, AWrongPressShowsTheMarkerTheDueFieldAndEndsTheGame) {
 
 TEST_F(GameTest, TheWholeWayTo91PointsWinsAndAStopDoesNotCutTheDisplayShort) {
   StartGame();
-  for (int level = 1; level <= 12; ++level) RepeatSequence();
-  for (int i = 0; i < 12; ++i) Press(folge[i]);
+  PlayTo90();
   ASSERT_EQ(punkte, 90);
   b->ClearSounds();
   RecordFrames();
@@ -302,8 +308,7 @@ TEST_F(GameTest, AStartDuringAnEndDisplayDoesNotActAndTheListTakesTheScore) {
     b = backend_;
     StartGame();
     if (c.win) {
-      for (int level = 1; level <= 12; ++level) RepeatSequence();
-      for (int i = 0; i < 12; ++i) Press(folge[i]);
+      PlayTo90();
     } else {
       RepeatSequence();
     }
@@ -461,8 +466,7 @@ TEST_F(GameTest, OneGameAtATimeForEveryOrderOfInput) {
           case Win: {
             StartGame();
             if (row.situation == Win) {
-              for (int level = 1; level <= 12; ++level) RepeatSequence();
-              for (int i = 0; i < 12; ++i) Press(folge[i]);
+              PlayTo90();
             } else {
               RepeatSequence();  // 1 point: the list asks for a name
             }
@@ -542,8 +546,7 @@ TEST_F(GameTest, OneGameAtATimeForEveryOrderOfInput) {
 // nothing acts behind the list that opens then.
 TEST_F(GameTest, AStopClickInTheWinDisplaysLastSleepDoesNothingBehindTheList) {
   StartGame();
-  for (int level = 1; level <= 12; ++level) RepeatSequence();
-  for (int i = 0; i < 12; ++i) Press(folge[i]);
+  PlayTo90();
   const int f = folge[zug];
   b->Wait(10).Move(kFieldPoint[f].X, kFieldPoint[f].Y).Wait(10).Press().Release();
   const std::uint32_t press = b->ScriptTime();
@@ -570,8 +573,7 @@ TEST_F(GameTest, AKeyHeldThroughAnEndDisplayTypesNothingIntoTheName) {
     std::filesystem::remove(File());
     StartGame();
     if (win) {
-      for (int level = 1; level <= 12; ++level) RepeatSequence();
-      for (int i = 0; i < 12; ++i) Press(folge[i]);
+      PlayTo90();
     } else {
       RepeatSequence();
     }
@@ -616,8 +618,7 @@ TEST_F(GameTest, DuringAnEndDisplayNeitherTheOptionsNorKeysReachTheList) {
     StartGame();
     std::filesystem::remove(File());
     if (c.win) {
-      for (int level = 1; level <= 12; ++level) RepeatSequence();
-      for (int i = 0; i < 12; ++i) Press(folge[i]);
+      PlayTo90();
     } else {
       RepeatSequence();  // 1 point, placed on the empty list
     }
