@@ -256,6 +256,7 @@ HeadlessBackend& HeadlessBackend::Key(int vk, TShiftState shift, bool repeat) {
   ev.key = vk;
   ev.shift = shift;
   ev.repeat = repeat;
+  ev.code = vk;
   Push(ev);
   return *this;
 }
@@ -284,10 +285,12 @@ HeadlessBackend& HeadlessBackend::Stick(int axis, int place, int device) {
   return *this;
 }
 
-HeadlessBackend& HeadlessBackend::Type(const std::string& utf8) {
+HeadlessBackend& HeadlessBackend::Type(const std::string& utf8, int code, bool repeat) {
   InputEvent ev;
   ev.kind = InputEvent::Text;
   ev.text = utf8;
+  ev.code = code;
+  ev.repeat = repeat;
   Push(ev);
   return *this;
 }

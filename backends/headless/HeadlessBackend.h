@@ -67,6 +67,7 @@ class HeadlessBackend : public Backend {
   // Press and release at (x, y) after moving there.
   HeadlessBackend& Click(int x, int y, TMouseButton b = mbLeft);
   // A key pressed; repeat as the keyboard sends it again while it is held.
+  // Its place on the keyboard is its key code.
   HeadlessBackend& Key(int vk, TShiftState shift = 0, bool repeat = false);
   // A game controller's button (PAD_*) going down or up.
   HeadlessBackend& Pad(int button, bool down, int device = 0);
@@ -74,7 +75,9 @@ class HeadlessBackend : public Backend {
   HeadlessBackend& PadPress(int button, int device = 0);
   // The left stick's axis (PAD_AXIS_*) moved to `place`.
   HeadlessBackend& Stick(int axis, int place, int device = 0);
-  HeadlessBackend& Type(const std::string& utf8);
+  // Typed text; `code` the place of the key that typed it (0: none, as
+  // from an input method), `repeat` typed by that key's repeat.
+  HeadlessBackend& Type(const std::string& utf8, int code = 0, bool repeat = false);
   HeadlessBackend& Close();
   HeadlessBackend& Restore();
   // The window lost what it showed (another window lay over it).
