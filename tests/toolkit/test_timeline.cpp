@@ -1,0 +1,105 @@
+// The schedule of the blocking waits: where a sleep and a limited wait
+// count from, and the tick count, on a clock the test passes in.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "toolkit/Timeline.h"
+
+namespace {
+
+// The origin of the tick count: 5 s on the clock.
+constexpr std::int64_t kOrigin = 5'000'000'000;
+// A moment `ms` (fractions too) after the origin.
+std::int64_t At(double ms) { return kOrigin + std::llround(ms * 1e6); }
+
+struct SleepCase {
+  const char* what;
+  std::int64_t inputMarginMs;       // 10 on the desktop, 30 on the page
+  std::optional<double> inputBefore;  // an input taken before the last wait's end
+  std::optional<double> wake;         // the end of the last wait
+  std::optional<double> input;        // an input taken after it
+  double begins;                      // the sleep begins
+  std::uint32_t ms;
+  double ends;                        // and ends
+};
+
+TEST(Timeline, ASleepCountsFromTheWaitOrInputJustBeforeIt) {
+  const SleepCase cases[] = {
+      {"no wait before: from now", 10, {}, {}, {}, 3.4, 100, 103.4},
+      {"9.999 ms after a wait's end: from that end", 10, {}, 1000.7, {}, 1010.699, 400, 1400.7},
+      {"10 ms after a wait's end: from now", 10, {}, 1000.7, {}, 1010.7, 400, 1410.7},
+      {"at a wait's end: from it", 10, {}, 1000.7, {}, 1000.7, 250, 1250.7},
+      {"9.999 ms after an input after the wait: from the input", 10, {}, 1000, 1050, 1059.999, 333, 1383},
+      {"10 ms after an input after the wait: from now", 10, {}, 1000, 1050, 1060, 333, 1393},
+      {"an input just after the wait's end: from the input", 10, {}, 1000, 1002, 1004, 100, 1102},
+      {"an input before the wait's end shifts nothing", 10, 995, 1000, {}, 1005, 100, 1100},
+      {"on the page 29.999 ms after an input: from the input", 30, {}, 1000, 1050, 1079.999, 333, 1383},
+      {"on the page 30 ms after an input: from now", 30, {}, 1000, 1050, 1080, 333, 1413},
+      {"on the page the wait's end still follows for 10 ms only", 30, {}, 1000, {}, 1015, 100, 1115},
+  };
+  for (const SleepCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Timeline t(kOrigin, c.inputMarginMs * 1'000'000);
+    if (c.inputBefore) t.InputTaken(At(*c.inputBefore));
+    if (c.wake) t.Woke(At(*c.wake));
+    if (c.input) t.InputTaken(At(*c.input));
+    EXPECT_EQ(t.SleepDeadline(At(c.begins), c.ms), At(c.ends));
+  }
+}
+
+// Just after a wait's end the count goes on in whole milliseconds from
+// that end, so a busy wait ends as many milliseconds after it as it asks.
+TEST(Timeline, TheTickCountFollowsAWaitsEndForTenMilliseconds) {
+  struct Case {
+    std::optional<double> wake;
+    double now;
+    std::uint32_t ticks;
+  } const cases[] = {
+      {{}, 1234.5, 1234},
+      {1000.7, 1000.7, 1000},
+      {1000.7, 1004.6, 1003},   // from the end: 3.9 ms after it (the plain count says 1004)
+      {1000.7, 1010.699, 1009},
+      {1000.7, 1010.7, 1010},   // the plain count again
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.now);
+    Timeline t(kOrigin);
+    if (c.wake) t.Woke(At(*c.wake));
+    EXPECT_EQ(t.Ticks(At(c.now)), c.ticks);
+  }
+}
+
+TEST(Timeline, ALimitedWaitEndsWhereTheTickCountReachesItsTarget) {
+  {
+    SCOPED_TRACE("no wait before: on the whole millisecond of the count");
+    Timeline t(kOrigin);
+    EXPECT_EQ(t.WaitDeadline(At(100.3), 50), At(150));
+  }
+  {
+    SCOPED_TRACE("just after a wait: as many milliseconds after its end");
+    Timeline t(kOrigin);
+    t.Woke(At(1000.7));
+    EXPECT_EQ(t.WaitDeadline(At(1002.9), 50), At(1052.7));
+  }
+  {
+    SCOPED_TRACE("cut short by input and begun again for the rest: the same end");
+    Timeline t(kOrigin);
+    t.Woke(At(1000.7));
+    EXPECT_EQ(t.WaitDeadline(At(1002.9), 50), At(1052.7));
+    t.WaitCutShort();
+    EXPECT_EQ(t.WaitDeadline(At(1030.2), 22), At(1052.7));
+  }
+  {
+    SCOPED_TRACE("begun again for more than the rest: an end of its own");
+    Timeline t(kOrigin);
+    t.Woke(At(1000.7));
+    EXPECT_EQ(t.WaitDeadline(At(1002.9), 50), At(1052.7));
+    t.WaitCutShort();
+    EXPECT_EQ(t.WaitDeadline(At(1030.2), 23), At(1053));
+  }
+}
+
+}  // namespace
