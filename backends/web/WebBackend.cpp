@@ -9,6 +9,7 @@
 
 #include "backends/web/CaseTable.h"
 #include "backends/web/GlyphTable.h"
+#include "backends/web/PageNumbers.h"
 #include "base/SysUtils.h"
 #include "toolkit/Timeline.h"
 
@@ -26,20 +27,15 @@ EM_JS(int, qx_create_cursor, (const std::uint32_t* argb, int w, int h, int hx, i
 });
 EM_JS(void, qx_set_cursor, (int handle, int visible), { Module.qx.setCursor(handle, !!visible); });
 EM_JS(int, qx_pending, (), { return Module.qx.events.length; });
-// Takes the next event into the fields; its text, if any, is returned
-// (malloc'ed) and its kind is -1 when there is none.
-EM_JS(char*, qx_take, (int* fields, double* time), {
+// Takes the next event: its fields in the order of PageField, its time,
+// and its text (malloc'ed), if any; 0 when there is none.
+EM_JS(int, qx_take, (int* fields, double* time, char** text), {
   var e = Module.qx.take();
-  if (!e) { HEAP32[fields >> 2] = -1; return 0; }
-  HEAP32[fields >> 2] = e.kind;
-  HEAP32[(fields >> 2) + 1] = e.x || 0;
-  HEAP32[(fields >> 2) + 2] = e.y || 0;
-  HEAP32[(fields >> 2) + 3] = e.button || 0;
-  HEAP32[(fields >> 2) + 4] = e.key || 0;
-  HEAP32[(fields >> 2) + 5] = e.shift || 0;
-  HEAP32[(fields >> 2) + 6] = e.repeat ? 1 : 0;
+  if (!e) return 0;
+  Module.qx.fields.forEach(function (name, i) { HEAP32[(fields >> 2) + i] = +e[name] || 0; });
   HEAPF64[time >> 3] = e.t;
-  return e.text ? Module.qx.newString(e.text) : 0;
+  HEAPU32[text >> 2] = e.text ? Module.qx.newString(e.text) : 0;
+  return 1;
 });
 EM_ASYNC_JS(void, qx_wait, (double deadline, int wakeOnInput), {
   await Module.qx.wait(deadline < 0 ? Infinity : deadline, wakeOnInput);
@@ -97,20 +93,21 @@ class WebBackend : public Backend {
   }
 
   bool PollEvent(InputEvent& ev) override {
-    int f[7];
+    int f[static_cast<int>(PageField::Count)];
     double t = 0;
-    char* text = qx_take(f, &t);
-    if (f[0] < 0) return false;
+    char* text = nullptr;
+    if (!qx_take(f, &t, &text)) return false;
+    const auto field = [&f](PageField p) { return f[static_cast<int>(p)]; };
     const std::int64_t now = Now();
     const std::int64_t at = Ns(t);
     ev = InputEvent{};
-    ev.kind = static_cast<InputEvent::Kind>(f[0]);
-    ev.x = f[1];
-    ev.y = f[2];
-    ev.button = static_cast<TMouseButton>(f[3]);
-    ev.key = f[4];
-    ev.shift = static_cast<TShiftState>(f[5]);
-    ev.repeat = f[6] != 0;
+    ev.kind = static_cast<InputEvent::Kind>(field(PageField::kind));
+    ev.x = field(PageField::x);
+    ev.y = field(PageField::y);
+    ev.button = static_cast<TMouseButton>(field(PageField::button));
+    ev.key = field(PageField::key);
+    ev.shift = static_cast<TShiftState>(field(PageField::shift));
+    ev.repeat = field(PageField::repeat) != 0;
     ev.time = timeline_.Ticks(now) - static_cast<std::uint32_t>(now > at ? (now - at) / 1'000'000 : 0);
     if (text) {
       ev.text = text;
@@ -145,7 +142,8 @@ class WebBackend : public Backend {
   // The page cannot move the pointer: the game hears of a move to the place.
   void WarpPointer(TPoint p) override {
     pointer_ = p;
-    EM_ASM({ Module.qx.events.push({ kind: 0, x: $0, y: $1, shift: 0, t: performance.now() }); }, p.X, p.Y);
+    EM_ASM({ Module.qx.events.push({ kind: $2, x: $0, y: $1, shift: 0, t: performance.now() }); }, p.X, p.Y,
+           static_cast<int>(InputEvent::MouseMove));
   }
   void SetTextField(const TRect& r) override { qx_text_field(r.Left, r.Top, r.Width(), r.Height()); }
   std::string ClipboardText() override {
