@@ -10,9 +10,6 @@
 // button, key code, keys held (TShiftState), sent again by a held key.
 #define QX_PAGE_EVENT_FIELDS(X) X(kind) X(x) X(y) X(button) X(key) X(shift) X(repeat)
 
-enum class PageField : int {
 #define QX_PAGE_FIELD(name) name,
-  QX_PAGE_EVENT_FIELDS(QX_PAGE_FIELD)
+enum class PageField : int { QX_PAGE_EVENT_FIELDS(QX_PAGE_FIELD) Count };
 #undef QX_PAGE_FIELD
-  Count
-};

@@ -17,13 +17,13 @@ std::int64_t At(double ms) { return kOrigin + std::llround(ms * 1e6); }
 
 struct SleepCase {
   const char* what;
-  std::int64_t inputMarginMs;       // 10 on the desktop, 30 on the page
+  std::int64_t inputMarginMs;         // 10 on the desktop, 30 on the page
   std::optional<double> inputBefore;  // an input taken before the last wait's end
   std::optional<double> wake;         // the end of the last wait
   std::optional<double> input;        // an input taken after it
   double begins;                      // the sleep begins
-  std::uint32_t ms;
-  double ends;                        // and ends
+  std::uint32_t ms;                   // its length
+  double ends;                        // it ends
 };
 
 TEST(Timeline, ASleepCountsFromTheWaitOrInputJustBeforeIt) {
@@ -60,9 +60,11 @@ TEST(Timeline, TheTickCountFollowsAWaitsEndForTenMilliseconds) {
   } const cases[] = {
       {{}, 1234.5, 1234},
       {1000.7, 1000.7, 1000},
-      {1000.7, 1004.6, 1003},   // from the end: 3.9 ms after it (the plain count says 1004)
+      // From the end: 3.9 ms after it (the plain count says 1004).
+      {1000.7, 1004.6, 1003},
       {1000.7, 1010.699, 1009},
-      {1000.7, 1010.7, 1010},   // the plain count again
+      // The plain count again.
+      {1000.7, 1010.7, 1010},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.now);
