@@ -74,33 +74,33 @@ TEST(Timeline, TheTickCountFollowsAWaitsEndForTenMilliseconds) {
   }
 }
 
+// A wait ends where the tick count reaches its target; one that input cut
+// short and that is begun again for the rest keeps its end.
 TEST(Timeline, ALimitedWaitEndsWhereTheTickCountReachesItsTarget) {
-  {
-    SCOPED_TRACE("no wait before: on the whole millisecond of the count");
+  struct Wait {
+    double begins;
+    std::uint32_t ms;
+    double ends;
+  };
+  struct Case {
+    const char* what;
+    std::optional<double> wake;  // the end of the wait before
+    Wait first;
+    std::optional<Wait> again;  // begun again after input cut the first short
+  } const cases[] = {
+      {"no wait before: on the whole millisecond of the count", {}, {100.3, 50, 150}, {}},
+      {"just after a wait: as many milliseconds after its end", 1000.7, {1002.9, 50, 1052.7}, {}},
+      {"begun again for the rest: the same end", 1000.7, {1002.9, 50, 1052.7}, Wait{1030.2, 22, 1052.7}},
+      {"begun again for more than the rest: an end of its own", 1000.7, {1002.9, 50, 1052.7}, Wait{1030.2, 23, 1053}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     Timeline t(kOrigin);
-    EXPECT_EQ(t.WaitDeadline(At(100.3), 50), At(150));
-  }
-  {
-    SCOPED_TRACE("just after a wait: as many milliseconds after its end");
-    Timeline t(kOrigin);
-    t.Woke(At(1000.7));
-    EXPECT_EQ(t.WaitDeadline(At(1002.9), 50), At(1052.7));
-  }
-  {
-    SCOPED_TRACE("cut short by input and begun again for the rest: the same end");
-    Timeline t(kOrigin);
-    t.Woke(At(1000.7));
-    EXPECT_EQ(t.WaitDeadline(At(1002.9), 50), At(1052.7));
+    if (c.wake) t.Woke(At(*c.wake));
+    EXPECT_EQ(t.WaitDeadline(At(c.first.begins), c.first.ms), At(c.first.ends));
+    if (!c.again) continue;
     t.WaitCutShort();
-    EXPECT_EQ(t.WaitDeadline(At(1030.2), 22), At(1052.7));
-  }
-  {
-    SCOPED_TRACE("begun again for more than the rest: an end of its own");
-    Timeline t(kOrigin);
-    t.Woke(At(1000.7));
-    EXPECT_EQ(t.WaitDeadline(At(1002.9), 50), At(1052.7));
-    t.WaitCutShort();
-    EXPECT_EQ(t.WaitDeadline(At(1030.2), 23), At(1053));
+    EXPECT_EQ(t.WaitDeadline(At(c.again->begins), c.again->ms), At(c.again->ends));
   }
 }
 
