@@ -74,8 +74,7 @@ std::vector<std::uint8_t> MakeBmp(int w, int h, const std::vector<std::uint32_t>
 // (24, 32 bits), top row first; the file stores its rows bottom up, or top
 // down with a negative height.
 std::vector<std::uint8_t> MakeBmpOf(int w, int h, int bits, const std::vector<std::uint32_t>& pixels,
-                                    const std::vector<TColor>& palette, bool topDown,
-                                    std::uint32_t compression = 0) {
+                                    const std::vector<TColor>& palette, bool topDown, std::uint32_t compression = 0) {
   const int rowBytes = ((w * bits + 31) / 32) * 4;
   const std::uint32_t offset = 14 + 40 + static_cast<std::uint32_t>(palette.size()) * 4;
   std::vector<std::uint8_t> v = {'B', 'M'};
