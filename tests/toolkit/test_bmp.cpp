@@ -21,54 +21,6 @@ void Put32(std::vector<std::uint8_t>& v, std::uint32_t x) {
   Put16(v, x >> 16);
 }
 
-// A .bmp file, bottom row first as the format stores it. With a palette
-// the picture has 8 bits per pixel and `pixels` holds palette indices;
-// without one it has 24 bits and `pixels` holds 0x00BBGGRR colours.
-std::vector<std::uint8_t> MakeBmp(int w, int h, const std::vector<std::uint32_t>& pixels,
-                                  const std::vector<TColor>& palette = {}) {
-  const bool indexed = !palette.empty();
-  const int rowBytes = ((indexed ? w : w * 3) + 3) & ~3;
-  const std::uint32_t offset = 14 + 40 + static_cast<std::uint32_t>(palette.size()) * 4;
-  std::vector<std::uint8_t> v;
-  v.push_back('B');
-  v.push_back('M');
-  Put32(v, offset + rowBytes * h);
-  Put32(v, 0);
-  Put32(v, offset);
-  Put32(v, 40);
-  Put32(v, w);
-  Put32(v, h);
-  Put16(v, 1);
-  Put16(v, indexed ? 8 : 24);
-  Put32(v, 0);  // no compression
-  Put32(v, rowBytes * h);
-  Put32(v, 2835);
-  Put32(v, 2835);
-  Put32(v, static_cast<std::uint32_t>(palette.size()));
-  Put32(v, 0);
-  for (TColor c : palette) {
-    v.push_back(GetBValue(c));
-    v.push_back(GetGValue(c));
-    v.push_back(GetRValue(c));
-    v.push_back(0);
-  }
-  for (int y = h - 1; y >= 0; --y) {
-    std::size_t start = v.size();
-    for (int x = 0; x < w; ++x) {
-      std::uint32_t p = pixels[y * w + x];
-      if (indexed) {
-        v.push_back(static_cast<std::uint8_t>(p));
-      } else {
-        v.push_back(GetBValue(p));
-        v.push_back(GetGValue(p));
-        v.push_back(GetRValue(p));
-      }
-    }
-    while (v.size() - start < static_cast<std::size_t>(rowBytes)) v.push_back(0);
-  }
-  return v;
-}
-
 // A .bmp of any uncompressed depth: `pixels` are palette indices (1, 4 or
 // 8 bits, packed from the high bits of each byte) or 0x00BBGGRR colours
 // (24, 32 bits), top row first; the file stores its rows bottom up, or top
@@ -116,6 +68,14 @@ std::vector<std::uint8_t> MakeBmpOf(int w, int h, int bits, const std::vector<st
     v.insert(v.end(), row.begin(), row.end());
   }
   return v;
+}
+
+// A .bmp file, bottom row first as the format stores it. With a palette
+// the picture has 8 bits per pixel and `pixels` holds palette indices;
+// without one it has 24 bits and `pixels` holds 0x00BBGGRR colours.
+std::vector<std::uint8_t> MakeBmp(int w, int h, const std::vector<std::uint32_t>& pixels,
+                                  const std::vector<TColor>& palette = {}) {
+  return MakeBmpOf(w, h, palette.empty() ? 24 : 8, pixels, palette, false);
 }
 
 // Colours whose three channels all differ, so that a swap shows.
