@@ -108,6 +108,7 @@ class WebBackend : public Backend {
     ev.key = field(PageField::key);
     ev.shift = static_cast<TShiftState>(field(PageField::shift));
     ev.repeat = field(PageField::repeat) != 0;
+    ev.code = field(PageField::code);
     ev.time = timeline_.Ticks(now) - static_cast<std::uint32_t>(now > at ? (now - at) / 1'000'000 : 0);
     if (text) {
       ev.text = text;
