@@ -224,12 +224,8 @@ def main():
     only = sys.argv[4:]
     server = tw.Server(site)
     try:
-        for name, run in (('rest', test_rest), ('play', test_play), ('box', test_box)):
-            if not only or name in only:
-                try:
-                    run(server, out)
-                except Exception as e:  # noqa: BLE001  (one test's fault fails it, the others still run)
-                    check(False, '%s: %s: %s' % (name, type(e).__name__, e))
+        tw.run_named([(name, lambda run=run: run(server, out))
+                      for name, run in (('rest', test_rest), ('play', test_play), ('box', test_box))], only)
     finally:
         server.stop()
     return tw.summary()

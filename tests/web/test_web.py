@@ -73,6 +73,17 @@ def wave_frames(name):
         return w.getnframes(), w.getframerate()
 
 
+def run_named(tests, only):
+    """Runs each (name, run) of the tests whose name is in `only`, all when
+    it is empty; one test's fault fails it, the others still run."""
+    for name, run in tests:
+        if not only or name in only:
+            try:
+                run()
+            except Exception as e:  # noqa: BLE001
+                check(False, '%s: %s: %s' % (name, type(e).__name__, e))
+
+
 def summary():
     """The closing line of a page test, and its exit status."""
     print('%d failed' % len(failures) if failures else 'all passed')
