@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake make pkg-config
-  libsdl2-dev libsdl2-ttf-dev libx11-dev fonts-liberation2
+  libsdl2-dev libsdl2-ttf-dev libx11-dev libwayland-dev fonts-liberation2
   libgtest-dev googletest
   dpkg-dev
 )

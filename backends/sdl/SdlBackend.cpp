@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <wayland-client.h>
 
 #include <malloc.h>
 #include <poll.h>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 
 #include "backends/sdl/MonotonicClock.h"
 #include "backends/sdl/SdlAudio.h"
@@ -89,17 +91,35 @@ class SdlBackend : public Backend {
     // straight into the window's own framebuffer (on X11 an image shared
     // with the server), with no renderer and no texture in between.
     AwaitDisplay();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    wayland_ = driver && std::strcmp(driver, "wayland") == 0;
+    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+    if (wayland_) {
+      // Wayland's driver has no framebuffer of its own: SDL keeps the
+      // window's pixels in a streaming texture of an accelerated renderer
+      // and shows it whole at each update. SDL reads the choice at the
+      // first framebuffer, so it is made before; the window is made for
+      // OpenGL at once, which that renderer would otherwise make it anew for.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+      flags |= SDL_WINDOW_OPENGL;
+    }
+    // A Wayland window is placed by the compositor, never by itself.
     const SDL_Point at = FitOnScreen(w, h);
-    window_ = SDL_CreateWindow(caption.c_str(), at.x, at.y, w * scale_, h * scale_,
-                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    window_ = SDL_CreateWindow(caption.c_str(), wayland_ ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : at.x,
+                               wayland_ ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : at.y, w * scale_,
+                               h * scale_, flags);
     if (!window_) FailStart("cannot create the window");
     if (!SDL_GetWindowSurface(window_)) FailStart("cannot draw in the window");
     win_w_ = w;
     win_h_ = h;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
-      x_fd_ = ConnectionNumber(info.info.x11.display);
+    if (SDL_GetWindowWMInfo(window_, &info)) {
+      if (info.subsystem == SDL_SYSWM_X11) display_fd_ = ConnectionNumber(info.info.x11.display);
+      if (info.subsystem == SDL_SYSWM_WAYLAND) display_fd_ = wl_display_get_fd(info.info.wl.display);
+    }
+    // The compositor moves the window: it asks where a press drags it.
+    if (wayland_) SDL_SetWindowHitTest(window_, HitTest, this);
     SDL_StartTextInput();
     SetCursor(cursor_, cursor_visible_);
   }
@@ -127,14 +147,26 @@ class SdlBackend : public Backend {
   void ShowWindow() override {
     if (!window_) return;
     SDL_ShowWindow(window_);
-    SDL_RaiseWindow(window_);
+    if (!wayland_) {
+      SDL_RaiseWindow(window_);
+      return;
+    }
+    // The compositor is told the window's one size, so that a tiling one
+    // floats it rather than giving it a tile; it is raised once the
+    // compositor shows it (a request for a window not mapped yet is not made).
+    SDL_SetWindowMinimumSize(window_, win_w_ * scale_, win_h_ * scale_);
+    SDL_SetWindowMaximumSize(window_, win_w_ * scale_, win_h_ * scale_);
+    raise_when_shown_ = true;
   }
 
   void DestroyWindow() override {
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
-    x_fd_ = -1;
+    display_fd_ = -1;
+    raise_when_shown_ = false;
   }
+
+  void SetDragArea(std::function<bool(TPoint)> area) override { drag_area_ = std::move(area); }
 
   void Present(const std::uint32_t* pixels, int w, int h) override {
     PresentRect(pixels, w, h, TRect{0, 0, w, h});
@@ -204,17 +236,31 @@ class SdlBackend : public Backend {
     return {FloorDiv(p.X, scale_), FloorDiv(p.Y, scale_)};
   }
 
+  // A Wayland window has no place of its own to set.
   void SetWindowPosition(TPoint p) override {
-    if (window_) SDL_SetWindowPosition(window_, p.X * scale_ + rest_.X, p.Y * scale_ + rest_.Y);
+    if (window_ && !wayland_) SDL_SetWindowPosition(window_, p.X * scale_ + rest_.X, p.Y * scale_ + rest_.Y);
   }
 
+  // The request is sent and nothing waits for an answer. A Wayland
+  // compositor never says that it minimised a window: the focus it takes
+  // from the window within a second counts as the minimise, and the next
+  // focus the window gets as the restore.
   void Minimize() override {
-    if (window_) SDL_MinimizeWindow(window_);
+    if (!window_) return;
+    SDL_MinimizeWindow(window_);
+    if (wayland_) minimise_asked_ = SDL_GetTicks();
   }
 
   void ShowMessage(const std::string& title, const std::string& text) override {
     AwaitDisplay();
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), window_);
+    // The window takes no input while the box is open, the compositor's
+    // moves included.
+    in_message_ = true;
+    // Under Wayland SDL shows the box through zenity; where none can be
+    // shown the text is not lost.
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), window_) != 0)
+      std::fprintf(stderr, "quorlx: %s\n", text.c_str());
+    in_message_ = false;
     // The box ran on a display connection of its own; what the window got
     // meanwhile waits in ours.
     SDL_PumpEvents();
@@ -270,7 +316,7 @@ class SdlBackend : public Backend {
       SDL_WaitEvent(nullptr);
       return;
     }
-    if (x_fd_ < 0) {
+    if (display_fd_ < 0) {
       SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
       return;
     }
@@ -303,13 +349,14 @@ class SdlBackend : public Backend {
 
   TPoint PointerPosition() override { return pointer_; }
 
-  std::uint32_t DragPollMs() override { return 5; }
+  // A Wayland window is moved by the compositor; nothing follows the pointer.
+  std::uint32_t DragPollMs() override { return wayland_ ? 0 : 5; }
 
   // The pointer's place is asked of the X server itself: SDL's global
   // mouse state may be a cached place from before the last motions. The
   // grab point lies within its block of screen pixels where the press was.
   void PlaceWindowUnderPointer(TPoint grab) override {
-    if (!window_) return;
+    if (!window_ || wayland_) return;
     TPoint p;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -330,9 +377,22 @@ class SdlBackend : public Backend {
     SDL_SetWindowPosition(window_, to.X, to.Y);
   }
 
+  // A Wayland client cannot move the pointer: there the move is only heard.
   void WarpPointer(TPoint p) override {
-    if (window_) SDL_WarpMouseInWindow(window_, p.X * scale_ + scale_ / 2, p.Y * scale_ + scale_ / 2);
     pointer_ = p;
+    if (!window_) return;
+    const int x = p.X * scale_ + scale_ / 2, y = p.Y * scale_ + scale_ / 2;
+    if (!wayland_) {
+      SDL_WarpMouseInWindow(window_, x, y);
+      return;
+    }
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.timestamp = SDL_GetTicks();
+    e.motion.windowID = SDL_GetWindowID(window_);
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
   }
 
   std::string ClipboardText() override {
@@ -375,6 +435,16 @@ class SdlBackend : public Backend {
   }
 
  private:
+  // Where a left press lets the compositor move the window: where the
+  // layer above says a press starts a drag; elsewhere the press is the
+  // window's own.
+  static SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* p, void* self) {
+    auto* b = static_cast<SdlBackend*>(self);
+    if (b->in_message_) return SDL_HITTEST_NORMAL;
+    const TPoint at{FloorDiv(p->x, b->scale_), FloorDiv(p->y, b->scale_)};
+    return b->drag_area_ && b->drag_area_(at) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+  }
+
   // A pixel 0x00BBGGRR in the layout of a 32-bit framebuffer.
   static std::uint32_t Native(const SDL_PixelFormat& f, std::uint32_t c) {
     return (c & 0xFF) << f.Rshift | ((c >> 8) & 0xFF) << f.Gshift | ((c >> 16) & 0xFF) << f.Bshift | f.Amask;
@@ -529,9 +599,28 @@ class SdlBackend : public Backend {
         out.kind = InputEvent::CloseRequest;
         return true;
       case SDL_WINDOWEVENT:
+        // The first place a Wayland compositor gives the window comes once
+        // it shows the window.
+        if (raise_when_shown_ && window_ &&
+            (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_EXPOSED)) {
+          raise_when_shown_ = false;
+          SDL_RaiseWindow(window_);
+        }
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE: out.kind = InputEvent::CloseRequest; return true;
           case SDL_WINDOWEVENT_MINIMIZED: out.kind = InputEvent::Minimized; return true;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (!wayland_ || minimise_asked_ == 0) return false;
+            minimised_by_focus_ = e.common.timestamp - minimise_asked_ <= 1000;
+            minimise_asked_ = 0;
+            if (!minimised_by_focus_) return false;
+            out.kind = InputEvent::Minimized;
+            return true;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (!minimised_by_focus_) return false;
+            minimised_by_focus_ = false;
+            out.kind = InputEvent::Restored;
+            return true;
           case SDL_WINDOWEVENT_RESTORED: out.kind = InputEvent::Restored; return true;
           case SDL_WINDOWEVENT_EXPOSED: out.kind = InputEvent::Exposed; return true;
           case SDL_WINDOWEVENT_LEAVE:
@@ -567,12 +656,12 @@ class SdlBackend : public Backend {
     std::int64_t ns = deadline_ns - MonotonicNs();
     if (ns <= 0) return;
     // Without the connection's descriptor a close is looked for every 10 ms.
-    if (x_fd_ < 0) {
+    if (display_fd_ < 0) {
       if (ns > 10 * 1000000) deadline_ns -= ns - 10 * 1000000;
       SleepUntilNs(deadline_ns);
       return;
     }
-    pollfd fds[2] = {{x_fd_, POLLIN, 0}, {timer_fd_, POLLIN, 0}};
+    pollfd fds[2] = {{display_fd_, POLLIN, 0}, {timer_fd_, POLLIN, 0}};
     if (timer_fd_ >= 0) {
       const itimerspec at{{0, 0}, NsToTimespec(deadline_ns)};
       if (timerfd_settime(timer_fd_, TFD_TIMER_ABSTIME, &at, nullptr) == 0) {
@@ -628,7 +717,13 @@ class SdlBackend : public Backend {
   std::uint32_t pending_target_ = 0;
   std::int64_t pending_deadline_ = 0;
   const std::int64_t origin_ns_ = MonotonicNs();
-  int x_fd_ = -1;  // the display's connection
+  int display_fd_ = -1;  // the display's connection (X11 or Wayland)
+  bool wayland_ = false;  // the window is a Wayland compositor's
+  bool raise_when_shown_ = false;
+  bool in_message_ = false;  // a message box is open
+  Uint32 minimise_asked_ = 0;  // Wayland: SDL's ticks when a minimise was asked, until the focus went
+  bool minimised_by_focus_ = false;  // Wayland: the focus went after a minimise, and has not come back
+  std::function<bool(TPoint)> drag_area_;  // where a left press moves the window
   bool trimmed_ = false;  // the heap was trimmed after the start
   int timer_fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
 
