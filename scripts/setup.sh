@@ -24,6 +24,10 @@ if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--bench" ]; then
   packages+=(clang libclang-rt-14-dev)
   # A session bus and a sound server of each test's own, and their monitors.
   packages+=(dbus pulseaudio pulseaudio-utils)
+  # The window under a headless Wayland compositor: sway, its screenshots, a
+  # virtual keyboard, and Mesa's OpenGL on the processor, which SDL draws a
+  # Wayland window with where there is no graphics card.
+  packages+=(sway grim wtype libegl-mesa0 libgl1-mesa-dri)
 fi
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libbenchmark-dev libxtst-dev libxext-dev)

@@ -242,6 +242,35 @@ shown_in_blocks() {
     [ "$(pixel_difference "$dir/blocks.png" "$dir/window.png")" = 0 ]
 }
 
+# The field the computer lit first, from screenshots of the board (270 x
+# 268 at its place in the window) taken in their names' order while it
+# played, and the window on the player's turn, TURN: once the board has
+# shown bright with no field lit (the countdown), the first screenshot in
+# which exactly one field's patch differs from the player's turn. Leaves
+# the field's number (0 to 3) in lit, empty when none was seen.
+#   lit_field FRAMES_DIR TURN
+lit_field() {
+  # A point on each of the four fields, in the order of their digits.
+  local fx=(128 245 128 244) fy=(146 149 262 260)
+  local frames="$1" board="$1/../board.ppm" frame f d patch bright=no differing
+  convert "$2" -crop 270x268+50+70 +repage "$board"
+  lit=""
+  for frame in "$frames/"*.ppm; do
+    differing=()
+    for f in 0 1 2 3; do
+      patch="8x8+$(( ${fx[$f]} - 50 - 4 ))+$(( ${fy[$f]} - 70 - 4 ))"
+      d=$(compare -metric AE "${frame}[$patch]" "$board[$patch]" null: 2>&1 || true)
+      [ "${d%% *}" = 0 ] || differing+=("$f")
+    done
+    if [ ${#differing[@]} = 0 ]; then
+      bright=yes
+    elif [ "$bright" = yes ] && [ ${#differing[@]} = 1 ]; then
+      lit=${differing[0]}
+      return 0
+    fi
+  done
+}
+
 # A window's top-left corner is at X Y.
 window_at() {
   local id="$1" wx wy
