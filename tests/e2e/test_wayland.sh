@@ -2,8 +2,9 @@
 # The real window on a Wayland desktop, without XWayland: under a headless
 # sway, with SDL's Wayland video driver and no X display. Its pixels at
 # scale 1 and 2, the drag by the compositor from the background (none from
-# a button), a click on Start, keys that play, minimise, and both closes
-# (the compositor's and the close button). Sway refuses to run as root:
+# a button), a click on Start, keys that play, minimise, a refused write
+# with no box to show it in, and both closes (the compositor's and the
+# close button). Sway refuses to run as root:
 # as root the test runs its compositor and the game as the unprivileged
 # account nobody, from a folder of their own.
 #   test_wayland.sh QUORLX_BINARY SCRATCH_DIR
@@ -154,8 +155,11 @@ sys.exit(0 if find(json.load(sys.stdin)) else 1)'
   ended_cleanly "after the compositor's close"
 
   # Without an X display the game takes Wayland by itself. At --scale 2
-  # every window pixel is a uniform 2 x 2 block of the frame.
+  # every window pixel is a uniform 2 x 2 block of the frame. Its settings
+  # file is a folder now: every write is refused.
   unset SDL_VIDEODRIVER
+  rm -rf "$XDG_DATA_HOME/quorlx"
+  mkdir -p "$XDG_DATA_HOME/quorlx/QuorlX.mrk"
   pointer move 5 5
   launch --scale 2
   [ "$w" = 1000 ] && [ "$h" = 776 ] || fail "the window at --scale 2 is ${w}x${h}, not 1000x776"
@@ -168,6 +172,18 @@ sys.exit(0 if find(json.load(sys.stdin)) else 1)'
   }
   wait_for 10 blocks ||
     fail "$(pixel_difference "$dir/unscaled.ppm" "$run/idle.ppm") pixels differ from the frame at --scale 2"
+
+  # The refusal of a write, where SDL has no box to show it in (it shows
+  # Wayland's through zenity), is said on stderr, and the game goes on:
+  # the options panel that the refused ok closed lets the close button act.
+  if ! command -v zenity >/dev/null; then
+    click $(( 358 * 2 )) $(( 36 * 2 )); sleep 0.8
+    click $(( 250 * 2 )) $(( 329 * 2 ))
+    said() { grep -q "^quorlx: In .*QuorlX.mrk kann nicht geschrieben werden" "$run/quorlx.log"; }
+    wait_for 10 said || fail "the refused write was not said on stderr: $(cat "$run/quorlx.log")"
+    pointer move 5 5
+    wait_for 10 blocks || fail "the window is not the idle one after the refused ok"
+  fi
 
   # The close button ends it.
   click $(( 463 * 2 )) $(( 36 * 2 ))
