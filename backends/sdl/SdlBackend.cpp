@@ -101,7 +101,11 @@ class SdlBackend : public Backend {
       // and shows it whole at each update. SDL reads the choice at the
       // first framebuffer, so it is made before; the window is made for
       // OpenGL at once, which that renderer would otherwise make it anew for.
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+      // Whatever the environment says: without it nothing is drawn, and a
+      // present that waited for the screen's refresh (up to a second for a
+      // window the compositor does not show) would stretch every step.
+      SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1", SDL_HINT_OVERRIDE);
+      SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_OVERRIDE);
       flags |= SDL_WINDOW_OPENGL;
     }
     // A Wayland window is placed by the compositor, never by itself.
