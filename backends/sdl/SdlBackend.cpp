@@ -827,7 +827,11 @@ std::unique_ptr<Backend> CreateSdlBackend(int scale) {
   // A close of the window comes once: SDL would follow it with a quit
   // event of its own, a second close request that cuts the close sound.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The class (X11) and the app id (Wayland) that the desktop entry's
+  // StartupWMClass names, whatever the program file is called; SDL's
+  // Wayland driver takes it only from the environment.
   SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "quorlx");
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", "quorlx", 0);
   SetFontEngine(&TtfFontEngine());
   // Without a display SDL would fall back to a driver that shows nothing,
   // and the game would run unseen until killed. Those drivers serve only

@@ -19,7 +19,7 @@ SCREEN_H=1024
 inside() {
   run="$1"
   cd "$run"
-  bin="$run/quorlx"
+  bin="$run/game"
   dir="$run/out"
   mkdir -p "$dir" "$run/home"
   mkdir -m 700 -p "$run/xdg"
@@ -215,7 +215,10 @@ trap finish EXIT
 "$scenario" --dump "$run/idle.ppm" idle || fail "headless dump failed"
 "$scenario" --dump "$run/turn.ppm" player-turn || fail "headless dump failed"
 "$scenario" --dump "$run/point.ppm" key-point || fail "headless dump failed"
-cp "$bin" "$(dirname "$bin")/e2e_virtual_pointer" "$0" "$(dirname "$0")/lib.sh" "$run/"
+# The game under another name: its window's app id is the desktop entry's
+# all the same.
+cp "$bin" "$run/game"
+cp "$(dirname "$bin")/e2e_virtual_pointer" "$0" "$(dirname "$0")/lib.sh" "$run/"
 chmod -R a+rX "$run"
 if [ "$(id -u)" = 0 ]; then
   chown -R 65534:65534 "$run"
