@@ -786,10 +786,82 @@ namespace {
 struct DisplayStart {
   SDL_Thread* thread = nullptr;
   bool ok = false;
+  bool wayland_first = false;  // SDL tries the Wayland driver first
+  std::string wayland_trouble;  // why it is not tried
 };
 DisplayStart g_display;
 
-int StartVideo(void*) { return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0 ? 1 : 0; }
+// Whether SDL's first video driver to try is Wayland's: asked for first,
+// or, by default, when there is no X display.
+bool WaylandFirst(const char* asked) {
+  if (asked && *asked) return std::strncmp(asked, "wayland", 7) == 0 && (asked[7] == 0 || asked[7] == ',');
+  const char* x = std::getenv("DISPLAY");
+  return !(x && *x);
+}
+
+// What makes SDL 2.26's Wayland driver crash on this compositor, asked of
+// it on a connection of the probe's own; empty when nothing does (or when
+// there is no compositor to ask, which SDL then finds itself). Without a
+// seat SDL crashes in SDL_Init; with a seat whose keyboard has no keymap
+// (the last keyboard that typed has gone, a virtual one for example), at
+// the window's first keyboard focus.
+std::string WaylandTrouble() {
+  wl_display* display = wl_display_connect(nullptr);
+  if (!display) return "";
+  struct Probe {
+    wl_seat* seat = nullptr;
+    std::uint32_t caps = 0;
+    // The keymap's format; none is sent while the seat has no keyboard
+    // that typed.
+    std::uint32_t keymap = WL_KEYBOARD_KEYMAP_FORMAT_NO_KEYMAP;
+  } probe;
+  static const wl_registry_listener registry_listener{
+      [](void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
+        auto* p = static_cast<Probe*>(data);
+        if (!p->seat && std::strcmp(interface, wl_seat_interface.name) == 0)
+          p->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+      },
+      [](void*, wl_registry*, std::uint32_t) {}};
+  static const wl_seat_listener seat_listener{
+      [](void* data, wl_seat*, std::uint32_t caps) { static_cast<Probe*>(data)->caps = caps; }, nullptr};
+  static const wl_keyboard_listener keyboard_listener{
+      [](void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t) {
+        static_cast<Probe*>(data)->keymap = format;
+        close(fd);
+      },
+      [](void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {},
+      [](void*, wl_keyboard*, std::uint32_t, wl_surface*) {},
+      [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
+      [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
+      [](void*, wl_keyboard*, std::int32_t, std::int32_t) {}};
+  std::string trouble;
+  wl_registry* registry = wl_display_get_registry(display);
+  wl_registry_add_listener(registry, &registry_listener, &probe);
+  wl_keyboard* keyboard = nullptr;
+  if (wl_display_roundtrip(display) >= 0 && !probe.seat) {
+    trouble = "the compositor has no seat (no keyboard, no pointer)";
+  } else if (probe.seat) {
+    wl_seat_add_listener(probe.seat, &seat_listener, &probe);
+    if (wl_display_roundtrip(display) >= 0 && (probe.caps & WL_SEAT_CAPABILITY_KEYBOARD)) {
+      keyboard = wl_seat_get_keyboard(probe.seat);
+      wl_keyboard_add_listener(keyboard, &keyboard_listener, &probe);
+      if (wl_display_roundtrip(display) >= 0 && probe.keymap == WL_KEYBOARD_KEYMAP_FORMAT_NO_KEYMAP)
+        trouble = "the keyboard has no keymap yet (type a key and start again)";
+    }
+  }
+  if (keyboard) wl_keyboard_destroy(keyboard);
+  if (probe.seat) wl_seat_destroy(probe.seat);
+  wl_registry_destroy(registry);
+  wl_display_disconnect(display);
+  return trouble;
+}
+
+int StartVideo(void*) {
+  // SDL's fault, but the game would be the one to crash.
+  if (g_display.wayland_first) g_display.wayland_trouble = WaylandTrouble();
+  if (!g_display.wayland_trouble.empty()) return 0;
+  return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0 ? 1 : 0;
+}
 
 void AwaitDisplay() {
   if (g_display.thread) {
@@ -799,7 +871,11 @@ void AwaitDisplay() {
     g_display.ok = started == 1;
   }
   if (!g_display.ok) {
-    std::fprintf(stderr, "quorlx: cannot open the display%s\n", DisplayNames().c_str());
+    if (!g_display.wayland_trouble.empty())
+      std::fprintf(stderr, "quorlx: cannot open the display%s: %s\n", DisplayNames().c_str(),
+                   g_display.wayland_trouble.c_str());
+    else
+      std::fprintf(stderr, "quorlx: cannot open the display%s\n", DisplayNames().c_str());
     std::exit(1);
   }
 }
@@ -838,10 +914,10 @@ std::unique_ptr<Backend> CreateSdlBackend(int scale) {
   // when SDL_VIDEODRIVER asks for them; so does Wayland when there is no
   // place to find a compositor (its library would print its own complaint).
   const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool maybeWayland = (runtime && *runtime) || (wayland && *wayland);
   if (!asked || !*asked) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const bool maybeWayland = (runtime && *runtime) || (wayland && *wayland);
     std::string drivers;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
       const char* d = SDL_GetVideoDriver(i);
@@ -850,6 +926,7 @@ std::unique_ptr<Backend> CreateSdlBackend(int scale) {
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.empty() ? "none" : drivers.c_str());
   }
+  g_display.wayland_first = maybeWayland && WaylandFirst(asked);
   // The tick counter starts here, before the video's thread can start it too.
   SDL_GetTicks64();
   g_display.thread = SDL_CreateThread(StartVideo, "QuorlXVideo", nullptr);

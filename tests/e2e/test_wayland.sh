@@ -3,8 +3,9 @@
 # sway, with SDL's Wayland video driver and no X display. Its pixels at
 # scale 1 and 2, the drag by the compositor from the background (none from
 # a button), a click on Start, keys that play, minimise, a refused write
-# with no box to show it in, and both closes (the compositor's and the
-# close button). Sway refuses to run as root:
+# with no box to show it in, both closes (the compositor's and the close
+# button), and a start on a keyboard without a keymap, which SDL would
+# crash on. Sway refuses to run as root:
 # as root the test runs its compositor and the game as the unprivileged
 # account nobody, from a folder of their own.
 #   test_wayland.sh QUORLX_BINARY SCRATCH_DIR
@@ -188,6 +189,17 @@ sys.exit(0 if find(json.load(sys.stdin)) else 1)'
   # The close button ends it.
   click $(( 463 * 2 )) $(( 36 * 2 ))
   ended_cleanly "after the close button"
+
+  # A seat whose keyboard has no keymap (a keyboard that never typed is
+  # left after the last that typed went), on which SDL 2.26 would crash at
+  # the window's first focus: the game says so and ends with status 1.
+  wtype -s 3600000 -k F24 &
+  E2E_PIDS+=($!)
+  key -k F24
+  status=0
+  SDL_VIDEODRIVER=wayland "$bin" >"$run/no-keymap.log" 2>&1 || status=$?
+  [ "$status" = 1 ] && grep -q "^quorlx: cannot open the display.*no keymap" "$run/no-keymap.log" ||
+    fail "on a keyboard without a keymap the game ended with status $status: $(cat "$run/no-keymap.log")"
   kill -0 "$sway_pid" 2>/dev/null || fail "sway is gone: $(tail -n 20 "$run/sway.log")"
   echo "PASS"
 }
