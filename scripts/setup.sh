@@ -26,8 +26,9 @@ if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--bench" ]; then
   packages+=(dbus pulseaudio pulseaudio-utils)
   # The window under a headless Wayland compositor: sway, its screenshots, a
   # virtual keyboard, and Mesa's OpenGL on the processor, which SDL draws a
-  # Wayland window with where there is no graphics card.
-  packages+=(sway grim wtype libegl-mesa0 libgl1-mesa-dri)
+  # Wayland window with where there is no graphics card; weston, whose
+  # headless compositor has no seat.
+  packages+=(sway grim wtype libegl-mesa0 libgl1-mesa-dri weston)
 fi
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libbenchmark-dev libxtst-dev libxext-dev)

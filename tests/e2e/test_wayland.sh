@@ -4,8 +4,8 @@
 # scale 1 and 2, the drag by the compositor from the background (none from
 # a button), a click on Start, keys that play, minimise, a refused write
 # with no box to show it in, both closes (the compositor's and the close
-# button), and a start on a keyboard without a keymap, which SDL would
-# crash on. Sway refuses to run as root:
+# button), and starts on a keyboard without a keymap and under a headless
+# weston without a seat, which SDL would crash on. Sway refuses to run as root:
 # as root the test runs its compositor and the game as the unprivileged
 # account nobody, from a folder of their own.
 #   test_wayland.sh QUORLX_BINARY SCRATCH_DIR
@@ -200,6 +200,16 @@ sys.exit(0 if find(json.load(sys.stdin)) else 1)'
   SDL_VIDEODRIVER=wayland "$bin" >"$run/no-keymap.log" 2>&1 || status=$?
   [ "$status" = 1 ] && grep -q "^quorlx: cannot open the display.*no keymap" "$run/no-keymap.log" ||
     fail "on a keyboard without a keymap the game ended with status $status: $(cat "$run/no-keymap.log")"
+
+  # Weston's headless compositor has no seat, on which SDL 2.26 crashes
+  # as it starts: the same.
+  weston --backend=headless-backend.so --socket=wayland-weston >>"$run/weston.log" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 10 test -S "$XDG_RUNTIME_DIR/wayland-weston" || fail "weston did not start: $(cat "$run/weston.log")"
+  status=0
+  WAYLAND_DISPLAY=wayland-weston SDL_VIDEODRIVER=wayland "$bin" >"$run/no-seat.log" 2>&1 || status=$?
+  [ "$status" = 1 ] && grep -q "^quorlx: cannot open the display.*no seat" "$run/no-seat.log" ||
+    fail "on a compositor without a seat the game ended with status $status: $(cat "$run/no-seat.log")"
   kill -0 "$sway_pid" 2>/dev/null || fail "sway is gone: $(tail -n 20 "$run/sway.log")"
   echo "PASS"
 }
