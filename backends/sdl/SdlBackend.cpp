@@ -89,8 +89,8 @@ class SdlBackend : public Backend {
 
   void CreateWindow(const std::string& caption, int w, int h) override {
     // Created hidden and shown once the first frame is ready. Frames go
-    // straight into the window's own framebuffer (on X11 an image shared
-    // with the server), with no renderer and no texture in between.
+    // straight into the window's own framebuffer: on X11 an image shared
+    // with the server, with no renderer and no texture in between.
     AwaitDisplay();
     const char* driver = SDL_GetCurrentVideoDriver();
     wayland_ = driver && std::strcmp(driver, "wayland") == 0;
