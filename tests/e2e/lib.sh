@@ -242,6 +242,27 @@ shown_in_blocks() {
     [ "$(pixel_difference "$dir/blocks.png" "$dir/window.png")" = 0 ]
 }
 
+# Screenshots of the board (270 x 268 at its place in the window at x y)
+# into $dir/frames, one after another, each by SHOT X Y W H FILE, until
+# stop_board_shots.
+#   start_board_shots SHOT
+start_board_shots() {
+  local shot="$1"
+  mkdir -p "$dir/frames"
+  rm -f "$dir/frames/"* "$dir/stop-frames"
+  (
+    for n in $(seq -w 200); do
+      "$shot" $(( x + 50 )) $(( y + 70 )) 270 268 "$dir/frames/$n.ppm" 2>/dev/null || true
+      [ -e "$dir/stop-frames" ] && break
+    done
+  ) &
+  board_shots=$!
+  E2E_PIDS+=($board_shots)
+}
+stop_board_shots() { touch "$dir/stop-frames"; wait "$board_shots" || true; }
+# A screenshot of the X screen's rectangle X Y W H.
+x_shot() { import -window root -crop "${3}x${4}+${1}+${2}" +repage "$5"; }
+
 # The field the computer lit first, from screenshots of the board (270 x
 # 268 at its place in the window) taken in their names' order while it
 # played, and the window on the player's turn, TURN: once the board has
@@ -276,4 +297,21 @@ window_at() {
   local id="$1" wx wy
   read -r wx wy _ _ < <(window_geometry "$id")
   [ "$wx" = "$2" ] && [ "$wy" = "$3" ]
+}
+
+# Enter starts a game in the window at x y w h; once the player is on
+# turn, the window equals TURN (a headless frame of that turn), and `lit`
+# holds the field (0 to 3) the computer lit: from screenshots of the board
+# taken meanwhile, the first in which, after the board showed bright with
+# no field lit (the countdown), exactly one field differs from TURN.
+#   enter_and_find_lit TURN
+enter_and_find_lit() {
+  local turn="$1"
+  start_board_shots x_shot
+  xdotool key Return
+  wait_for 10 region_is "$x" "$y" "$w" "$h" "$turn" "$dir/window.png" ||
+    fail "$(pixel_difference "$dir/window.png" "$turn") pixels differ from the player's first turn"
+  stop_board_shots
+  lit_field "$dir/frames" "$turn"
+  [ -n "$lit" ] || fail "no lit field seen in $(ls "$dir/frames" | wc -l) screenshots"
 }

@@ -15,27 +15,8 @@ xdotool mousemove --sync 0 0
 wait_for 10 region_is "$x" "$y" "$w" "$h" "$dir/idle.ppm" "$dir/window.png" || fail "the idle window differs"
 xdotool windowactivate --sync "$id" 2>/dev/null || true
 
-# Screenshots of the board while the computer plays the first field.
-mkdir -p "$dir/frames"
-rm -f "$dir/frames/"*
-(
-  for n in $(seq -w 200); do
-    import -window root -crop "270x268+$(( x + 50 ))+$(( y + 70 ))" +repage "$dir/frames/$n.ppm" 2>/dev/null || true
-    [ -e "$dir/stop-frames" ] && break
-  done
-) &
-grabber=$!
-E2E_PIDS+=($grabber)
-rm -f "$dir/stop-frames"
-xdotool key Return
 # The player's turn: the window as after Enter in the headless backend.
-wait_for 10 region_is "$x" "$y" "$w" "$h" "$dir/turn.ppm" "$dir/window.png" ||
-  fail "$(pixel_difference "$dir/window.png" "$dir/turn.ppm") pixels differ from the player's first turn"
-touch "$dir/stop-frames"
-wait "$grabber" || true
-
-lit_field "$dir/frames" "$dir/turn.ppm"
-[ -n "$lit" ] || fail "no lit field seen in $(ls "$dir/frames" | wc -l) screenshots"
+enter_and_find_lit "$dir/turn.ppm"
 echo "the computer lit field $lit"
 
 xdotool key $(( lit + 1 ))

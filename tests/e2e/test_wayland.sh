@@ -117,22 +117,14 @@ sys.exit(0 if find(json.load(sys.stdin)) else 1)'
   # A press on Start that moves a little on the button presses it, and the
   # window stays: the game runs to the player's turn. Meanwhile the board
   # is taken, to find the field the computer lit.
-  mkdir -p "$dir/frames"
-  (
-    for n in $(seq -w 200); do
-      grim -g "$(( x + 50 )),$(( y + 70 )) 270x268" -t ppm "$dir/frames/$n.ppm" 2>/dev/null || true
-      [ -e "$dir/stop-frames" ] && break
-    done
-  ) &
-  grabber=$!
-  E2E_PIDS+=($grabber)
+  grim_shot() { grim -g "$1,$2 ${3}x${4}" -t ppm "$5"; }
+  start_board_shots grim_shot
   drag 306 36 4 4
   # The compositor's screenshots show the pointer: it leaves the window.
   pointer move 5 5
   wait_for 10 shows "$run/turn.ppm" ||
     fail "$(pixel_difference "$dir/window.ppm" "$run/turn.ppm") pixels differ from the player's first turn after a click on Start"
-  touch "$dir/stop-frames"
-  wait "$grabber" || true
+  stop_board_shots
   window_at "$x" "$y" || fail "a press on Start moved the window from $x,$y to $(geometry)"
 
   # The key of the lit field scores: the player's turn of level 2 with a point.
