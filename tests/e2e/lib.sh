@@ -139,6 +139,43 @@ start_sound_server() {
   wait_for 10 pactl info >/dev/null 2>&1 || fail "the sound server did not start: $(cat "$1/pulse.log")"
 }
 
+# Runs bash with ARG... in an environment of nothing but PATH and LANG: as
+# the account nobody when run as root (sway refuses root), else as the
+# user. RUN, the folder of what it runs and writes, is made its own.
+#   as_unprivileged RUN ARG...
+as_unprivileged() {
+  local run="$1"; shift
+  chmod -R a+rX "$run"
+  if [ "$(id -u)" = 0 ]; then
+    chown -R 65534:65534 "$run"
+    setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH="$PATH" LANG=C.UTF-8 bash "$@"
+  else
+    env -i PATH="$PATH" LANG=C.UTF-8 bash "$@"
+  fi
+}
+
+# Starts a headless sway in RUN (pixman, no input device, no XWayland)
+# with one output of W x H, for the programs started afterwards, which
+# find no X display and no session bus (whose library would start a bus
+# of its own); leaves sway_pid.
+#   start_sway RUN W H
+start_sway() {
+  local run="$1"
+  mkdir -m 700 -p "$run/xdg"
+  export XDG_RUNTIME_DIR="$run/xdg" DBUS_SESSION_BUS_ADDRESS="unix:path=$run/no-bus"
+  unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
+  printf 'xwayland disable\noutput HEADLESS-1 mode %sx%s position 0 0\n' "$2" "$3" >"$run/sway.config"
+  WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    sway -c "$run/sway.config" >>"$run/sway.log" 2>&1 &
+  sway_pid=$!
+  E2E_PIDS+=($sway_pid)
+  sway_up() { ls "$XDG_RUNTIME_DIR"/wayland-[0-9] "$XDG_RUNTIME_DIR"/sway-ipc.*.sock >/dev/null 2>&1; }
+  wait_for 20 sway_up || fail "sway did not start: $(cat "$run/sway.log")"
+  WAYLAND_DISPLAY=$(basename "$(ls "$XDG_RUNTIME_DIR"/wayland-[0-9] | head -n1)")
+  SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock | head -n1)
+  export WAYLAND_DISPLAY SWAYSOCK
+}
+
 # Whether a window manager runs on the display.
 wm_ready() { [[ "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null || true)" == *"window id"* ]]; }
 

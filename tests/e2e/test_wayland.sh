@@ -23,26 +23,9 @@ inside() {
   bin="$run/game"
   dir="$run/out"
   mkdir -p "$dir" "$run/home"
-  mkdir -m 700 -p "$run/xdg"
-  export HOME="$run/home" XDG_DATA_HOME="$run/home/.local/share" XDG_RUNTIME_DIR="$run/xdg"
+  export HOME="$run/home" XDG_DATA_HOME="$run/home/.local/share"
   export QUORLX_TEST_KEEPER_SOCKET="$run/keeper.socket" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=wayland
-  # No session bus: its library would otherwise start one of its own.
-  export DBUS_SESSION_BUS_ADDRESS="unix:path=$run/no-bus"
-  unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
-
-  cat >"$run/sway.config" <<EOF
-xwayland disable
-output HEADLESS-1 mode ${SCREEN_W}x${SCREEN_H} position 0 0
-EOF
-  WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
-    sway -c "$run/sway.config" >>"$run/sway.log" 2>&1 &
-  sway_pid=$!
-  E2E_PIDS+=($sway_pid)
-  up() { ls "$XDG_RUNTIME_DIR"/wayland-[0-9] "$XDG_RUNTIME_DIR"/sway-ipc.*.sock >/dev/null 2>&1; }
-  wait_for 20 up || fail "sway did not start: $(cat "$run/sway.log")"
-  WAYLAND_DISPLAY=$(basename "$(ls "$XDG_RUNTIME_DIR"/wayland-[0-9] | head -n1)")
-  SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock | head -n1)
-  export WAYLAND_DISPLAY SWAYSOCK
+  start_sway "$run" "$SCREEN_W" "$SCREEN_H"
 
   # The pointer: a device of the seat, moved and pressed command by command.
   coproc POINTER { "$run/e2e_virtual_pointer" "$SCREEN_W" "$SCREEN_H" 2>>"$run/pointer.log"; }
@@ -233,11 +216,4 @@ trap finish EXIT
 # all the same.
 cp "$bin" "$run/game"
 cp "$(dirname "$bin")/e2e_virtual_pointer" "$0" "$(dirname "$0")/lib.sh" "$run/"
-chmod -R a+rX "$run"
-if [ "$(id -u)" = 0 ]; then
-  chown -R 65534:65534 "$run"
-  setpriv --reuid=65534 --regid=65534 --clear-groups \
-    env -i PATH="$PATH" LANG=C.UTF-8 bash "$run/$(basename "$0")" --inside "$run"
-else
-  env -i PATH="$PATH" LANG=C.UTF-8 bash "$run/$(basename "$0")" --inside "$run"
-fi
+as_unprivileged "$run" "$run/$(basename "$0")" --inside "$run"
