@@ -30,7 +30,11 @@ inside() {
   # The pointer: a device of the seat, moved and pressed command by command.
   coproc POINTER { "$run/e2e_virtual_pointer" "$SCREEN_W" "$SCREEN_H" 2>>"$run/pointer.log"; }
   E2E_PIDS+=($POINTER_PID)
-  pointer() { echo "$*" >&"${POINTER[1]}"; local reply; read -r reply <&"${POINTER[0]}" && [ "$reply" = ok ]; }
+  pointer() {
+    local reply=""
+    { echo "$*" >&"${POINTER[1]}" && read -r reply <&"${POINTER[0]}"; } 2>/dev/null || true
+    [ "$reply" = ok ] || fail "the pointer did not take \"$*\": $(cat "$run/pointer.log")"
+  }
   # A left click, or a left drag by DX DY, at window point X Y.
   click() { pointer move $(( x + $1 )) $(( y + $2 )); pointer press; sleep 0.05; pointer release; }
   drag() {
@@ -46,7 +50,7 @@ inside() {
   # seat's new keyboard. (No keyboard is kept on the seat between keys:
   # SDL 2.26 crashes in a window that starts while the seat has keyboards
   # but none has typed since the last that did went.)
-  key() { wtype -s 300 "$@"; }
+  key() { wtype -s 300 "$@" 2>>"$run/wtype.log" || fail "wtype $* failed: $(cat "$run/wtype.log")"; }
 
   # Where the game's window is (the compositor's tree): "X Y W H TYPE".
   geometry() {
@@ -95,7 +99,7 @@ sys.exit(0 if find(json.load(sys.stdin)) else 1)'
   drag 450 360 30 20
   wait_for 5 window_at $(( x + 30 )) $(( y + 20 )) ||
     fail "a drag by 30, 20 from the background moved the window from $x,$y to $(geometry)"
-  located
+  located || fail "the window left the compositor's tree"
 
   # A press on Start that moves a little on the button presses it, and the
   # window stays: the game runs to the player's turn. Meanwhile the board
