@@ -5,9 +5,9 @@
 # a button), a click on Start, keys that play, minimise, a refused write
 # with no box to show it in, both closes (the compositor's and the close
 # button), and starts on a keyboard without a keymap and under a headless
-# weston without a seat, which SDL would crash on. Sway refuses to run as root:
-# as root the test runs its compositor and the game as the unprivileged
-# account nobody, from a folder of their own.
+# weston without a seat, which SDL would crash on. Sway refuses to run as
+# root: as root the test runs its compositors and the game as the
+# unprivileged account nobody, from a folder of their own.
 #   test_wayland.sh QUORLX_BINARY SCRATCH_DIR
 source "$(dirname "$0")/lib.sh"
 
@@ -47,9 +47,9 @@ inside() {
   }
   # Keys through a virtual keyboard of their own, which the seat has only
   # while it types: it waits before typing, for the window to take the
-  # seat's new keyboard. (No keyboard is kept on the seat between keys:
-  # SDL 2.26 crashes in a window that starts while the seat has keyboards
-  # but none has typed since the last that did went.)
+  # seat's new keyboard. (No keyboard is kept on the seat between keys: a
+  # game that starts while the seat has keyboards but none that typed since
+  # the last that did went finds no keymap, and does not start; see below.)
   key() { wtype -s 300 "$@" 2>>"$run/wtype.log" || fail "wtype $* failed: $(cat "$run/wtype.log")"; }
 
   # Where the game's window is (the compositor's tree): "X Y W H TYPE".
@@ -176,7 +176,7 @@ sys.exit(0 if find(json.load(sys.stdin)) else 1)'
   E2E_PIDS+=($!)
   key -k F24
   status=0
-  SDL_VIDEODRIVER=wayland "$bin" >"$run/no-keymap.log" 2>&1 || status=$?
+  SDL_VIDEODRIVER=wayland timeout 20 "$bin" >"$run/no-keymap.log" 2>&1 || status=$?
   [ "$status" = 1 ] && grep -q "^quorlx: cannot open the display.*no keymap" "$run/no-keymap.log" ||
     fail "on a keyboard without a keymap the game ended with status $status: $(cat "$run/no-keymap.log")"
 
@@ -186,7 +186,7 @@ sys.exit(0 if find(json.load(sys.stdin)) else 1)'
   E2E_PIDS+=($!)
   wait_for 10 test -S "$XDG_RUNTIME_DIR/wayland-weston" || fail "weston did not start: $(cat "$run/weston.log")"
   status=0
-  WAYLAND_DISPLAY=wayland-weston SDL_VIDEODRIVER=wayland "$bin" >"$run/no-seat.log" 2>&1 || status=$?
+  WAYLAND_DISPLAY=wayland-weston SDL_VIDEODRIVER=wayland timeout 20 "$bin" >"$run/no-seat.log" 2>&1 || status=$?
   [ "$status" = 1 ] && grep -q "^quorlx: cannot open the display.*no seat" "$run/no-seat.log" ||
     fail "on a compositor without a seat the game ended with status $status: $(cat "$run/no-seat.log")"
   kill -0 "$sway_pid" 2>/dev/null || fail "sway is gone: $(tail -n 20 "$run/sway.log")"
