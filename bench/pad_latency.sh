@@ -89,11 +89,12 @@ def cpu_ms():
     f = open('/proc/%d/stat' % pid).read().rsplit(')', 1)[1].split()
     return (int(f[11]) + int(f[12])) * 1000.0 / os.sysconf('SC_CLK_TCK')
 def wakeups():
+    """The main thread's, which reads the controllers (other threads come
+    and go: the sound device's while it plays)."""
     n = 0
-    for t in os.listdir('/proc/%d/task' % pid):
-        for l in open('/proc/%d/task/%s/status' % (pid, t)):
-            if l.startswith(('voluntary_ctxt_switches', 'nonvoluntary_ctxt_switches')):
-                n += int(l.split()[1])
+    for l in open('/proc/%d/status' % pid):
+        if l.startswith(('voluntary_ctxt_switches', 'nonvoluntary_ctxt_switches')):
+            n += int(l.split()[1])
     return n
 send('key Escape')
 time.sleep(1)
@@ -103,7 +104,7 @@ for state in ('plugged in', 'plugged out'):
         time.sleep(1)
     c, w = cpu_ms(), wakeups()
     time.sleep(5)
-    print('at rest, a controller %s: CPU %.2f %%, %.0f wake-ups a second' % (state, (cpu_ms() - c) / 50, (wakeups() - w) / 5))
+    print('at rest, a controller %s: CPU %.2f %%, %.0f wake-ups a second of the main thread' % (state, (cpu_ms() - c) / 50, (wakeups() - w) / 5))
 for kind, what in (('key', 'a key (XTest)'), ('pad', 'a controller button')):
     v = times[kind]
     print('%-22s -> its field lit on the screen: median %.1f ms, largest %.1f ms (%d presses)'
