@@ -9,7 +9,6 @@
 #include "toolkit/Forms.h"
 #include "toolkit/Graphics.h"
 #include "backends/web/WebBackend.h"
-#include "backends/web/WebStorage.h"
 
 int main() {
   // Where the refusal box of a save says the file lies.
@@ -18,7 +17,7 @@ int main() {
   std::string fonts = CheckFonts();
   if (!fonts.empty()) {
     std::fprintf(stderr, "quorlx: %s\n", fonts.c_str());
-    CurrentBackend().ShowMessage("QuorlX", fonts);
+    CurrentBackend().ShowMessage("QuorlX", fonts, kPadPress);
     return 1;
   }
   UseBrowserStorage();

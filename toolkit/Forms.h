@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +18,15 @@ using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 // A key pressed (VK_ codes); Repeat when the keyboard sends it again while
 // the key is held. Setting Key to 0 keeps it from the focused control.
 using TFormKeyEvent = std::function<void(TObject* Sender, int& Key, TShiftState Shift, bool Repeat)>;
+// A game controller's button pressed (PAD_ codes; the stick comes as the
+// d-pad's directions); true when the form took it, false lets the window
+// have it: the d-pad moves the focus mark, kPadPress presses the marked
+// control.
+using TPadEvent = std::function<bool(TObject* Sender, int Button)>;
+
+// The controller's button that presses the marked control and confirms a
+// message box.
+constexpr int kPadPress = PAD_A;
 
 // A top-level window. The main form owns the window of the program.
 class TCustomForm : public TWinControl {
@@ -45,6 +54,9 @@ class TCustomForm : public TWinControl {
   bool KeyPreview() const { return key_preview_; }
   void SetKeyPreview(bool on) { key_preview_ = on; }
   TFormKeyEvent OnKeyDown;
+  // Every press of a controller's button reaches it first. A button held
+  // down acts once.
+  TPadEvent OnPadDown;
 
   // Asks the form to close: raises OnClose; caHide or caFree close it (the
   // main form: the message loop ends).
@@ -114,15 +126,32 @@ class TApplication : public TComponent {
   // on the window during the wait, so the window as it stands is the
   // window the player aimed at.
   void KeepInputOfWait();
-  // Drops the key presses and typed text that wait to be handled, but for
-  // the keys named in `keep`.
-  void DropKeys(std::initializer_list<int> keep);
+  // While the returned hold lives, no key press, no repeat and no typed
+  // text reaches the controls: what is made meanwhile, and what still
+  // waits to be handled when the hold ends, is dropped. A key held down
+  // through the hold reaches nothing after it either: its repeats, and the
+  // text they type, are dropped until it is pressed anew.
+  class KeyHold {
+   public:
+    explicit KeyHold(TApplication& app) : app_(&app) { app_->HoldKeys(true); }
+    KeyHold(const KeyHold&) = delete;
+    KeyHold& operator=(const KeyHold&) = delete;
+    ~KeyHold() { app_->HoldKeys(false); }
+
+   private:
+    TApplication* app_;
+  };
+  [[nodiscard]] KeyHold HoldKeys() { return KeyHold(*this); }
   // Whether the handler running now runs inside another one, at a point
   // where that one lets messages be processed.
   bool InNestedHandler() const { return dispatch_depth_ > 1; }
-  // Runs `action` as soon as the outermost handler has returned to the
-  // message loop (at once when no handler runs).
-  void AfterHandlers(std::function<void()> action);
+  // Runs `click`, a click on `control`, as soon as the outermost handler
+  // has returned to the message loop (at once when no handler runs), if
+  // the control could be clicked then: it shows, it is enabled, and no
+  // panel lies over it (a message box is closed by then). Otherwise the
+  // click is dropped; so is a second one on the same control while one
+  // waits.
+  void AfterHandlers(TControl* control, std::function<void()> click);
   bool Terminated() const { return terminated_; }
   void Minimize();
   TNotifyEvent OnRestore;
@@ -145,12 +174,19 @@ class TApplication : public TComponent {
   void Dispatch(const InputEvent& ev);
   // The next event: queued ones first, then the backend's.
   bool NextEvent(InputEvent& ev);
+  // Whether a left press at p (window coordinates) would move the window
+  // now, by the test of the control that would get it.
+  bool PressMovesWindow(TPoint p);
   // Where the mouse event being handled happened (window coordinates).
   TPoint LastMousePos() const { return last_mouse_pos_; }
   // The frame as last composed.
   const std::vector<std::uint32_t>& Frame() const { return frame_; }
   // Updates the shown pointer to the control under it.
   void UpdateCursor();
+  // The control the focus mark shows on, nullptr while no mark shows. The
+  // mark comes with the controller's d-pad and goes with a mouse press.
+  TControl* Marked() const { return mark_shown_ ? marked_ : nullptr; }
+  void SetMarked(TControl* c);
 
  private:
   void FormCreated(TCustomForm* form);
@@ -159,6 +195,9 @@ class TApplication : public TComponent {
   void MouseEvent(const InputEvent& ev);
   void KeyEvent(const InputEvent& ev);
   void TextEvent(const InputEvent& ev);
+  void PadEvent(const InputEvent& ev);
+  void PadPress(int button);
+  void HideMark();
   void OfferChar(char32_t c);
   // The focused control that takes typed characters, if there is one.
   TWinControl* TextTarget() const;
@@ -192,8 +231,27 @@ class TApplication : public TComponent {
   void QueueWaitingInput();
   int paint_depth_ = 0;
   int dispatch_depth_ = 0;  // handlers of events running, nested ones included
-  std::deque<std::function<void()>> after_handlers_;
+  struct WaitingClick {
+    TControl* control;
+    std::function<void()> click;
+  };
+  std::deque<WaitingClick> after_handlers_;
+  // Whether a click on the control would reach it now.
+  bool Clickable(TControl* c);
+  void HoldKeys(bool on);
+  // Whether a key press or typed text is dropped by the key hold.
+  bool HeldOff(const InputEvent& ev);
+  int key_holds_ = 0;  // the holds alive
+  // The keys whose press in progress reached the controls: their repeats
+  // do too.
+  std::set<int> acting_keys_;
   TRect text_field_{0, 0, 0, 0};  // as the backend was told last
+  // The controllers' buttons held down, by device and button, and the
+  // direction each stick's axis points in (-1, 0, 1).
+  std::set<std::pair<int, int>> pad_held_;
+  std::map<std::pair<int, int>, int> stick_;
+  TControl* marked_ = nullptr;
+  bool mark_shown_ = false;
   // The text an input method is composing into `target`: each character
   // as it came and whether the control took it (a rule of the field may
   // refuse it).

@@ -3,11 +3,18 @@
 // Module.qx; input waits in qx.events until the game takes it.
 Module.qx = (function () {
   'use strict';
-  // The kinds of InputEvent (toolkit/Backend.h).
-  const MOVE = 0, DOWN = 1, UP = 2, KEY = 3, TEXT = 4, MINIMIZED = 6, RESTORED = 7, EXPOSED = 8;
-  const SHIFT = 1, ALT = 2, CTRL = 4;
+  // The numbers of the C++ side, from the table the build writes from it
+  // (tools/pagenumbers): the kinds of InputEvent and its key codes
+  // (toolkit/Backend.h), mouse buttons and keys held (toolkit/Types.h).
+  const N = QX_NUMBERS;
+  const MOVE = N.kind.MouseMove, DOWN = N.kind.MouseDown, UP = N.kind.MouseUp, KEY = N.kind.Key,
+    TEXT = N.kind.Text, MINIMIZED = N.kind.Minimized, RESTORED = N.kind.Restored, EXPOSED = N.kind.Exposed;
+  const SHIFT = N.shift.ssShift, ALT = N.shift.ssAlt, CTRL = N.shift.ssCtrl;
+  const VK = N.key;
+  const PAD_DOWN = N.kind.PadDown, PAD_UP = N.kind.PadUp, PAD_AXIS = N.kind.PadAxis;
   const qx = {
     events: [],
+    fields: N.fields,  // the order in which the backend takes an event's fields
     wake: null,      // resolves the wait of the game when input arrives
     modal: false,    // a message box is open: input to the game is dropped
     minimized: false,
@@ -18,6 +25,10 @@ Module.qx = (function () {
     cursors: [], cursor: 0, cursorVisible: true,
     audio: null, waves: {}, playing: null, quiet: 0, quietAt: 0, asleep: false,
     clipboard: '',
+    codes: {},       // a number for each place of a key (KeyboardEvent.code) seen
+    pads: {},        // the controllers connected, by index: what was last reported of each
+    padTimer: 0,     // reads them while one is connected
+    padConfirm: null,  // while a box is open: closes it at a press of its button
   };
 
   function $(id) { return document.getElementById(id); }
@@ -123,11 +134,11 @@ Module.qx = (function () {
     // Deleting and Enter from an on-screen keyboard come as edits of the
     // input, not as keys.
     input.addEventListener('beforeinput', (e) => {
-      const key = { deleteContentBackward: 8, deleteContentForward: 46, insertLineBreak: 13,
-                    insertParagraph: 13 }[e.inputType];
+      const key = { deleteContentBackward: VK.VK_BACK, deleteContentForward: VK.VK_DELETE,
+                    insertLineBreak: VK.VK_RETURN, insertParagraph: VK.VK_RETURN }[e.inputType];
       if (key === undefined) return;
       e.preventDefault();
-      if (key === 13) commitComposition();
+      if (key === VK.VK_RETURN) commitComposition();
       push({ kind: KEY, key: key, shift: 0, repeat: false }, true);
     });
     const take = () => {
@@ -151,7 +162,69 @@ Module.qx = (function () {
     input.addEventListener('blur', () => setTimeout(() => focusInput(false), 0));
   }
 
-  function button(b) { return b === 2 ? 1 : b === 1 ? 2 : 0; }  // mbLeft, mbRight, mbMiddle
+  function button(b) { return b === 2 ? N.button.mbRight : b === 1 ? N.button.mbMiddle : N.button.mbLeft; }
+
+  // --- Game controllers, by the browser's standard mapping, whose button
+  // and axis numbers are the game's pad codes (toolkit/Backend.h): the face
+  // buttons by place, the shoulders, Back, Start and the d-pad; and the
+  // left stick. A page learns of a controller only by its events, and
+  // reads it only while one is connected: at rest without one, nothing runs.
+  const PAD_BUTTONS = Object.values(N.pad);
+  const PAD_AXES = [N.axis.PAD_AXIS_X, N.axis.PAD_AXIS_Y];
+  const PAD_POLL_MS = 4;  // as often as a page's timer runs; the browser itself reads a controller about every 16 ms
+  function padList() {
+    return navigator.getGamepads ? Array.from(navigator.getGamepads() || []) : [];
+  }
+  // The place of a stick's axis, -1 ... 1, as the game's -32768 ... 32767.
+  function place(v) { return Math.max(-32768, Math.min(32767, Math.round((v || 0) * 32767))); }
+  function pollPads() {
+    const seen = {};
+    for (const gp of padList()) {
+      if (!gp || !gp.connected || gp.mapping !== 'standard') continue;
+      seen[gp.index] = true;
+      const was = qx.pads[gp.index] || (qx.pads[gp.index] = { buttons: {}, axes: {} });
+      for (const b of PAD_BUTTONS) {
+        const down = !!(gp.buttons[b] && gp.buttons[b].pressed);
+        if (down === !!was.buttons[b]) continue;
+        was.buttons[b] = down;
+        if (down && qx.padConfirm && qx.padConfirm(b)) continue;
+        if (down) startAudio();
+        push({ kind: down ? PAD_DOWN : PAD_UP, key: b, device: gp.index }, true);
+      }
+      for (const a of PAD_AXES) {
+        const v = place(gp.axes[a]);
+        if (v === (was.axes[a] || 0)) continue;
+        was.axes[a] = v;
+        push({ kind: PAD_AXIS, key: a, x: v, device: gp.index }, true);
+      }
+    }
+    for (const index of Object.keys(qx.pads)) if (!seen[index]) padGone(index);
+    if (!Object.keys(qx.pads).length) stopPads();
+  }
+  // A controller that went lets go of what it held.
+  function padGone(index) {
+    const was = qx.pads[index];
+    delete qx.pads[index];
+    if (!was) return;
+    for (const b of PAD_BUTTONS) if (was.buttons[b]) push({ kind: PAD_UP, key: b, device: Number(index) }, true);
+    for (const a of PAD_AXES) if (was.axes[a]) push({ kind: PAD_AXIS, key: a, x: 0, device: Number(index) }, true);
+  }
+  function startPads() {
+    if (!qx.padTimer) qx.padTimer = setInterval(pollPads, PAD_POLL_MS);
+  }
+  function stopPads() {
+    if (qx.padTimer) clearInterval(qx.padTimer);
+    qx.padTimer = 0;
+  }
+  function listenPads() {
+    window.addEventListener('gamepadconnected', () => { startPads(); pollPads(); });
+    window.addEventListener('gamepaddisconnected', (e) => {
+      if (e.gamepad) padGone(e.gamepad.index);
+      pollPads();
+    });
+    // One connected before the page was: it is listed already.
+    if (padList().some((gp) => gp && gp.connected)) startPads();
+  }
 
   function listen() {
     const c = qx.canvas;
@@ -187,7 +260,7 @@ Module.qx = (function () {
       if (!(held & 1)) return;
       held = 0;
       const p = at(e);
-      push({ kind: UP, x: p.x, y: p.y, button: 0, shift: 0 }, true);
+      push({ kind: UP, x: p.x, y: p.y, button: N.button.mbLeft, shift: 0 }, true);
     });
     c.addEventListener('pointermove', (e) => {
       const p = at(e);
@@ -200,56 +273,57 @@ Module.qx = (function () {
     c.addEventListener('contextmenu', (e) => e.preventDefault());
 
     const keys = {
-      Enter: 13, NumpadEnter: 13, Escape: 27, Backspace: 8, ArrowLeft: 37, ArrowRight: 39,
-      Home: 36, End: 35, Delete: 46, Space: 32,
+      Enter: VK.VK_RETURN, NumpadEnter: VK.VK_RETURN, Escape: VK.VK_ESCAPE, Backspace: VK.VK_BACK,
+      ArrowLeft: VK.VK_LEFT, ArrowRight: VK.VK_RIGHT, Home: VK.VK_HOME, End: VK.VK_END, Delete: VK.VK_DELETE,
+      Space: VK.VK_SPACE,
     };
     document.addEventListener('keydown', (e) => {
       if (qx.modal || qx.minimized) return;
       // Keys that an input method is composing with are its own (the text
       // input's listeners), but Enter: it takes the field as it stands.
       if (e.isComposing || e.keyCode === 229) {
-        if (composed === null || !(e.key === 'Enter' || keys[e.code] === 13)) return;
+        if (composed === null || !(e.key === 'Enter' || keys[e.code] === VK.VK_RETURN)) return;
         e.preventDefault();
         commitComposition();
-        push({ kind: KEY, key: 13, shift: mods(e), repeat: e.repeat }, true);
+        push({ kind: KEY, key: VK.VK_RETURN, shift: mods(e), repeat: e.repeat }, true);
         return;
       }
       if (e.code === qx.swallow && e.repeat) { e.preventDefault(); return; }
       qx.swallow = '';
+      startAudio();
       // An on-screen keyboard's keys may name no place on a keyboard.
       let key = keys[e.code] || (e.code ? undefined : keys[e.key]);
       // The digits by their place, whatever the keyboard's layout.
       let m = /^Digit([0-9])$/.exec(e.code);
-      if (m) key = 48 + Number(m[1]);
+      if (m) key = VK.VK_0 + Number(m[1]);
       m = /^Numpad([0-9])$/.exec(e.code);
-      if (m) key = 0x60 + Number(m[1]);
+      if (m) key = VK.VK_NUMPAD0 + Number(m[1]);
       const shift = mods(e);
+      // The key's place, the same for its press, its repeats and its text.
+      let code = e.code ? qx.codes[e.code] : 0;
+      if (code === undefined) code = qx.codes[e.code] = Object.keys(qx.codes).length + 1;
       if (e.code === 'KeyV' && (e.ctrlKey || e.metaKey)) {
         // The paste itself comes as the page's paste event, with its text.
-        startAudio();
         return;
       }
       if (key !== undefined) {
         e.preventDefault();
-        push({ kind: KEY, key: key, shift: shift, repeat: e.repeat }, true);
+        push({ kind: KEY, key: key, shift: shift, repeat: e.repeat, code: code }, true);
       }
       if (e.key.length >= 1 && [...e.key].length === 1 && !e.ctrlKey && !e.altKey && !e.metaKey) {
         e.preventDefault();
-        push({ kind: TEXT, text: e.key, shift: shift }, true);
+        push({ kind: TEXT, text: e.key, shift: shift, repeat: e.repeat, code: code }, true);
       }
-      // After the key is handed over, which keeps its time: the first key
-      // of a page makes the audio, which takes WebKit some 30 ms, and the
-      // game acts on it only once this handler has returned anyway.
-      startAudio();
     });
     document.addEventListener('paste', (e) => {
       if (qx.modal || qx.minimized) return;
       e.preventDefault();
       qx.clipboard = (e.clipboardData && e.clipboardData.getData('text/plain')) || '';
-      push({ kind: KEY, key: 86, shift: CTRL, repeat: false }, true);
+      push({ kind: KEY, key: VK.VK_V, shift: CTRL, repeat: false }, true);
     });
     window.addEventListener('resize', fit);
     listenInput();
+    listenPads();
     // The picture is drawn at the next frame of the page anyway; a page
     // that comes back into view keeps what the canvas holds.
   }
@@ -386,8 +460,9 @@ Module.qx = (function () {
     qx.swallow = e.code;
   }
 
-  // A box over the page that the game waits on until it is closed.
-  qx.message = function (title, text) {
+  // A box over the page that the game waits on until it is closed; a
+  // press of the controller's button confirmPad is its OK too.
+  qx.message = function (title, text, confirmPad) {
     qx.modal = true;
     const box = $('message');
     $('message-title').textContent = title;
@@ -398,7 +473,8 @@ Module.qx = (function () {
     return new Promise((resolve) => {
       const close = (e) => {
         if (e.type === 'keydown' && !['Enter', 'NumpadEnter', 'Escape', 'Space'].includes(e.code)) return;
-        keep(e);
+        if (e.type !== 'pad') keep(e);
+        qx.padConfirm = null;
         ok.removeEventListener('click', close);
         document.removeEventListener('keydown', close, true);
         box.hidden = true;
@@ -408,6 +484,11 @@ Module.qx = (function () {
       };
       ok.addEventListener('click', close);
       document.addEventListener('keydown', close, true);
+      qx.padConfirm = (b) => {
+        if (b !== confirmPad) return false;
+        close({ type: 'pad' });
+        return true;
+      };
     });
   };
 
