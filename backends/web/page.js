@@ -290,7 +290,6 @@ Module.qx = (function () {
       }
       if (e.code === qx.swallow && e.repeat) { e.preventDefault(); return; }
       qx.swallow = '';
-      startAudio();
       // An on-screen keyboard's keys may name no place on a keyboard.
       let key = keys[e.code] || (e.code ? undefined : keys[e.key]);
       // The digits by their place, whatever the keyboard's layout.
@@ -304,6 +303,7 @@ Module.qx = (function () {
       if (code === undefined) code = qx.codes[e.code] = Object.keys(qx.codes).length + 1;
       if (e.code === 'KeyV' && (e.ctrlKey || e.metaKey)) {
         // The paste itself comes as the page's paste event, with its text.
+        startAudio();
         return;
       }
       if (key !== undefined) {
@@ -314,6 +314,9 @@ Module.qx = (function () {
         e.preventDefault();
         push({ kind: TEXT, text: e.key, shift: shift, repeat: e.repeat, code: code }, true);
       }
+      // The key is handed over first, with its time: the first key of a
+      // page makes the audio, which takes WebKit some 30 ms.
+      startAudio();
     });
     document.addEventListener('paste', (e) => {
       if (qx.modal || qx.minimized) return;
