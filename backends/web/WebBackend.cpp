@@ -192,9 +192,9 @@ class WebBackend : public Backend {
 
   // A handler's work before its first sleep (the start click's sound,
   // state and the board's painting) takes a page's main thread longer and
-  // less evenly than the desktop's, WebKit's some 40 ms from the key the
-  // first time after a load (its code not yet compiled in full): up to
-  // this long after the input it still counts from the input.
+  // less evenly than the desktop's, WebKit's some 40 ms from the first key
+  // of a page: up to this long after the input it still counts from the
+  // input.
   static constexpr std::int64_t kInputFollowNs = 60'000'000;
   Timeline timeline_{Now(), kInputFollowNs};
   TPoint pointer_{-1, -1};
