@@ -209,9 +209,12 @@ TFormQuorl::TFormQuorl(TComponent* owner) : TForm(owner) {
   // Every key reaches the keyboard layer first, whatever has the focus.
   SetKeyPreview(true);
   OnKeyDown = [this](TObject* s, int& k, TShiftState sh, bool r) { FormKeyDown(s, k, sh, r); };
+  Application->SetAccessList([this] { return bedienung(); });
 }
 
-TFormQuorl::~TFormQuorl() = default;
+TFormQuorl::~TFormQuorl() {
+  if (Application) Application->SetAccessList(nullptr);
+}
 
 // Creates the window: each step places or paints a part of it, in this
 // order, since later steps read the places and sizes earlier ones set.

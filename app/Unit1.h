@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "controls/PictBtn.h"
+#include "toolkit/Access.h"
 #include "toolkit/Forms.h"
 #include "toolkit/StdCtrls.h"
 
@@ -190,6 +191,9 @@ class TFormQuorl : public TForm {
   // The button sound and the click sound; flags 0 waits, SND_ASYNC not.
   void karte(std::uint32_t flags);
   void klick(std::uint32_t flags);
+  // The window's controls in the order the eye reads them, with their
+  // names and states (app/ControlOrder.cpp).
+  std::vector<AccessControl> bedienung();
 
   // --- Playback and judging (game/).
   void strtClick(TObject* Sender);
@@ -210,6 +214,8 @@ class TFormQuorl : public TForm {
   // An end display begins (true) or ends (false) (game/Judge.cpp).
   void anzeigen(bool an);
   void blinken(int wm);
+  // The win display's board for a player who asked for less motion.
+  void leuchten(int wm);
   void ende();
   void noClick(TObject* Sender);
 

@@ -394,6 +394,12 @@ void TPictBtn::Click() {
   if (FYes) TCustomControl::Click();
 }
 
+void TPictBtn::ClickWithoutMouse() {
+  if (!Showing() || !Enabled()) return;
+  FYes = true;
+  Click();
+}
+
 // --- Accelerator.
 
 bool TPictBtn::DialogChar(char32_t key) {

@@ -104,6 +104,9 @@ class TPictBtn : public TCustomControl {
   void Click() override;
   void MouseLeave() override;
   bool DialogChar(char32_t key) override;
+  // A click without the mouse (a reader's Enter on the button): acts as an
+  // accepted release would, only while the button shows and is enabled.
+  void ClickWithoutMouse();
   void FontChanged() override;
   void TextChanged() override;
   void Resize() override;

@@ -151,6 +151,10 @@ class TApplication : public TComponent {
   const std::vector<std::uint32_t>& Frame() const { return frame_; }
   // Updates the shown pointer to the control under it.
   void UpdateCursor();
+  // The window's controls as a reader meets them (toolkit/Access.h), asked
+  // for at each change of the window when the backend shows them.
+  void SetAccessList(std::function<std::vector<AccessControl>()> list) { access_list_ = std::move(list); }
+  const std::vector<AccessControl>& AccessList() const { return access_; }
 
  private:
   void FormCreated(TCustomForm* form);
@@ -194,6 +198,10 @@ class TApplication : public TComponent {
   int dispatch_depth_ = 0;  // handlers of events running, nested ones included
   std::deque<std::function<void()>> after_handlers_;
   TRect text_field_{0, 0, 0, 0};  // as the backend was told last
+  // Hands the controls to the backend when they changed.
+  void ShowAccessList();
+  std::function<std::vector<AccessControl>()> access_list_;
+  std::vector<AccessControl> access_;  // as the backend was told last
   friend class TCustomForm;
 };
 
