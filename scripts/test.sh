@@ -20,6 +20,7 @@ CMAKE_BUILD_PARALLEL_LEVEL="$jobs" cmake --workflow --preset web >/dev/null
 /usr/bin/python3 tests/web/test_pwa.py build-web/site build/e2e_web_frames build/web-test-pwa
 /usr/bin/python3 tests/web/test_page_ui.py build-web/site build/e2e_web_frames build/web-test-ui
 /usr/bin/python3 tests/web/test_page_store.py build-web/site build/e2e_web_frames build/web-test-store
+/usr/bin/python3 tests/web/test_page_access.py build-web/site build/e2e_web_frames build/web-test-access
 
 # Skips itself (status 77) when not root.
 bash tests/package/test_package.sh || [ $? -eq 77 ]
