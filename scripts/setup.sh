@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   libsdl2-dev libsdl2-ttf-dev libx11-dev fonts-liberation2
+  # The speech library's header: the game loads the library itself, and
+  # only when it is to speak.
+  libspeechd-dev
   libgtest-dev googletest
   dpkg-dev
 )
@@ -24,6 +27,8 @@ if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--bench" ]; then
   packages+=(clang libclang-rt-14-dev)
   # A session bus and a sound server of each test's own, and their monitors.
   packages+=(dbus pulseaudio pulseaudio-utils)
+  # A speech server of the speech test's own, whose output module records.
+  packages+=(speech-dispatcher)
 fi
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libbenchmark-dev libxtst-dev libxext-dev)

@@ -21,6 +21,7 @@
 
 #include "backends/sdl/MonotonicClock.h"
 #include "backends/sdl/SdlAudio.h"
+#include "backends/sdl/Speech.h"
 
 namespace {
 
@@ -42,7 +43,9 @@ class SdlBackend : public Backend {
   // SDL's sound starts once the first frame is shown and nothing else is
   // to be done, or with the first sound: it is not on the way to the first
   // frame. Its device opens with a sound and closes while the game rests.
-  explicit SdlBackend(int scale) : scale_(scale) {}
+  SdlBackend(int scale, bool speak, bool calm) : scale_(scale), calm_(calm) {
+    if (speak) speech_ = StartSpeech();
+  }
 
   // The backend goes when the program ends: the window and the display
   // close, the sound device is left to the system (closing it would add
@@ -374,6 +377,16 @@ class SdlBackend : public Backend {
     audio_.Play(name, wav, size, async, [this](std::int64_t end_ns) { return WaitUntil(end_ns); });
   }
 
+  // Said only when speech was asked for; otherwise nothing is loaded and
+  // nothing connects.
+  void Announce(const std::string& text) override {
+    if (speech_) speech_->Say(text);
+  }
+  void Hush() override {
+    if (speech_) speech_->Hush();
+  }
+  bool ReducedMotion() override { return calm_; }
+
  private:
   // A pixel 0x00BBGGRR in the layout of a 32-bit framebuffer.
   static std::uint32_t Native(const SDL_PixelFormat& f, std::uint32_t c) {
@@ -633,6 +646,8 @@ class SdlBackend : public Backend {
   int timer_fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
 
   int scale_;  // lowered once, when the window is made, if it does not fit the screen
+  bool calm_;  // less motion asked for
+  std::unique_ptr<Speech> speech_;
   TPoint rest_{0, 0};  // the window's place on the screen beyond whole blocks
   TPoint placed_{INT_MIN, INT_MIN};  // where a drag put the window last
   TPoint press_rest_{0, 0};  // the last press's place within its block
@@ -712,7 +727,7 @@ void ReportStartFailure(const std::string& text) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "QuorlX", text.c_str(), nullptr);
 }
 
-std::unique_ptr<Backend> CreateSdlBackend(int scale) {
+std::unique_ptr<Backend> CreateSdlBackend(int scale, bool speak, bool calm) {
   // Installed before SDL opens the display, so that SDL's own handler
   // hands errors on to this one.
   XSetErrorHandler(ReportXError);
@@ -749,5 +764,5 @@ std::unique_ptr<Backend> CreateSdlBackend(int scale) {
   SDL_GetTicks64();
   g_display.thread = SDL_CreateThread(StartVideo, "QuorlXVideo", nullptr);
   if (!g_display.thread) g_display.ok = StartVideo(nullptr) == 1;
-  return std::make_unique<SdlBackend>(scale < 1 ? 1 : scale);
+  return std::make_unique<SdlBackend>(scale < 1 ? 1 : scale, speak, calm);
 }

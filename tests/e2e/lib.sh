@@ -248,3 +248,52 @@ window_at() {
   read -r wx wy _ _ < <(window_geometry "$id")
   [ "$wx" = "$2" ] && [ "$wy" = "$3" ]
 }
+
+# Screenshots of the board of the window launched last, taken in the
+# background into DIR/frames from now until stop_watching_board (at most
+# 200).
+#   watch_board
+watch_board() {
+  mkdir -p "$dir/frames"
+  rm -f "$dir/frames/"* "$dir/stop-frames"
+  (
+    for n in $(seq -w 200); do
+      import -window root -crop "270x268+$(( x + 50 ))+$(( y + 70 ))" +repage "$dir/frames/$n.ppm" 2>/dev/null || true
+      [ -e "$dir/stop-frames" ] && break
+    done
+  ) &
+  GRABBER_PID=$!
+  E2E_PIDS+=($GRABBER_PID)
+}
+
+stop_watching_board() {
+  touch "$dir/stop-frames"
+  wait "$GRABBER_PID" || true
+}
+
+# The field (0 to 3) the computer lit first in the screenshots of
+# watch_board:
+# once the board has shown bright with no field lit (the countdown), the
+# first screenshot in which exactly one field's patch differs from TURN, a
+# frame of the player's turn (whole window, scale 1). Fails when none did.
+#   first_lit_field TURN
+first_lit_field() {
+  local fx=(128 245 128 244) fy=(146 149 262 260)
+  convert "$1" -crop 270x268+50+70 +repage "$dir/board.ppm"
+  local frame f patch d bright=no
+  for frame in "$dir/frames/"*.ppm; do
+    local differing=()
+    for f in 0 1 2 3; do
+      patch="8x8+$(( ${fx[$f]} - 50 - 4 ))+$(( ${fy[$f]} - 70 - 4 ))"
+      d=$(compare -metric AE "${frame}[$patch]" "$dir/board.ppm[$patch]" null: 2>&1 || true)
+      [ "${d%% *}" = 0 ] || differing+=("$f")
+    done
+    if [ ${#differing[@]} = 0 ]; then
+      bright=yes
+    elif [ "$bright" = yes ] && [ ${#differing[@]} = 1 ]; then
+      echo "${differing[0]}"
+      return 0
+    fi
+  done
+  return 1
+}
