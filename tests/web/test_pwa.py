@@ -217,7 +217,7 @@ def make_build_b(a, b):
         html = f.read()
     with open(os.path.join(b, 'index.html'), 'w') as f:
         f.write(html.replace('</head>', '<script>window.__pageB = true;</script>\n</head>', 1))
-    subprocess.run(['cmake', '-DSITE=' + b, '-DTEMPLATE=' + os.path.join(ROOT, 'platform', 'web', 'sw.js'),
+    subprocess.run(['cmake', '-DSITE=' + b, '-DTEMPLATE=' + os.path.join(ROOT, 'backends', 'web', 'sw.js'),
                     '-P', os.path.join(ROOT, 'cmake', 'QuorlxServiceWorker.cmake')], check=True)
     with open(os.path.join(b, 'sw.js')) as f:
         return re.search(r"const BUILD = '([0-9a-f]+)'", f.read()).group(1)
