@@ -6,9 +6,10 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   libsdl2-dev libsdl2-ttf-dev libx11-dev fonts-liberation2
-  # The speech library's header: the game loads the library itself, and
-  # only when it is to speak.
-  libspeechd-dev
+  # The headers of the speech library and of D-Bus (for the screen
+  # reader's state): the game loads the libraries itself, and only when
+  # it is to speak.
+  libspeechd-dev libdbus-1-dev
   libgtest-dev googletest
   dpkg-dev
 )
@@ -27,8 +28,9 @@ if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--bench" ]; then
   packages+=(clang libclang-rt-14-dev)
   # A session bus and a sound server of each test's own, and their monitors.
   packages+=(dbus pulseaudio pulseaudio-utils)
-  # A speech server of the speech test's own, whose output module records.
-  packages+=(speech-dispatcher)
+  # A speech server of the speech test's own, whose output module records,
+  # and the accessibility bus's state of a screen reader, played by Python.
+  packages+=(speech-dispatcher python3-dbus python3-gi)
 fi
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libbenchmark-dev libxtst-dev libxext-dev)

@@ -44,9 +44,7 @@ class SdlBackend : public Backend {
   // SDL's sound starts once the first frame is shown and nothing else is
   // to be done, or with the first sound: it is not on the way to the first
   // frame. Its device opens with a sound and closes while the game rests.
-  SdlBackend(int scale, bool speak, bool calm) : scale_(scale), calm_(calm) {
-    if (speak) speech_ = StartSpeech();
-  }
+  SdlBackend(int scale, bool speak, bool calm) : scale_(scale), calm_(calm), speech_(StartSpeech(speak)) {}
 
   // The backend goes when the program ends: the window and the display
   // close, the sound device is left to the system (closing it would add
@@ -378,8 +376,8 @@ class SdlBackend : public Backend {
     audio_.Play(name, wav, size, async, [this](std::int64_t end_ns) { return WaitUntil(end_ns); });
   }
 
-  // Said only when speech was asked for; otherwise nothing is loaded and
-  // nothing connects.
+  // Said when speech was asked for or a screen reader is on; otherwise
+  // nothing is loaded and nothing connects.
   void Announce(const std::string& text) override {
     if (speech_) speech_->Say(text);
   }

@@ -1,8 +1,10 @@
 // Speech through the desktop's speech server (speech-dispatcher), for a
-// player who plays by ear. Its library is loaded only when speech is
-// asked for; a server that is missing or stops answering leaves the game
-// playing silently, said once on stderr. Nothing here ever holds up the
-// game: the phrases go to a thread of their own.
+// player who plays by ear: when asked for (--sprechen), or when the
+// desktop's screen reader is on, as the accessibility bus says at the
+// game's first phrase. Its library is loaded only then; a server that is
+// missing or stops answering leaves the game playing silently, said once
+// on stderr. Nothing here ever holds up the game: the phrases go to a
+// thread of their own.
 #pragma once
 
 #include <memory>
@@ -17,5 +19,5 @@ class Speech {
   virtual void Hush() = 0;
 };
 
-// Starts the speech thread, which loads the library and connects.
-std::unique_ptr<Speech> StartSpeech();
+// The speech of the game; asked: --sprechen, else only with a screen reader.
+std::unique_ptr<Speech> StartSpeech(bool asked);

@@ -2,9 +2,11 @@
 # Playing by ear in the real window: a speech server of the test's own
 # (speech-dispatcher, its own configuration and socket) whose output module
 # writes every phrase it is asked to say, with its time, to a file. Without
-# --sprechen the game loads no speech library and never connects; with it,
-# a game by keys says its phrases in order and none while the computer
-# plays; a server that goes away leaves the game playing, said once.
+# --sprechen and without a screen reader the game loads no speech library
+# and never connects; with it, a game by keys says its phrases in order
+# and none while the computer plays; a server that goes away leaves the
+# game playing, said once; a screen reader on (the accessibility bus says
+# so) makes the game speak without the option.
 #   test_speech.sh QUORLX_BINARY SCRATCH_DIR
 source "$(dirname "$0")/lib.sh"
 command -v speech-dispatcher >/dev/null || skip "no speech-dispatcher"
@@ -55,6 +57,7 @@ xdotool key Escape
 sleep 0.5
 [ "$(clients)" = 0 ] || fail "the game connected to the speech server without being asked to"
 [ -s "$said" ] && fail "something was said without --sprechen: $(cat "$said")"
+grep -q "Activating service" "$dir/bus.log" && fail "asking for a screen reader started a service: $(cat "$dir/bus.log")"
 close_window "$id" "$pid"
 
 # --- With --sprechen: a point in level 1, a wrong press in level 2, the
@@ -116,4 +119,22 @@ kill -0 "$pid" 2>/dev/null || fail "the game ended when the speech server went a
   fail "the lost server is not said once: $(cat "$dir/quorlx.log")"
 close_window "$id" "$pid"
 [ "$CLOSE_STATUS" = 0 ] || fail "quorlx did not end cleanly (status $CLOSE_STATUS)"
+
+# --- A screen reader is on: the game speaks without the option.
+/usr/bin/python3 "$(dirname "$0")/a11y_bus.py" >>"$dir/a11y.log" 2>&1 &
+E2E_PIDS+=($!)
+# Asked whether the name has an owner, so that the bus starts no service.
+a11y_up() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q "boolean true"
+}
+wait_for 10 a11y_up || fail "the accessibility bus did not start: $(cat "$dir/a11y.log")"
+start_speech_server
+: >"$said"
+launch
+xdotool windowactivate --sync "$id" 2>/dev/null || true
+xdotool key Return
+wait_for 10 grep -q "Achtung" "$said" || fail "with a screen reader on nothing was said: $(phrases)"
+xdotool key Escape
+close_window "$id" "$pid"
 echo "PASS"
