@@ -23,6 +23,7 @@
 #include "backends/sdl/SdlAudio.h"
 #include "backends/sdl/Speech.h"
 #include "backends/sdl/TtfFonts.h"
+#include "backends/sdl/XSettings.h"
 
 namespace {
 
@@ -384,7 +385,16 @@ class SdlBackend : public Backend {
   void Hush() override {
     if (speech_) speech_->Hush();
   }
-  bool ReducedMotion() override { return calm_; }
+  // --ruhig, or a desktop that turned its animations off, asked when the
+  // game is about to move (a setting changed meanwhile counts).
+  bool ReducedMotion() override {
+    if (calm_) return true;
+    if (!window_) return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11 &&
+           DesktopAnimationsOff(info.info.x11.display);
+  }
 
  private:
   // A pixel 0x00BBGGRR in the layout of a 32-bit framebuffer.
