@@ -211,9 +211,11 @@ def test_phases_and_a_short_game(server, out):
 def test_won_with_less_motion(server, out):
     """The options set by keys (Schnell), then a whole game won by keys,
     with less motion asked for: the win display's board stands lit."""
-    page = Tab(server.url, out)
+    # Chromium as a browser set to reduce motion.
+    page = Tab(server.url, out, flags=('--force-prefers-reduced-motion',))
     try:
-        page.cdp('Emulation.setEmulatedMedia', features=[{'name': 'prefers-reduced-motion', 'value': 'reduce'}])
+        check(page.js("return matchMedia('(prefers-reduced-motion: reduce)').matches"),
+              'the browser asks for less motion')
         tab_to(page, 'button', 'Optionen')
         page.key(*ENTER)
         t = wait_tree(page, lambda t: t.find('checkbox', 'Ton'), 5, 'the options')
