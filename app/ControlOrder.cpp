@@ -4,6 +4,7 @@
 // (Tab on the page, a game controller's pad) follows the same list. Only
 // what is on top is listed: the question over the best list, the best list
 // or the options panel over the window, else the window itself.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -121,11 +122,11 @@ std::vector<AccessControl> TFormQuorl::bedienung() {
     radio("Klang", "Klingel", schhund, 2, klang, readHund);
     radio("Klang", "Bellen", schhund, 1, klang, readHund);
     check("Fünf Felder", schfarb, viel);
-    const int tempo = schnell == 0 || schnell == 2 ? schnell : 1;
-    auto readTempo = [] { return schnell == 0 || schnell == 2 ? static_cast<int>(schnell) : 1; };
-    radio("Tempo", "Langsam", schschn, 0, tempo, readTempo);
-    radio("Tempo", "Dynamik", schschn, 1, tempo, readTempo);
-    radio("Tempo", "Schnell", schschn, 2, tempo, readTempo);
+    const int speed = schnell == 0 || schnell == 2 ? schnell : 1;
+    auto readSpeed = [] { return schnell == 0 || schnell == 2 ? static_cast<int>(schnell) : 1; };
+    radio("Tempo", "Langsam", schschn, 0, speed, readSpeed);
+    radio("Tempo", "Dynamik", schschn, 1, speed, readSpeed);
+    radio("Tempo", "Schnell", schschn, 2, speed, readSpeed);
     check("Zahlen und Symbole", schneu, ohne);
     add(Button("ok", ok));
     return out;

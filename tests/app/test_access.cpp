@@ -218,14 +218,19 @@ TEST_F(AccessTest, TheOptionsAreCheckBoxesAndGroupsOfValues) {
   EXPECT_TRUE(Named("Langsam")->checked);
   EXPECT_EQ(Named("Langsam")->group, "Tempo");
   EXPECT_EQ(Named("Bellen")->group, "Klang");
+  b->ClearPhrases();
   Activate("schschn:2");
   EXPECT_EQ(schnell, 2);
+  // The switch steps on through "Dynamik", and each step says its value.
+  EXPECT_EQ(Said(), (std::vector<std::string>{"Dynamik", "Schnell"}));
   EXPECT_TRUE(Named("Schnell")->checked);
   EXPECT_FALSE(Named("Langsam")->checked);
   Activate("schhund:1");
   EXPECT_EQ(hund, 1);
+  b->ClearPhrases();
   Activate("schfarb");
   EXPECT_TRUE(viel);
+  EXPECT_EQ(Said(), std::vector<std::string>{"5 Felder"});
   EXPECT_TRUE(Named("Fünf Felder")->checked);
   Activate("ok");
   EXPECT_FALSE(form_->Panel1->Visible());
