@@ -2,9 +2,10 @@
 // said at the moment the window shows it, and the window's controls with
 // their names and states in the order the eye reads them. The game says
 // what and when; a backend only passes it on (the page to the browser's
-// screen reader, the desktop to its speech server). A backend that nobody
-// listens to is told nothing and costs nothing: no frame is composed for
-// it, and the controls are looked at only when the window changes anyway.
+// screen reader, the desktop to its speech server). Nobody listening costs
+// nothing: the desktop then drops the phrases, no frame is ever composed
+// for them, and the controls are looked at only by a backend that shows
+// them, and only when the window changes anyway.
 #pragma once
 
 #include <cstdint>
