@@ -50,7 +50,7 @@ AccessControl Item(AccessControl::Role role, const std::string& id, const std::s
 
 AccessControl Button(const std::string& name, TPictBtn* b) {
   AccessControl a = Item(AccessControl::Button, b->Name(), name, b);
-  a.act = [b] { b->ClickWithoutMouse(); };
+  a.act = [b] { b->KeyClick(); };
   return a;
 }
 
@@ -100,7 +100,7 @@ std::vector<AccessControl> TFormQuorl::bedienung() {
     auto check = [&](const std::string& name, TImage* sw, bool on) {
       AccessControl a = Item(AccessControl::CheckBox, sw->Name(), name, sw);
       a.checked = on;
-      a.act = [sw] { sw->Click(); };
+      a.act = [sw] { sw->KeyClick(); };
       add(std::move(a));
     };
     // One value of a switch that steps through its values: activating it
@@ -111,7 +111,7 @@ std::vector<AccessControl> TFormQuorl::bedienung() {
       a.group = group;
       a.checked = value == now;
       a.act = [sw, value, read] {
-        for (int i = 0; i < 3 && read() != value; ++i) sw->Click();
+        for (int i = 0; i < 3 && read() != value; ++i) sw->KeyClick();
       };
       add(std::move(a));
     };

@@ -394,8 +394,9 @@ void TPictBtn::Click() {
   if (FYes) TCustomControl::Click();
 }
 
-void TPictBtn::ClickWithoutMouse() {
-  if (!Showing() || !Enabled()) return;
+// A press by a controller's button arms the click as the accelerator does.
+void TPictBtn::KeyClick() {
+  if (!Enabled()) return;
   FYes = true;
   Click();
 }

@@ -102,11 +102,9 @@ class TPictBtn : public TCustomControl {
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   void Click() override;
+  void KeyClick() override;
   void MouseLeave() override;
   bool DialogChar(char32_t key) override;
-  // A click without the mouse (a reader's Enter on the button): acts as an
-  // accepted release would, only while the button shows and is enabled.
-  void ClickWithoutMouse();
   void FontChanged() override;
   void TextChanged() override;
   void Resize() override;

@@ -141,6 +141,9 @@ class TControl : public TComponent {
   virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
   virtual void Click();
   virtual void DblClick();
+  // A press of the control by a key or a controller's button, as a click
+  // of the mouse presses it.
+  virtual void KeyClick() { Click(); }
   // The pointer came over the control / left it (not while the mouse is
   // captured: then when it is released).
   virtual void MouseEnter() {}
