@@ -249,11 +249,14 @@ window_at() {
   [ "$wx" = "$2" ] && [ "$wy" = "$3" ]
 }
 
-# Screenshots of the board of the window launched last, taken in the
-# background into DIR/frames from now until stop_watching_board (at most
-# 200).
-#   watch_board
-watch_board() {
+# Enter starts a game in the window at x y w h; once the player is on
+# turn, the window equals TURN (a headless frame of that turn), and `lit`
+# holds the field (0 to 3) the computer lit: from screenshots of the board
+# taken meanwhile, the first in which, after the board showed bright with
+# no field lit (the countdown), exactly one field differs from TURN.
+#   enter_and_find_lit TURN
+enter_and_find_lit() {
+  local turn="$1" fx=(128 245 128 244) fy=(146 149 262 260) bright=no frame f d differing grabber
   mkdir -p "$dir/frames"
   rm -f "$dir/frames/"* "$dir/stop-frames"
   (
@@ -262,38 +265,28 @@ watch_board() {
       [ -e "$dir/stop-frames" ] && break
     done
   ) &
-  GRABBER_PID=$!
-  E2E_PIDS+=($GRABBER_PID)
-}
-
-stop_watching_board() {
+  grabber=$!
+  E2E_PIDS+=($grabber)
+  xdotool key Return
+  wait_for 10 region_is "$x" "$y" "$w" "$h" "$turn" "$dir/window.png" ||
+    fail "$(pixel_difference "$dir/window.png" "$turn") pixels differ from the player's first turn"
   touch "$dir/stop-frames"
-  wait "$GRABBER_PID" || true
-}
-
-# The field (0 to 3) the computer lit first in the screenshots of
-# watch_board:
-# once the board has shown bright with no field lit (the countdown), the
-# first screenshot in which exactly one field's patch differs from TURN, a
-# frame of the player's turn (whole window, scale 1). Fails when none did.
-#   first_lit_field TURN
-first_lit_field() {
-  local fx=(128 245 128 244) fy=(146 149 262 260)
-  convert "$1" -crop 270x268+50+70 +repage "$dir/board.ppm"
-  local frame f patch d bright=no
+  wait "$grabber" || true
+  convert "$turn" -crop 270x268+50+70 +repage "$dir/board.ppm"
+  lit=""
   for frame in "$dir/frames/"*.ppm; do
-    local differing=()
+    differing=()
     for f in 0 1 2 3; do
-      patch="8x8+$(( ${fx[$f]} - 50 - 4 ))+$(( ${fy[$f]} - 70 - 4 ))"
-      d=$(compare -metric AE "${frame}[$patch]" "$dir/board.ppm[$patch]" null: 2>&1 || true)
+      d=$(compare -metric AE "${frame}[8x8+$(( ${fx[$f]} - 54 ))+$(( ${fy[$f]} - 74 ))]" \
+        "$dir/board.ppm[8x8+$(( ${fx[$f]} - 54 ))+$(( ${fy[$f]} - 74 ))]" null: 2>&1 || true)
       [ "${d%% *}" = 0 ] || differing+=("$f")
     done
     if [ ${#differing[@]} = 0 ]; then
       bright=yes
     elif [ "$bright" = yes ] && [ ${#differing[@]} = 1 ]; then
-      echo "${differing[0]}"
+      lit=${differing[0]}
       return 0
     fi
   done
-  return 1
+  fail "no lit field seen in $(ls "$dir/frames" | wc -l) screenshots"
 }

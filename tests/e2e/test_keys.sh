@@ -15,13 +15,8 @@ xdotool mousemove --sync 0 0
 wait_for 10 region_is "$x" "$y" "$w" "$h" "$dir/idle.ppm" "$dir/window.png" || fail "the idle window differs"
 xdotool windowactivate --sync "$id" 2>/dev/null || true
 
-watch_board
-xdotool key Return
 # The player's turn: the window as after Enter in the headless backend.
-wait_for 10 region_is "$x" "$y" "$w" "$h" "$dir/turn.ppm" "$dir/window.png" ||
-  fail "$(pixel_difference "$dir/window.png" "$dir/turn.ppm") pixels differ from the player's first turn"
-stop_watching_board
-lit=$(first_lit_field "$dir/turn.ppm") || fail "no lit field seen in $(ls "$dir/frames" | wc -l) screenshots"
+enter_and_find_lit "$dir/turn.ppm"
 echo "the computer lit field $lit"
 
 xdotool key $(( lit + 1 ))

@@ -64,11 +64,9 @@ close_window "$id" "$pid"
 # name entry, the name.
 launch "$bin" --sprechen
 xdotool windowactivate --sync "$id" 2>/dev/null || true
-watch_board
-xdotool key Return
+# The window shows the player's turn as ever.
+enter_and_find_lit "$dir/turn.ppm"
 wait_for 10 grep -q "Du bist dran" "$said" || fail "no turn was said: $(phrases)"
-stop_watching_board
-lit=$(first_lit_field "$dir/turn.ppm") || fail "no lit field seen"
 xdotool key $(( lit + 1 ))
 turns() { [ "$(grep -c "Du bist dran" "$said")" = "$1" ]; }
 wait_for 15 turns 2 || fail "level 2 was not said: $(phrases)"
