@@ -5,7 +5,9 @@
 // what is on top is listed: the question over the best list, the best list
 // or the options panel over the window, else the window itself.
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Unit1.h"
@@ -103,30 +105,27 @@ std::vector<AccessControl> TFormQuorl::bedienung() {
       a.act = [sw] { sw->KeyClick(); };
       add(std::move(a));
     };
-    // One value of a switch that steps through its values: activating it
-    // steps on until the option holds that value.
-    auto radio = [&](const std::string& group, const std::string& name, TImage* sw, int value, int now,
-                     std::function<int()> read) {
-      AccessControl a = Item(AccessControl::Radio, sw->Name() + ":" + IntToStr(value), name, sw);
-      a.group = group;
-      a.checked = value == now;
-      a.act = [sw, value, read] {
-        for (int i = 0; i < 3 && read() != value; ++i) sw->KeyClick();
-      };
-      add(std::move(a));
+    // A switch that steps through three values: each value a radio of the
+    // option's group; activating one steps on until the option holds it.
+    auto radios = [&](const std::string& group, TImage* sw, std::function<int()> read,
+                      std::initializer_list<std::pair<const char*, int>> values) {
+      for (const auto& [name, value] : values) {
+        AccessControl a = Item(AccessControl::Radio, sw->Name() + ":" + IntToStr(value), name, sw);
+        a.group = group;
+        a.checked = value == read();
+        a.act = [sw, value, read] {
+          for (int i = 0; i < 3 && read() != value; ++i) sw->KeyClick();
+        };
+        add(std::move(a));
+      }
     };
+    // A stored value outside the switch's three counts as the one it shows.
     check("Ton", schlaut, laut);
-    const int klang = hund == 1 || hund == 2 ? hund : 0;
-    auto readHund = [] { return hund == 1 || hund == 2 ? static_cast<int>(hund) : 0; };
-    radio("Klang", "Töne", schhund, 0, klang, readHund);
-    radio("Klang", "Klingel", schhund, 2, klang, readHund);
-    radio("Klang", "Bellen", schhund, 1, klang, readHund);
+    radios("Klang", schhund, [] { return hund == 1 || hund == 2 ? static_cast<int>(hund) : 0; },
+           {{"Töne", 0}, {"Klingel", 2}, {"Bellen", 1}});
     check("Fünf Felder", schfarb, viel);
-    const int speed = schnell == 0 || schnell == 2 ? schnell : 1;
-    auto readSpeed = [] { return schnell == 0 || schnell == 2 ? static_cast<int>(schnell) : 1; };
-    radio("Tempo", "Langsam", schschn, 0, speed, readSpeed);
-    radio("Tempo", "Dynamik", schschn, 1, speed, readSpeed);
-    radio("Tempo", "Schnell", schschn, 2, speed, readSpeed);
+    radios("Tempo", schschn, [] { return schnell == 0 || schnell == 2 ? static_cast<int>(schnell) : 1; },
+           {{"Langsam", 0}, {"Dynamik", 1}, {"Schnell", 2}});
     check("Zahlen und Symbole", schneu, ohne);
     add(Button("ok", ok));
     return out;

@@ -19,23 +19,22 @@ class AccessTest : public quorlx_test::QuorlTest {
     QuorlTest::SetUp();
     Start();
     Application->ProcessMessages();
-    b = backend_;
   }
 
   void Activate(const std::string& id) {
-    b->Wait(10).Activate(id);
-    b->RunScript();
+    backend_->Wait(10).Activate(id);
+    backend_->RunScript();
   }
 
   // The names of the controls shown now, in their order.
   std::vector<std::string> Names() const {
     std::vector<std::string> out;
-    for (const AccessControl& c : b->Controls()) out.push_back(c.name);
+    for (const AccessControl& c : backend_->Controls()) out.push_back(c.name);
     return out;
   }
 
   const AccessControl* Named(const std::string& name) const {
-    for (const AccessControl& c : b->Controls())
+    for (const AccessControl& c : backend_->Controls())
       if (c.name == name) return &c;
     return nullptr;
   }
@@ -45,11 +44,10 @@ class AccessTest : public quorlx_test::QuorlTest {
   // The phrases said since they were last cleared; a hush is "-".
   std::vector<std::string> Said() const {
     std::vector<std::string> out;
-    for (const auto& p : b->Phrases()) out.push_back(p.text.empty() ? "-" : p.text);
+    for (const auto& p : backend_->Phrases()) out.push_back(p.text.empty() ? "-" : p.text);
     return out;
   }
 
-  HeadlessBackend* b = nullptr;
 };
 
 const char* const kFieldNames[5] = {"Grün 1", "Rot 2", "Gelb 3", "Blau 4", "Braun 5"};
@@ -58,9 +56,9 @@ const char* const kFieldIds[5] = {"gruen", "rot", "gelb", "blau", "braun"};
 // Every phrase of a game of two levels and a wrong press, at the moment
 // the window shows what it says; none while the computer plays.
 TEST_F(AccessTest, TheGameSaysEachChangeAtItsMomentAndNothingDuringThePlayback) {
-  b->AdvanceClock(1000);
-  b->ClearPhrases();
-  const std::uint32_t t0 = b->Ticks() + 10;
+  backend_->AdvanceClock(1000);
+  backend_->ClearPhrases();
+  const std::uint32_t t0 = backend_->Ticks() + 10;
   Activate("strt");
   ASSERT_TRUE(laeuft);
   // "Langsam": 333 ms rest, 1000 ms "ACHTUNG", 620 ms rest, one field lit 325 ms.
@@ -70,24 +68,24 @@ TEST_F(AccessTest, TheGameSaysEachChangeAtItsMomentAndNothingDuringThePlayback) 
   };
   const std::vector<When> start = {{"Computer", 0}, {"Achtung", 333}, {"", 1953}, {"Stufe 1", 2278},
                                    {"Du bist dran", 2278}};
-  ASSERT_EQ(b->Phrases().size(), start.size()) << ::testing::PrintToString(Said());
+  ASSERT_EQ(backend_->Phrases().size(), start.size()) << ::testing::PrintToString(Said());
   for (std::size_t i = 0; i < start.size(); ++i) {
-    EXPECT_EQ(b->Phrases()[i].text, start[i].text);
-    EXPECT_EQ(b->Phrases()[i].time - t0, start[i].at) << start[i].text;
+    EXPECT_EQ(backend_->Phrases()[i].text, start[i].text);
+    EXPECT_EQ(backend_->Phrases()[i].time - t0, start[i].at) << start[i].text;
   }
-  b->ClearPhrases();
+  backend_->ClearPhrases();
   const int first = folge[0];
   Activate(kFieldIds[first]);
   // The score, the computer's turn, then after 1000 ms two fields of
   // 325 + 466 and 325 ms in silence, then the player's turn.
   EXPECT_EQ(Said(), (std::vector<std::string>{"1", "Computer", "-", "Stufe 2", "Du bist dran"}));
-  const auto& p = b->Phrases();
+  const auto& p = backend_->Phrases();
   EXPECT_EQ(p[2].time - p[1].time, 1000u);
   EXPECT_EQ(p[3].time - p[2].time, 325u + 466 + 325);
-  b->ClearPhrases();
+  backend_->ClearPhrases();
   Activate(kFieldIds[(folge[0] + 1) % 4]);  // wrong
   EXPECT_EQ(Said(), (std::vector<std::string>{"Leider falsch", "Platz 1 mit 1 Punkt: gib deinen Namen ein"}));
-  EXPECT_EQ(b->Phrases()[1].time - b->Phrases()[0].time, 2400u);
+  EXPECT_EQ(backend_->Phrases()[1].time - backend_->Phrases()[0].time, 2400u);
   (void)first;
 }
 
@@ -110,13 +108,13 @@ TEST_F(AccessTest, TheListSaysWhatItsPromptLineSays) {
     for (std::size_t i = 0; i < c.rows.size(); ++i) file += "b" + std::to_string(i + 1) + "=" + c.rows[i] + "\n";
     quorlx_test::WriteText(File(), file);
     punkte = c.score;
-    b->ClearPhrases();
+    backend_->ClearPhrases();
     form_->showliste(true);
     Application->ProcessMessages();
     EXPECT_EQ(Said(), std::vector<std::string>{c.said});
     form_->ok2Click(form_->ok2);
   }
-  b->ClearPhrases();
+  backend_->ClearPhrases();
   Activate("liste");
   EXPECT_EQ(Said(), std::vector<std::string>{"Übersicht"});
 }
@@ -132,8 +130,8 @@ TEST_F(AccessTest, EachPhaseShowsItsControlsWithNamesAndStates) {
   // The first list handed over since `from` that shows `name`.
   auto first = [&](std::size_t from, const std::string& name) -> const List& {
     static const List none;
-    for (std::size_t i = from; i < b->ControlLists().size(); ++i)
-      if (has(b->ControlLists()[i], name)) return b->ControlLists()[i];
+    for (std::size_t i = from; i < backend_->ControlLists().size(); ++i)
+      if (has(backend_->ControlLists()[i], name)) return backend_->ControlLists()[i];
     ADD_FAILURE() << "no list shows " << name;
     return none;
   };
@@ -151,8 +149,8 @@ TEST_F(AccessTest, EachPhaseShowsItsControlsWithNamesAndStates) {
   EXPECT_TRUE(Shown("Am Zug?"));
 
   // The countdown, the playback and the player's turn.
-  b->ClearControlLists();
-  b->AdvanceClock(1000);
+  backend_->ClearControlLists();
+  backend_->AdvanceClock(1000);
   Activate("strt");
   const List& countdown = first(0, "ACHTUNG");
   EXPECT_TRUE(has(countdown, "Stopp"));
@@ -163,7 +161,7 @@ TEST_F(AccessTest, EachPhaseShowsItsControlsWithNamesAndStates) {
   // The playback: the lit field is checked, the board takes no press.
   const std::string due = kFieldNames[folge[0]];
   bool lit = false;
-  for (const List& l : b->ControlLists()) {
+  for (const List& l : backend_->ControlLists()) {
     const AccessControl* c = has(l, due);
     if (c && c->checked) {
       lit = true;
@@ -178,7 +176,7 @@ TEST_F(AccessTest, EachPhaseShowsItsControlsWithNamesAndStates) {
   // A point, LEIDER, then the name entry: the list as a table, the name
   // field, ok.
   Activate(kFieldIds[folge[0]]);
-  b->ClearControlLists();
+  backend_->ClearControlLists();
   Activate(kFieldIds[(folge[0] + 1) % 4]);
   EXPECT_TRUE(has(first(0, "LEIDER FALSCH"), "Punkte: 1"));
   ASSERT_TRUE(form_->Edit1->Visible());
@@ -189,7 +187,7 @@ TEST_F(AccessTest, EachPhaseShowsItsControlsWithNamesAndStates) {
   ASSERT_TRUE(Shown("ok"));
   EXPECT_FALSE(Named("ok")->enabled);
   int rows = 0;
-  for (const AccessControl& c : b->Controls()) {
+  for (const AccessControl& c : backend_->Controls()) {
     if (c.role != AccessControl::Row) continue;
     ++rows;
     EXPECT_EQ(c.cells.size(), 3u);
@@ -197,9 +195,9 @@ TEST_F(AccessTest, EachPhaseShowsItsControlsWithNamesAndStates) {
     EXPECT_EQ(c.group, "Bestenliste");
   }
   EXPECT_EQ(rows, 10);
-  b->Type("Ida");
-  b->RunScript();
-  EXPECT_EQ(b->Controls()[2].cells, (std::vector<std::string>{"1", "1", "Ida"}));
+  backend_->Type("Ida");
+  backend_->RunScript();
+  EXPECT_EQ(backend_->Controls()[2].cells, (std::vector<std::string>{"1", "1", "Ida"}));
   EXPECT_TRUE(Named("ok")->enabled);
   Activate("ok2");
   EXPECT_FALSE(form_->Panel2->Visible());
@@ -218,7 +216,7 @@ TEST_F(AccessTest, TheOptionsAreCheckBoxesAndGroupsOfValues) {
   EXPECT_TRUE(Named("Langsam")->checked);
   EXPECT_EQ(Named("Langsam")->group, "Tempo");
   EXPECT_EQ(Named("Bellen")->group, "Klang");
-  b->ClearPhrases();
+  backend_->ClearPhrases();
   Activate("schschn:2");
   EXPECT_EQ(schnell, 2);
   // The switch steps on through "Dynamik", and each step says its value.
@@ -227,7 +225,7 @@ TEST_F(AccessTest, TheOptionsAreCheckBoxesAndGroupsOfValues) {
   EXPECT_FALSE(Named("Langsam")->checked);
   Activate("schhund:1");
   EXPECT_EQ(hund, 1);
-  b->ClearPhrases();
+  backend_->ClearPhrases();
   Activate("schfarb");
   EXPECT_TRUE(viel);
   EXPECT_EQ(Said(), std::vector<std::string>{"5 Felder"});
@@ -243,15 +241,14 @@ TEST_F(AccessTest, TheOptionsAreCheckBoxesAndGroupsOfValues) {
 TEST_F(AccessTest, ABackendThatShowsNoControlsIsToldNothing) {
   Stop();
   Start();
-  b = backend_;
-  b->SetShowsControls(false);
-  b->ClearControlLists();
+  backend_->SetShowsControls(false);
+  backend_->ClearControlLists();
   Application->InvalidateWindow();
   Application->ProcessMessages();
-  b->AdvanceClock(1000);
-  b->Click(306, 36);
-  b->RunScript();
-  EXPECT_TRUE(b->ControlLists().empty());
+  backend_->AdvanceClock(1000);
+  backend_->Click(306, 36);
+  backend_->RunScript();
+  EXPECT_TRUE(backend_->ControlLists().empty());
 }
 
 }  // namespace
