@@ -109,8 +109,9 @@ std::vector<AccessControl> TFormQuorl::bedienung() {
     // option's group; activating one steps on until the option holds it.
     auto radios = [&](const std::string& group, TImage* sw, std::function<int()> read,
                       std::initializer_list<std::pair<const char*, int>> values) {
-      for (const auto& [name, value] : values) {
-        AccessControl a = Item(AccessControl::Radio, sw->Name() + ":" + IntToStr(value), name, sw);
+      for (const auto& v : values) {
+        const int value = v.second;
+        AccessControl a = Item(AccessControl::Radio, sw->Name() + ":" + IntToStr(value), v.first, sw);
         a.group = group;
         a.checked = value == read();
         a.act = [sw, value, read] {
