@@ -102,6 +102,12 @@ class TFormQuorl : public TForm {
   void PlaceLevel();
   void border(TCanvas* cnv, TColor light, TColor shadow, bool inner, std::uint8_t bevelWidth);
   void schieben(int X, int Y, TMouseButton Button);
+  // Whether a left press at X, Y lets schieben move the window, and, for
+  // the handlers that pass a press on to it only at times, whether they do.
+  bool schiebbar(int X, int Y);
+  bool dunkelSchiebt();
+  bool Image2Schiebt(int X, int Y);
+  bool kreisSchiebt();
   void FormMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void dunkelMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void Image2MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake make pkg-config
-  libsdl2-dev libsdl2-ttf-dev libx11-dev fonts-liberation2
+  libsdl2-dev libsdl2-ttf-dev libx11-dev libwayland-dev fonts-liberation2
   # The headers of the speech library and of D-Bus (for the screen
   # reader's state): the game loads the libraries itself, and only when
   # it is to speak.
@@ -28,6 +28,11 @@ if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--bench" ]; then
   packages+=(clang libclang-rt-14-dev)
   # A session bus and a sound server of each test's own, and their monitors.
   packages+=(dbus pulseaudio pulseaudio-utils)
+  # The window under a headless Wayland compositor: sway, its screenshots, a
+  # virtual keyboard, and Mesa's OpenGL on the processor, which SDL draws a
+  # Wayland window with where there is no graphics card; weston, whose
+  # headless compositor has no seat.
+  packages+=(sway grim wtype libegl-mesa0 libgl1-mesa-dri weston)
   # A speech server of the speech test's own, whose output module records,
   # and the accessibility bus's state of a screen reader, played by Python.
   packages+=(speech-dispatcher python3-dbus python3-gi)

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,6 +125,10 @@ class Backend {
   // under the pointer's place on the screen now, whatever the window's own
   // events said last.
   virtual void PlaceWindowUnderPointer(TPoint grab) = 0;
+  // Where a left press lets the desktop move the window by itself (window
+  // coordinates), asked at the press, before the window hears of it; a
+  // backend whose desktop moves its windows so asks it (nullptr: nowhere).
+  virtual void SetDragArea(std::function<bool(TPoint)> area) { (void)area; }
   // How often a drag of the window looks at the pointer by itself, in ms
   // (0: never). A window that follows the pointer may hear of no motion
   // at all: its events skip moves that leave the pointer's place in the

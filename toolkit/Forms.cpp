@@ -250,6 +250,7 @@ void TCustomForm::SystemMove() {
 TApplication::TApplication() : TComponent(nullptr) {}
 
 TApplication::~TApplication() {
+  if (HasBackend()) CurrentBackend().SetDragArea(nullptr);
   // Forms hear their destroy event before anything of them is freed.
   for (int i = ComponentCount() - 1; i >= 0; --i) {
     if (auto* f = dynamic_cast<TCustomForm*>(Components(i))) f->DoDestroy();
@@ -284,6 +285,7 @@ void TApplication::FormCreated(TCustomForm* form) {
     PaintNow();
     hold_present_ = false;
     b.CreateWindow(form->Caption(), form->Width(), form->Height());
+    b.SetDragArea([this](TPoint p) { return PressMovesWindow(p); });
     if (decoded) b.SetIcon(icon);
     b.ShowWindow();
     b.Present(frame_.data(), form->Width(), form->Height());
@@ -494,6 +496,14 @@ void TApplication::QueuePointerMove() {
   move.y = p.Y;
   move.time = CurrentBackend().Ticks();
   queue_.push_back(move);
+}
+
+bool TApplication::PressMovesWindow(TPoint p) {
+  if (terminated_) return false;
+  TControl* target = capture_ ? capture_ : ControlAt(p);
+  if (!target || !target->OnMoveTest) return false;
+  const TPoint o = target->WindowOrigin();
+  return target->OnMoveTest(p.X - o.X, p.Y - o.Y);
 }
 
 TControl* TApplication::ControlAt(TPoint p) {

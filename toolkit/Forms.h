@@ -162,6 +162,9 @@ class TApplication : public TComponent {
   void Dispatch(const InputEvent& ev);
   // The next event: queued ones first, then the backend's.
   bool NextEvent(InputEvent& ev);
+  // Whether a left press at p (window coordinates) would move the window
+  // now, by the test of the control that would get it.
+  bool PressMovesWindow(TPoint p);
   // Where the mouse event being handled happened (window coordinates).
   TPoint LastMousePos() const { return last_mouse_pos_; }
   // The frame as last composed.

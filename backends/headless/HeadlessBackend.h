@@ -51,6 +51,7 @@ class HeadlessBackend : public Backend {
     window_pos_ = {delivered_pointer_.X - grab.X, delivered_pointer_.Y - grab.Y};
   }
   void WarpPointer(TPoint p) override;
+  void SetDragArea(std::function<bool(TPoint)> area) override { drag_area_ = std::move(area); }
   std::string ClipboardText() override { return clipboard_; }
   void SetTextField(const TRect& field) override { text_field_ = field; }
   CursorHandle CreateCursor(const CursorImage& image) override;
@@ -88,6 +89,9 @@ class HeadlessBackend : public Backend {
   // The window lost what it showed (another window lay over it).
   HeadlessBackend& Expose();
   std::uint32_t ScriptTime() const { return script_time_; }
+  // What a desktop that moves windows by itself hears when it asks where
+  // a left press at (x, y) moves the window.
+  bool DragAreaHas(int x, int y) const { return drag_area_ && drag_area_({x, y}); }
   // Events scripted but not yet handed out.
   std::size_t PendingEvents() const { return queue_.size(); }
   // Lets virtual time pass until every scripted event has been handled:
@@ -145,6 +149,7 @@ class HeadlessBackend : public Backend {
   std::uint32_t script_time_;
   std::uint64_t seed_ = 12345;
   std::deque<InputEvent> queue_;
+  std::function<bool(TPoint)> drag_area_;
   TPoint pointer_screen_{0, 0};      // where the scripted pointer is (script side)
   TPoint delivered_pointer_{0, 0};   // where the pointer is as delivered, screen coords
   TPoint window_pos_{0, 0};

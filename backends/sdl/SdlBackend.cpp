@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <wayland-client.h>
 
 #include <malloc.h>
 #include <poll.h>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 
 #include "backends/sdl/MonotonicClock.h"
 #include "backends/sdl/SdlAudio.h"
@@ -79,20 +81,42 @@ class SdlBackend : public Backend {
 
   void CreateWindow(const std::string& caption, int w, int h) override {
     // Created hidden and shown once the first frame is ready. Frames go
-    // straight into the window's own framebuffer (on X11 an image shared
-    // with the server), with no renderer and no texture in between.
+    // straight into the window's own framebuffer: on X11 an image shared
+    // with the server, with no renderer and no texture in between.
     AwaitDisplay();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    wayland_ = driver && std::strcmp(driver, "wayland") == 0;
+    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+    if (wayland_) {
+      // Wayland's driver has no framebuffer of its own: SDL keeps the
+      // window's pixels in a streaming texture of an accelerated renderer
+      // and shows it whole at each update. SDL reads the choice at the
+      // first framebuffer, so it is made before; the window is made for
+      // OpenGL at once, which that renderer would otherwise make it anew for.
+      // Whatever the environment says: without it nothing is drawn, and a
+      // present that waited for the screen's refresh (up to a second for a
+      // window the compositor does not show) would stretch every step.
+      SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1", SDL_HINT_OVERRIDE);
+      SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_OVERRIDE);
+      flags |= SDL_WINDOW_OPENGL;
+    }
+    // A Wayland window is placed by the compositor, never by itself.
     const SDL_Point at = FitOnScreen(w, h);
-    window_ = SDL_CreateWindow(caption.c_str(), at.x, at.y, w * scale_, h * scale_,
-                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    window_ = SDL_CreateWindow(caption.c_str(), wayland_ ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : at.x,
+                               wayland_ ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : at.y, w * scale_,
+                               h * scale_, flags);
     if (!window_) FailStart("cannot create the window");
     if (!SDL_GetWindowSurface(window_)) FailStart("cannot draw in the window");
     win_w_ = w;
     win_h_ = h;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
-      x_fd_ = ConnectionNumber(info.info.x11.display);
+    if (SDL_GetWindowWMInfo(window_, &info)) {
+      if (info.subsystem == SDL_SYSWM_X11) display_fd_ = ConnectionNumber(info.info.x11.display);
+      if (info.subsystem == SDL_SYSWM_WAYLAND) display_fd_ = wl_display_get_fd(info.info.wl.display);
+    }
+    // The compositor moves the window: it asks where a press drags it.
+    if (wayland_) SDL_SetWindowHitTest(window_, HitTest, this);
     SDL_StartTextInput();
     SetCursor(cursor_, cursor_visible_);
   }
@@ -120,14 +144,26 @@ class SdlBackend : public Backend {
   void ShowWindow() override {
     if (!window_) return;
     SDL_ShowWindow(window_);
-    SDL_RaiseWindow(window_);
+    if (!wayland_) {
+      SDL_RaiseWindow(window_);
+      return;
+    }
+    // The compositor is told the window's one size, so that a tiling one
+    // floats it rather than giving it a tile; it is raised once the
+    // compositor shows it (a request for a window not mapped yet is not made).
+    SDL_SetWindowMinimumSize(window_, win_w_ * scale_, win_h_ * scale_);
+    SDL_SetWindowMaximumSize(window_, win_w_ * scale_, win_h_ * scale_);
+    raise_when_shown_ = true;
   }
 
   void DestroyWindow() override {
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
-    x_fd_ = -1;
+    display_fd_ = -1;
+    raise_when_shown_ = false;
   }
+
+  void SetDragArea(std::function<bool(TPoint)> area) override { drag_area_ = std::move(area); }
 
   void Present(const std::uint32_t* pixels, int w, int h) override {
     PresentRect(pixels, w, h, TRect{0, 0, w, h});
@@ -197,17 +233,31 @@ class SdlBackend : public Backend {
     return {FloorDiv(p.X, scale_), FloorDiv(p.Y, scale_)};
   }
 
+  // A Wayland window has no place of its own to set.
   void SetWindowPosition(TPoint p) override {
-    if (window_) SDL_SetWindowPosition(window_, p.X * scale_ + rest_.X, p.Y * scale_ + rest_.Y);
+    if (window_ && !wayland_) SDL_SetWindowPosition(window_, p.X * scale_ + rest_.X, p.Y * scale_ + rest_.Y);
   }
 
+  // The request is sent and nothing waits for an answer. A Wayland
+  // compositor never says that it minimised a window: the focus it takes
+  // from the window within a second counts as the minimise, and the next
+  // focus the window gets as the restore.
   void Minimize() override {
-    if (window_) SDL_MinimizeWindow(window_);
+    if (!window_) return;
+    SDL_MinimizeWindow(window_);
+    if (wayland_) minimise_asked_ = SDL_GetTicks();
   }
 
   void ShowMessage(const std::string& title, const std::string& text) override {
     AwaitDisplay();
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), window_);
+    // The window takes no input while the box is open, the compositor's
+    // moves included.
+    in_message_ = true;
+    // Under Wayland SDL shows the box through zenity; where none can be
+    // shown the text is not lost.
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), window_) != 0)
+      std::fprintf(stderr, "quorlx: %s\n", text.c_str());
+    in_message_ = false;
     // The box ran on a display connection of its own; what the window got
     // meanwhile waits in ours.
     SDL_PumpEvents();
@@ -260,7 +310,7 @@ class SdlBackend : public Backend {
       SDL_WaitEvent(nullptr);
       return;
     }
-    if (x_fd_ < 0) {
+    if (display_fd_ < 0) {
       SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
       return;
     }
@@ -281,13 +331,14 @@ class SdlBackend : public Backend {
 
   TPoint PointerPosition() override { return pointer_; }
 
-  std::uint32_t DragPollMs() override { return 5; }
+  // A Wayland window is moved by the compositor; nothing follows the pointer.
+  std::uint32_t DragPollMs() override { return wayland_ ? 0 : 5; }
 
   // The pointer's place is asked of the X server itself: SDL's global
   // mouse state may be a cached place from before the last motions. The
   // grab point lies within its block of screen pixels where the press was.
   void PlaceWindowUnderPointer(TPoint grab) override {
-    if (!window_) return;
+    if (!window_ || wayland_) return;
     TPoint p;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -308,9 +359,22 @@ class SdlBackend : public Backend {
     SDL_SetWindowPosition(window_, to.X, to.Y);
   }
 
+  // A Wayland client cannot move the pointer: there the move is only heard.
   void WarpPointer(TPoint p) override {
-    if (window_) SDL_WarpMouseInWindow(window_, p.X * scale_ + scale_ / 2, p.Y * scale_ + scale_ / 2);
     pointer_ = p;
+    if (!window_) return;
+    const int x = p.X * scale_ + scale_ / 2, y = p.Y * scale_ + scale_ / 2;
+    if (!wayland_) {
+      SDL_WarpMouseInWindow(window_, x, y);
+      return;
+    }
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.timestamp = SDL_GetTicks();
+    e.motion.windowID = SDL_GetWindowID(window_);
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
   }
 
   std::string ClipboardText() override {
@@ -372,6 +436,16 @@ class SdlBackend : public Backend {
   }
 
  private:
+  // Where a left press lets the compositor move the window: where the
+  // layer above says a press starts a drag; elsewhere the press is the
+  // window's own.
+  static SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* p, void* self) {
+    auto* b = static_cast<SdlBackend*>(self);
+    if (b->in_message_) return SDL_HITTEST_NORMAL;
+    const TPoint at{FloorDiv(p->x, b->scale_), FloorDiv(p->y, b->scale_)};
+    return b->drag_area_ && b->drag_area_(at) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+  }
+
   // A pixel 0x00BBGGRR in the layout of a 32-bit framebuffer.
   static std::uint32_t Native(const SDL_PixelFormat& f, std::uint32_t c) {
     return (c & 0xFF) << f.Rshift | ((c >> 8) & 0xFF) << f.Gshift | ((c >> 16) & 0xFF) << f.Bshift | f.Amask;
@@ -534,9 +608,28 @@ class SdlBackend : public Backend {
         out.kind = InputEvent::CloseRequest;
         return true;
       case SDL_WINDOWEVENT:
+        // The first place a Wayland compositor gives the window comes once
+        // it shows the window.
+        if (raise_when_shown_ && window_ &&
+            (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_EXPOSED)) {
+          raise_when_shown_ = false;
+          SDL_RaiseWindow(window_);
+        }
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE: out.kind = InputEvent::CloseRequest; return true;
           case SDL_WINDOWEVENT_MINIMIZED: out.kind = InputEvent::Minimized; return true;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (!wayland_ || minimise_asked_ == 0) return false;
+            minimised_by_focus_ = e.common.timestamp - minimise_asked_ <= 1000;
+            minimise_asked_ = 0;
+            if (!minimised_by_focus_) return false;
+            out.kind = InputEvent::Minimized;
+            return true;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (!minimised_by_focus_) return false;
+            minimised_by_focus_ = false;
+            out.kind = InputEvent::Restored;
+            return true;
           case SDL_WINDOWEVENT_RESTORED: out.kind = InputEvent::Restored; return true;
           case SDL_WINDOWEVENT_EXPOSED: out.kind = InputEvent::Exposed; return true;
           case SDL_WINDOWEVENT_LEAVE:
@@ -572,12 +665,12 @@ class SdlBackend : public Backend {
     std::int64_t ns = deadline_ns - MonotonicNs();
     if (ns <= 0) return;
     // Without the connection's descriptor a close is looked for every 10 ms.
-    if (x_fd_ < 0) {
+    if (display_fd_ < 0) {
       if (ns > 10 * 1000000) deadline_ns -= ns - 10 * 1000000;
       SleepUntilNs(deadline_ns);
       return;
     }
-    pollfd fds[2] = {{x_fd_, POLLIN, 0}, {timer_fd_, POLLIN, 0}};
+    pollfd fds[2] = {{display_fd_, POLLIN, 0}, {timer_fd_, POLLIN, 0}};
     if (timer_fd_ >= 0) {
       const itimerspec at{{0, 0}, NsToTimespec(deadline_ns)};
       if (timerfd_settime(timer_fd_, TFD_TIMER_ABSTIME, &at, nullptr) == 0) {
@@ -610,7 +703,13 @@ class SdlBackend : public Backend {
 
   Timeline timeline_{MonotonicNs()};
   std::uint32_t wake_sdl_ticks_ = 0;  // SDL's tick count at the last wait's end, the clock of its events' times
-  int x_fd_ = -1;  // the display's connection
+  int display_fd_ = -1;  // the display's connection (X11 or Wayland)
+  bool wayland_ = false;  // the window is a Wayland compositor's
+  bool raise_when_shown_ = false;
+  bool in_message_ = false;  // a message box is open
+  Uint32 minimise_asked_ = 0;  // Wayland: SDL's ticks when a minimise was asked, until the focus went
+  bool minimised_by_focus_ = false;  // Wayland: the focus went after a minimise, and has not come back
+  std::function<bool(TPoint)> drag_area_;  // where a left press moves the window
   bool trimmed_ = false;  // the heap was trimmed after the start
   int timer_fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
 
@@ -673,10 +772,82 @@ namespace {
 struct DisplayStart {
   SDL_Thread* thread = nullptr;
   bool ok = false;
+  bool wayland_first = false;  // SDL tries the Wayland driver first
+  std::string wayland_trouble;  // why it is not tried
 };
 DisplayStart g_display;
 
-int StartVideo(void*) { return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0 ? 1 : 0; }
+// Whether SDL's first video driver to try is Wayland's: asked for first,
+// or, by default, when there is no X display.
+bool WaylandFirst(const char* asked) {
+  if (asked && *asked) return std::strncmp(asked, "wayland", 7) == 0 && (asked[7] == 0 || asked[7] == ',');
+  const char* x = std::getenv("DISPLAY");
+  return !(x && *x);
+}
+
+// What makes SDL 2.26's Wayland driver crash on this compositor, asked of
+// it on a connection of the probe's own; empty when nothing does (or when
+// there is no compositor to ask, which SDL then finds itself). Without a
+// seat SDL crashes in SDL_Init; with a seat whose keyboard has no keymap
+// (the last keyboard that typed has gone, a virtual one for example), at
+// the window's first keyboard focus.
+std::string WaylandTrouble() {
+  wl_display* display = wl_display_connect(nullptr);
+  if (!display) return "";
+  struct Probe {
+    wl_seat* seat = nullptr;
+    std::uint32_t caps = 0;
+    // The keymap's format; none is sent while the seat has no keyboard
+    // that typed.
+    std::uint32_t keymap = WL_KEYBOARD_KEYMAP_FORMAT_NO_KEYMAP;
+  } probe;
+  static const wl_registry_listener registry_listener{
+      [](void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
+        auto* p = static_cast<Probe*>(data);
+        if (!p->seat && std::strcmp(interface, wl_seat_interface.name) == 0)
+          p->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+      },
+      [](void*, wl_registry*, std::uint32_t) {}};
+  static const wl_seat_listener seat_listener{
+      [](void* data, wl_seat*, std::uint32_t caps) { static_cast<Probe*>(data)->caps = caps; }, nullptr};
+  static const wl_keyboard_listener keyboard_listener{
+      [](void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t) {
+        static_cast<Probe*>(data)->keymap = format;
+        close(fd);
+      },
+      [](void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {},
+      [](void*, wl_keyboard*, std::uint32_t, wl_surface*) {},
+      [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
+      [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
+      [](void*, wl_keyboard*, std::int32_t, std::int32_t) {}};
+  std::string trouble;
+  wl_registry* registry = wl_display_get_registry(display);
+  wl_registry_add_listener(registry, &registry_listener, &probe);
+  wl_keyboard* keyboard = nullptr;
+  if (wl_display_roundtrip(display) >= 0 && !probe.seat) {
+    trouble = "the compositor has no seat (no keyboard, no pointer)";
+  } else if (probe.seat) {
+    wl_seat_add_listener(probe.seat, &seat_listener, &probe);
+    if (wl_display_roundtrip(display) >= 0 && (probe.caps & WL_SEAT_CAPABILITY_KEYBOARD)) {
+      keyboard = wl_seat_get_keyboard(probe.seat);
+      wl_keyboard_add_listener(keyboard, &keyboard_listener, &probe);
+      if (wl_display_roundtrip(display) >= 0 && probe.keymap == WL_KEYBOARD_KEYMAP_FORMAT_NO_KEYMAP)
+        trouble = "the keyboard has no keymap yet (type a key and start again)";
+    }
+  }
+  if (keyboard) wl_keyboard_destroy(keyboard);
+  if (probe.seat) wl_seat_destroy(probe.seat);
+  wl_registry_destroy(registry);
+  wl_display_disconnect(display);
+  return trouble;
+}
+
+int StartVideo(void*) {
+  // SDL's fault, but the game would be the one to crash.
+  if (g_display.wayland_first) g_display.wayland_trouble = WaylandTrouble();
+  if (!g_display.wayland_trouble.empty()) return 0;
+  return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0 ? 1 : 0;
+}
 
 void AwaitDisplay() {
   if (g_display.thread) {
@@ -686,7 +857,11 @@ void AwaitDisplay() {
     g_display.ok = started == 1;
   }
   if (!g_display.ok) {
-    std::fprintf(stderr, "quorlx: cannot open the display%s\n", DisplayNames().c_str());
+    if (!g_display.wayland_trouble.empty())
+      std::fprintf(stderr, "quorlx: cannot open the display%s: %s\n", DisplayNames().c_str(),
+                   g_display.wayland_trouble.c_str());
+    else
+      std::fprintf(stderr, "quorlx: cannot open the display%s\n", DisplayNames().c_str());
     std::exit(1);
   }
 }
@@ -714,17 +889,21 @@ std::unique_ptr<Backend> CreateSdlBackend(int scale, bool speak, bool calm) {
   // A close of the window comes once: SDL would follow it with a quit
   // event of its own, a second close request that cuts the close sound.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The class (X11) and the app id (Wayland) that the desktop entry's
+  // StartupWMClass names, whatever the program file is called; SDL's
+  // Wayland driver takes it only from the environment.
   SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "quorlx");
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", "quorlx", 0);
   SetFontEngine(&TtfFontEngine());
   // Without a display SDL would fall back to a driver that shows nothing,
   // and the game would run unseen until killed. Those drivers serve only
   // when SDL_VIDEODRIVER asks for them; so does Wayland when there is no
   // place to find a compositor (its library would print its own complaint).
   const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool maybeWayland = (runtime && *runtime) || (wayland && *wayland);
   if (!asked || !*asked) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const bool maybeWayland = (runtime && *runtime) || (wayland && *wayland);
     std::string drivers;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
       const char* d = SDL_GetVideoDriver(i);
@@ -733,6 +912,7 @@ std::unique_ptr<Backend> CreateSdlBackend(int scale, bool speak, bool calm) {
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.empty() ? "none" : drivers.c_str());
   }
+  g_display.wayland_first = maybeWayland && WaylandFirst(asked);
   // The tick counter starts here, before the video's thread can start it too.
   SDL_GetTicks64();
   g_display.thread = SDL_CreateThread(StartVideo, "QuorlXVideo", nullptr);
