@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     case CommandLine::Run:
       break;
   }
-  auto backend = CreateSdlBackend(cl.scale);
+  auto backend = CreateSdlBackend(cl.scale, cl.speak, cl.calm);
   if (!backend) return 1;
   std::string fonts = CheckFonts();
   if (!fonts.empty()) {

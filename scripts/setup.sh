@@ -6,6 +6,10 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   libsdl2-dev libsdl2-ttf-dev libx11-dev libwayland-dev fonts-liberation2
+  # The headers of the speech library and of D-Bus (for the screen
+  # reader's state): the game loads the libraries itself, and only when
+  # it is to speak.
+  libspeechd-dev libdbus-1-dev
   libgtest-dev googletest
   dpkg-dev
 )
@@ -31,6 +35,9 @@ if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--bench" ]; then
   packages+=(sway grim wtype libegl-mesa0 libgl1-mesa-dri weston)
   # The end-to-end tests' virtual controller types keys beside its buttons.
   packages+=(libxtst-dev)
+  # A speech server of the speech test's own, whose output module records,
+  # and the accessibility bus's state of a screen reader, played by Python.
+  packages+=(speech-dispatcher python3-dbus python3-gi)
 fi
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libbenchmark-dev libxtst-dev libxext-dev)

@@ -317,6 +317,7 @@ void TApplication::FormCreated(TCustomForm* form) {
     b.ShowWindow();
     b.Present(frame_.data(), form->Width(), form->Height());
     UpdateCursor();
+    ShowAccessList();
   }
 }
 
@@ -401,7 +402,18 @@ void TApplication::PaintNow() {
     text_field_ = field;
     CurrentBackend().SetTextField(field);
   }
+  if (!hold_present_) ShowAccessList();
   --paint_depth_;
+}
+
+void TApplication::ShowAccessList() {
+  if (!access_list_ || !CurrentBackend().ShowsControls()) return;
+  std::vector<AccessControl> now = access_list_();
+  const bool same = now.size() == access_.size() &&
+                    std::equal(now.begin(), now.end(), access_.begin(),
+                               [](const AccessControl& a, const AccessControl& b) { return a.Shows(b); });
+  access_ = std::move(now);
+  if (!same) CurrentBackend().ShowControls(access_);
 }
 
 void TApplication::CloseIfAsked() {
@@ -486,7 +498,8 @@ void TApplication::ShowException(const std::exception& e) {
     const bool input = it->kind == InputEvent::MouseMove || it->kind == InputEvent::MouseDown ||
                        it->kind == InputEvent::MouseUp || it->kind == InputEvent::Key ||
                        it->kind == InputEvent::Text || it->kind == InputEvent::PadDown ||
-                       it->kind == InputEvent::PadUp || it->kind == InputEvent::PadAxis;
+                       it->kind == InputEvent::PadUp || it->kind == InputEvent::PadAxis ||
+                       it->kind == InputEvent::Activate;
     it = input ? queue_.erase(it) : it + 1;
   }
 }
@@ -637,6 +650,16 @@ void TApplication::DispatchEvent(const InputEvent& ev) {
         if (OnRestore) OnRestore(this);
       }
       InvalidateWindow();
+      break;
+    case InputEvent::Activate:
+      // As the reader was shown it last; a control that has gone since
+      // does nothing.
+      for (const AccessControl& c : access_) {
+        if (c.id != ev.text || !c.act) continue;
+        std::function<void()> act = c.act;  // acting changes the list
+        act();
+        break;
+      }
       break;
     case InputEvent::Exposed:
       // The kept frame is the window as it stands: it is shown again, not

@@ -187,6 +187,10 @@ class TApplication : public TComponent {
   // mark comes with the controller's d-pad and goes with a mouse press.
   TControl* Marked() const { return mark_shown_ ? marked_ : nullptr; }
   void SetMarked(TControl* c);
+  // The window's controls as a reader meets them (toolkit/Access.h), asked
+  // for at each change of the window when the backend shows them.
+  void SetAccessList(std::function<std::vector<AccessControl>()> list) { access_list_ = std::move(list); }
+  const std::vector<AccessControl>& AccessList() const { return access_; }
 
  private:
   void FormCreated(TCustomForm* form);
@@ -252,6 +256,10 @@ class TApplication : public TComponent {
   std::map<std::pair<int, int>, int> stick_;
   TControl* marked_ = nullptr;
   bool mark_shown_ = false;
+  // Hands the controls to the backend when they changed.
+  void ShowAccessList();
+  std::function<std::vector<AccessControl>()> access_list_;
+  std::vector<AccessControl> access_;  // as the backend was told last
   friend class TCustomForm;
 };
 

@@ -288,6 +288,32 @@ TEST_F(GameTest, TheWholeWayTo91PointsWinsAndAStopDoesNotCutTheDisplayShort) {
   }
 }
 
+// For a player who asked for less motion the win display's board stands
+// lit for the time it would flash and goes dark for the last phase; the
+// display keeps its length, and the failure display flashes as before.
+TEST_F(GameTest, WithLessMotionTheWinBoardStandsLitForTheTimeItWouldFlash) {
+  b->SetReducedMotion(true);
+  StartGame();
+  for (int level = 1; level <= 12; ++level) RepeatSequence();
+  for (int i = 0; i < 12; ++i) Press(folge[i]);
+  RecordFrames();
+  const TPoint p = kFieldPoint[folge[12]];
+  b->Wait(10).Move(p.X, p.Y).Wait(10).Press().Release();
+  const std::uint32_t t0 = b->ScriptTime() + 175 + 50;
+  b->RunScript();
+  ASSERT_EQ(punkte, 91);
+  EXPECT_EQ(Flashes(t0), (std::vector<std::uint32_t>{0, 2125}));
+  EXPECT_EQ(FirstFrame([](const Frame& f) { return f.list; }), t0 + 2250 + 1333);
+  form_->ok2Click(form_->ok2);
+
+  StartGame();
+  RecordFrames();
+  Press((folge[0] + 1) % 4);
+  std::size_t turns = 0;
+  for (std::size_t i = 1; i < frames.size(); ++i) turns += frames[i].boardLit != frames[i - 1].boardLit;
+  EXPECT_EQ(turns, 6u);  // three flashes, lit and dark
+}
+
 // While an end display runs, Start does not act, by mouse or key, not even
 // after a stop during the win display (which ends the game at once; no key
 // acts during a display, the stop key neither): the
