@@ -44,16 +44,27 @@ inline constexpr std::size_t kMaxOwnSectionBytes = 512;
 // Why an update was refused, as the keeper says it in one line.
 struct Refusal {
   std::string why;
-  bool aboutLogin = false;  // the same for every options save of this player
+  // No save of the game asks it (the game's own saves can be refused for
+  // the player's login, or for a list that changed meanwhile).
+  bool forged = false;
 };
 
-// Judges the updates of one player, `login`.
+// Whether an entry's text holds a control character (C0, DEL, C1) or a
+// control of the writing direction, which a name typed in the game
+// cannot hold and which would change how the next rows are shown.
+bool HasControls(const std::string& text);
+
+// Judges the updates of one player, `login` (empty: a user id without an
+// entry in the user database, who has no section and never holds the
+// list: her options are refused, her entries placed without a holder).
 //
 // In her own section (named exactly her login) she may write the option
 // keys with values the game writes, and her section stays small. The
 // login must be its own section's safe form, must not read as the list's
-// section, and must not match another player's section in the file;
-// otherwise her option saves are refused and her list entries still save.
+// section, and a section the file's way of matching names finds for it
+// must have the login's very bytes as its name (not another case or
+// encoding of it); otherwise her option saves are refused and her list
+// entries still save. An entry holding controls (HasControls) is refused.
 // In the list: one new entry placed into the list as the file holds it by
 // the placing rule, the holder set to her login only when the entry takes
 // rank 1; or the clear of a list that may be cleared, by its holder or by
@@ -63,6 +74,10 @@ struct Refusal {
 class Referee : public SharedFileCheck {
  public:
   Referee(const SharedFileKeys& keys, std::string login);
+
+  // The update as it is judged and made: for a player without a login,
+  // her game's write of the holder (its own name for her) deletes it.
+  TIniChanges Adjusted(const TIniChanges& changes) const;
 
   bool Before(const ini::Document& doc, const TIniChanges& changes) override;
   bool After(const ini::Document& doc) override;
@@ -82,7 +97,7 @@ class Referee : public SharedFileCheck {
   };
   List ListOf(const ini::Document& doc) const;
   std::optional<std::string> LoginProblem(const ini::Document& doc) const;
-  bool Refuse(std::string why, bool aboutLogin = false);
+  bool Refuse(std::string why, bool forged = true);
   bool ListAllows(const List& after);
 
   const SharedFileKeys& keys_;

@@ -8,10 +8,10 @@ could: a 32-bit length (little-endian), a kind byte and its fields.
     ask_keeper.py SOCKET read
         prints the file as the keeper answers a read (nothing when refused)
     ask_keeper.py SOCKET hog SECTION READY
-        asks 50 times for a change of SECTION (refused, and said by the
-        keeper each time), then asks for reads without ever taking the
-        answers until the socket takes no more, creates the file READY and
-        sleeps
+        asks 50 times, a connection each, for a change of SECTION (refused,
+        and the connection ended), then opens connections that ask for
+        reads without ever taking the answers until the keeper takes no
+        more of hers, creates the file READY and sleeps
 """
 import socket
 import struct
@@ -41,10 +41,15 @@ def answer(s):
     return s.recv(n, socket.MSG_WAITALL)
 
 
-def main():
-    path, mode = sys.argv[1], sys.argv[2]
+def connect(path):
     s = socket.socket(socket.AF_UNIX)
     s.connect(path)
+    return s
+
+
+def main():
+    path, mode = sys.argv[1], sys.argv[2]
+    s = connect(path)
     if mode == "write":
         s.sendall(write(*(a.encode() for a in sys.argv[3:6])))
         print(answer(s).decode())
@@ -56,12 +61,17 @@ def main():
         for _ in range(50):
             s.sendall(write(sys.argv[3].encode(), b"laut", b"9"))
             answer(s)
-        s.setblocking(False)
-        try:
-            while True:
-                s.send(frame(b"R"))
-        except BlockingIOError:
-            pass
+            s = connect(path)
+        held = [s]
+        while len(held) < 8:
+            c = connect(path)
+            c.setblocking(False)
+            try:
+                while True:
+                    c.send(frame(b"R"))
+            except (BlockingIOError, BrokenPipeError, ConnectionResetError):
+                pass
+            held.append(c)
         open(sys.argv[4], "w").close()
         time.sleep(1e6)
 

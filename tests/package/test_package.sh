@@ -11,14 +11,16 @@
 #   into her own file, and says once on stderr why;
 # - with the keeper's service, started as its units say by
 #   systemd-socket-activate on the unit's socket under the service's
-#   account, the two players share one list and each keeps her options;
+#   account (one keeper for every game), the two players share one list
+#   and each keeps her options;
 #   neither can read or write the file, open the folder or take the lock
 #   outside the game; the keeper runs under the account, no child of the
 #   game, and its reports go to the service, not to the player;
 #   SO_PEERCRED decides the section, whatever a program of the player's
 #   sends;
-# - a player who stops everything she may signal, after keeping her keeper
-#   busy, with a full pipe on her stderr, delays another player's save by
+# - a player who stops everything she may signal, after keeping the keeper
+#   busy and holding her share of connections with answers she never
+#   takes, with a full pipe on her stderr, delays another player's save by
 #   no more than without her;
 # - a socket that answers nothing gives the refusal box, and nothing goes
 #   into the player's own file;
@@ -117,11 +119,11 @@ apt_get install "$deb" >"$dir/apt.log" 2>&1 || { cat "$dir/apt.log"; fail "apt i
 setid="$(dpkg -L quorlx | xargs -d '\n' stat -c '%A %n' | awk '$1 ~ /^-.*[sS]/ {print $2}')"
 [ -z "$setid" ] || fail "the package installs set-id files: $setid"
 units=/lib/systemd/system
-systemd-analyze verify "$units/quorlx-keeper.socket" "$units/quorlx-keeper@.service" >"$dir/verify.log" 2>&1 ||
+systemd-analyze verify "$units/quorlx-keeper.socket" "$units/quorlx-keeper.service" >"$dir/verify.log" 2>&1 ||
   { cat "$dir/verify.log"; fail "systemd-analyze verify"; }
 [ ! -e /var/games ] || fail "the package made /var/games"
 [ ! -e "$socket" ] || fail "a socket is there without a service manager"
-account="$(sed -n 's/^User=//p' "$units/quorlx-keeper@.service")"
+account="$(sed -n 's/^User=//p' "$units/quorlx-keeper.service")"
 [ "$account" = quorlx ] || fail "the service runs as '$account'"
 [ "$(sed -n 's/^ListenStream=//p' "$units/quorlx-keeper.socket")" = "$socket" ] || fail "the unit listens elsewhere"
 [ "$(getent passwd quorlx | cut -d: -f3)" -lt 1000 ] || fail "the account quorlx is no system account"
@@ -200,12 +202,12 @@ close_window "$id" "$pid"
 [ ! -s "$file" ] || fail "the shared file was written"
 rm -f "$(own_file "$anna")"
 
-# --- The keeper's service, as its units say: one keeper for each
+# --- The keeper's service, as its units say: one keeper for every
 # connection to the unit's socket (SocketMode=0666), under the account.
-keeper_command="$(sed -n 's/^ExecStart=//p' "$units/quorlx-keeper@.service")"
+keeper_command="$(sed -n 's/^ExecStart=//p' "$units/quorlx-keeper.service")"
 start_service() {
   # shellcheck disable=SC2086  # the unit's command line, split as systemd splits it
-  systemd-socket-activate --accept --listen="$socket" \
+  systemd-socket-activate --listen="$socket" \
     setpriv --reuid="$account" --regid="$account" --clear-groups --no-new-privs $keeper_command \
     >>"$dir/service.log" 2>&1 &
   service=$!
@@ -237,7 +239,7 @@ start_ms=$(( $(now_ms) - t0 ))
 keeper="$(keepers)"
 game="$(game_of "$anna")"
 [ "$(wc -w <<<"$keeper")" = 1 ] || fail "not one keeper serves the game: '$keeper'"
-[ "$(ps -o ppid= -p "$keeper" | tr -d ' ')" = "$service" ] || fail "the keeper is no child of the service"
+[ "$keeper" = "$service" ] || fail "the keeper is not the service's process"
 [ "$(awk '/^Uid:/ {print $2, $3, $4, $5}' "/proc/$keeper/status")" = "$(id -u quorlx) $(id -u quorlx) $(id -u quorlx) $(id -u quorlx)" ] ||
   fail "the keeper runs as $(awk '/^Uid:/' "/proc/$keeper/status")"
 own_gid="$(id -g "$anna")"
@@ -252,7 +254,8 @@ wait_for 10 grep -q '^b1=001 Anna$' "$file" || fail "the entry of $anna was not 
 expect_installed "after the entry of $anna"
 expect_closed_to "$anna"
 close_window "$id" "$pid"
-wait_for 10 sh -c "! kill -0 $keeper 2>/dev/null" || fail "the keeper outlived the game"
+# The game held a connection only while it read or saved.
+[ "$(ls "/proc/$keeper/fd" | wc -l)" = 4 ] || fail "the keeper holds $(ls "/proc/$keeper/fd" | wc -l) descriptors"
 [ ! -s "$dir/quorlx.log" ] || fail "the game said: $(cat "$dir/quorlx.log")"
 
 launch as "$bert" /usr/games/quorlx
