@@ -6,11 +6,6 @@
 #include <cwctype>
 #include <locale.h>
 
-#ifdef __EMSCRIPTEN__
-#include <algorithm>
-
-#include "backends/web/CaseTable.h"
-#endif
 
 std::string IntToStr(long long value) { return std::to_string(value); }
 
@@ -70,22 +65,21 @@ std::string Format(const char* format, ...) {
   return out;
 }
 
-#ifdef __EMSCRIPTEN__
-// The page's C library upper-cases some letters otherwise (ß to ẞ): the
-// page takes the desktop's mapping, tabled when it is built (tools/cases).
-char32_t UpperChar(char32_t c) {
-  const CaseTablePair* end = kUpperCases + kUpperCaseCount;
-  const CaseTablePair* p = std::lower_bound(kUpperCases, end, static_cast<std::uint32_t>(c),
-                                            [](const CaseTablePair& e, std::uint32_t v) { return e.code < v; });
-  return p != end && p->code == static_cast<std::uint32_t>(c) ? p->upper : c;
-}
-#else
-char32_t UpperChar(char32_t c) {
+namespace {
+
+char32_t LocaleUpperChar(char32_t c) {
   static locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
   if (!loc) return (c >= U'a' && c <= U'z') ? c - 32 : c;
   return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), loc));
 }
-#endif
+
+char32_t (*g_upper)(char32_t) = LocaleUpperChar;
+
+}  // namespace
+
+char32_t UpperChar(char32_t c) { return g_upper(c); }
+
+void SetUpperCaseMapping(char32_t (*upper)(char32_t)) { g_upper = upper ? upper : LocaleUpperChar; }
 
 std::u32string Utf8ToU32(const std::string& s) {
   std::u32string out;

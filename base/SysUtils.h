@@ -31,6 +31,10 @@ std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2))
 // Upper case of one character by the rules of the user's locale
 // (Unicode-aware: a umlaut becomes its capital).
 char32_t UpperChar(char32_t c);
+// The mapping UpperChar uses: the C library's of "C.UTF-8" unless a
+// backend whose C library maps otherwise sets its own (nullptr: back to
+// that one).
+void SetUpperCaseMapping(char32_t (*upper)(char32_t));
 
 // UTF-8 helpers.
 std::u32string Utf8ToU32(const std::string& utf8);

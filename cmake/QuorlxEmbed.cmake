@@ -1,7 +1,8 @@
 # The files carried inside the program: every file under resources/, and
 # the three font faces the window uses, so that its text never depends on
 # the fonts of the machine it runs on. EMBED is the embedding tool (a
-# target or a path); OUT the C++ table it writes.
+# target or a path); OUT the C++ table it writes; what follows, targets
+# that must be built before (the build machine's tools of a web build).
 
 function(quorlx_embed_resources embed out)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*)
@@ -11,7 +12,7 @@ function(quorlx_embed_resources embed out)
   add_custom_command(
     OUTPUT ${out}
     COMMAND ${embed} ${CMAKE_SOURCE_DIR}/resources ${out} ${files}
-    DEPENDS ${embed} ${files}
+    DEPENDS ${embed} ${ARGN} ${files}
     COMMENT "Embedding resources"
     VERBATIM)
 endfunction()

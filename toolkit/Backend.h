@@ -131,6 +131,10 @@ class Backend {
   virtual CursorHandle CreateCursor(const CursorImage& image) = 0;
   virtual void SetCursor(CursorHandle cursor, bool visible) = 0;
 
+  // The login name of the player: by default the user's running the
+  // program, from the user database (empty when it has none).
+  virtual std::string LoginName();
+
   // Sound: one wave at a time; starting one stops the one playing. The
   // name identifies the wave (for caching and for the record of a test).
   virtual void PlayWave(const std::string& name, const std::uint8_t* wav, std::size_t size,

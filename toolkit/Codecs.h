@@ -1,5 +1,5 @@
-// Decoders of the file formats the game carries: .bmp pictures (through
-// SDL's own decoder), .wav headers, .cur cursors and .ico icons.
+// Decoders of the file formats the game carries: .bmp pictures, .wav
+// headers, .cur cursors and .ico icons; the same on every backend.
 #pragma once
 
 #include <cstddef>

@@ -1,9 +1,9 @@
 // The font engine behind the canvas's text: glyph metrics and coverage
-// masks of a font face, laid out glyph by glyph. Faces are cached per
-// (family, pixel height, bold), glyphs per face. Only the canvas uses this.
+// masks of a font face, laid out glyph by glyph. A backend provides the
+// engine (faces cached per family, pixel height and bold, glyphs per
+// face); only the canvas draws with it.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,22 +33,26 @@ class FontFace {
   virtual bool Covers(char32_t c) = 0;
 };
 
-// The face for a family ("Arial", "Courier New", ...) at a character height
-// in pixels; nullptr when the face cannot be opened. Faces live until the
-// process ends.
-FontFace* GetFontFace(const std::string& family, int pixelHeight, bool bold);
-
-// The family name of the face that stands in for a family ("Arial" ->
-// "Liberation Sans"), as the font file itself names it; empty when the
-// face cannot be opened.
-std::string FaceFamilyName(const std::string& family, bool bold);
-
-// The font files carried inside the program, taken from the build
-// machine's fonts-liberation2 (a table the build generates).
-struct EmbeddedFont {
-  const char* file;  // "LiberationSans-Bold.ttf"
-  const std::uint8_t* data;
-  std::size_t size;
+// The faces the canvas draws with. A backend registers its engine when it
+// is made (SetFontEngine), as the INI layer takes its text store; a test
+// or a tool that draws without a backend registers one itself.
+class FontEngine {
+ public:
+  virtual ~FontEngine() = default;
+  // The face for a family ("Arial", "Courier New", ...) at a character
+  // height in pixels; nullptr when the face cannot be opened. Faces live
+  // until the process ends.
+  virtual FontFace* Face(const std::string& family, int pixelHeight, bool bold) = 0;
+  // The family name of the face that stands in for a family ("Arial" ->
+  // "Liberation Sans"), as the font itself names it; empty when the face
+  // cannot be opened.
+  virtual std::string FamilyName(const std::string& family, bool bold) = 0;
 };
-extern const EmbeddedFont kEmbeddedFonts[];
-extern const std::size_t kEmbeddedFontCount;
+
+// nullptr: none; text then has no face and draws nothing.
+void SetFontEngine(FontEngine* engine);
+
+// The registered engine's face and family name (nullptr and empty when
+// none is registered).
+FontFace* GetFontFace(const std::string& family, int pixelHeight, bool bold);
+std::string FaceFamilyName(const std::string& family, bool bold);

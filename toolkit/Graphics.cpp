@@ -72,6 +72,8 @@ bool SameText(const std::string& a, const char* b) {
   return true;
 }
 
+FontEngine* g_font_engine = nullptr;
+
 FontFace* FaceOf(const TFont& font) { return GetFontFace(font.Name(), font.Height(), font.Bold()); }
 
 // One character of a text to lay out; prefix handling marks the one after
@@ -138,6 +140,16 @@ int FontTextWidth(const TFont& font, const std::string& utf8) {
   FontFace* face = FaceOf(font);
   TextLine text = PlainText(utf8);
   return WidthOf(face, text, 0, text.size());
+}
+
+void SetFontEngine(FontEngine* engine) { g_font_engine = engine; }
+
+FontFace* GetFontFace(const std::string& family, int pixelHeight, bool bold) {
+  return g_font_engine ? g_font_engine->Face(family, pixelHeight, bold) : nullptr;
+}
+
+std::string FaceFamilyName(const std::string& family, bool bold) {
+  return g_font_engine ? g_font_engine->FamilyName(family, bold) : std::string();
 }
 
 std::string CheckFonts() {

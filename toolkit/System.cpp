@@ -48,14 +48,9 @@ void ReleaseCapture() {
   if (Application) Application->ReleaseCapture();
 }
 
-std::string LoginName() {
-#ifdef __EMSCRIPTEN__
-  // A web page has no login: its player is the one without a name.
-  return "";
-#else
-  return LoginNameOf(getuid());
-#endif
-}
+std::string Backend::LoginName() { return LoginNameOf(getuid()); }
+
+std::string LoginName() { return HasBackend() ? CurrentBackend().LoginName() : LoginNameOf(getuid()); }
 
 namespace {
 std::mt19937_64& Generator() {

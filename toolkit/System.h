@@ -26,8 +26,9 @@ bool GetCursorPos(TPoint& p);
 bool SetCursorPos(int x, int y);
 void ReleaseCapture();
 
-// The login name of the user running the program, from the password
-// database; empty when there is none.
+// The login name of the player (the backend's: on the desktop the user
+// running the program, from the password database); empty when there is
+// none.
 std::string LoginName();
 
 // The pseudo-random generator: Randomize reseeds it from a clock,

@@ -21,6 +21,7 @@
 
 #include "backends/sdl/MonotonicClock.h"
 #include "backends/sdl/SdlAudio.h"
+#include "backends/sdl/TtfFonts.h"
 
 namespace {
 
@@ -728,6 +729,7 @@ std::unique_ptr<Backend> CreateSdlBackend(int scale) {
   // event of its own, a second close request that cuts the close sound.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "quorlx");
+  SetFontEngine(&TtfFontEngine());
   // Without a display SDL would fall back to a driver that shows nothing,
   // and the game would run unseen until killed. Those drivers serve only
   // when SDL_VIDEODRIVER asks for them; so does Wayland when there is no

@@ -17,7 +17,7 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "toolkit/FontEngine.h"
+#include "backends/sdl/TtfFonts.h"
 
 namespace {
 
@@ -140,7 +140,7 @@ class TtfFace : public FontFace {
 };
 
 // Owns the open faces; closes them and the library at process end.
-class FaceCache {
+class FaceCache : public FontEngine {
  public:
   ~FaceCache() {
     faces_.clear();
@@ -149,7 +149,7 @@ class FaceCache {
     if (initialised_) TTF_Quit();
   }
 
-  FontFace* Get(const std::string& family, int height, bool bold) {
+  FontFace* Face(const std::string& family, int height, bool bold) override {
     auto key = std::make_tuple(family, height, bold);
     auto it = faces_.find(key);
     if (it != faces_.end()) return it->second.get();
@@ -157,6 +157,13 @@ class FaceCache {
     FontFace* result = face.get();
     faces_.emplace(key, std::move(face));  // a failure is remembered too
     return result;
+  }
+
+  std::string FamilyName(const std::string& family, bool bold) override {
+    auto* face = static_cast<TtfFace*>(Face(family, 16, bold));
+    if (!face) return {};
+    const char* name = TTF_FontFaceFamilyName(face->Font());
+    return name ? name : "";
   }
 
  private:
@@ -201,13 +208,4 @@ FaceCache& Cache() {
 
 }  // namespace
 
-FontFace* GetFontFace(const std::string& family, int pixelHeight, bool bold) {
-  return Cache().Get(family, pixelHeight, bold);
-}
-
-std::string FaceFamilyName(const std::string& family, bool bold) {
-  auto* face = static_cast<TtfFace*>(Cache().Get(family, 16, bold));
-  if (!face) return {};
-  const char* name = TTF_FontFaceFamilyName(face->Font());
-  return name ? name : "";
-}
+FontEngine& TtfFontEngine() { return Cache(); }

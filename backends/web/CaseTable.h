@@ -12,3 +12,7 @@ struct CaseTablePair {
 
 extern const CaseTablePair kUpperCases[];
 extern const std::size_t kUpperCaseCount;
+
+// The upper case of the table (the web backend sets it as UpperChar's
+// mapping when it is made).
+char32_t TableUpperChar(char32_t c);

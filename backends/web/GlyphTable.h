@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "toolkit/FontEngine.h"
+
 struct GlyphTableGlyph {
   std::uint32_t code;  // the code point; kMissingGlyph for the face's missing-glyph box
   std::int16_t advance, left, top, width, height;
@@ -28,3 +30,7 @@ extern const GlyphTableFace kGlyphFaces[];
 extern const std::size_t kGlyphFaceCount;
 extern const GlyphTableGlyph kGlyphs[];
 extern const std::uint8_t kGlyphBits[];
+
+// The font engine of the page: the faces of the table (the web backend
+// registers it when it is made).
+FontEngine& GlyphTableFontEngine();

@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "backends/web/CaseTable.h"
+#include "backends/web/GlyphTable.h"
+#include "base/SysUtils.h"
+
 // clang-format off
 EM_JS(void, qx_create_window, (int w, int h), { Module.qx.createWindow(w, h); });
 EM_JS(void, qx_show, (), { Module.qx.show(); });
@@ -123,6 +127,8 @@ class WebBackend : public Backend {
     return true;
   }
   bool TakeCloseRequest() override { return false; }  // a page is never asked to close
+  // A web page has no login: its player is the one without a name.
+  std::string LoginName() override { return ""; }
 
   // A limited wait that input ends early and that is begun again for the
   // rest keeps its deadline; one that begins just after a wait ended
@@ -224,6 +230,10 @@ class WebBackend : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateWebBackend() { return std::make_unique<WebBackend>(); }
+std::unique_ptr<Backend> CreateWebBackend() {
+  SetFontEngine(&GlyphTableFontEngine());
+  SetUpperCaseMapping(TableUpperChar);
+  return std::make_unique<WebBackend>();
+}
 
 void ShowGameEnded() { qx_ended(); }

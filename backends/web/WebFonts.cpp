@@ -64,19 +64,29 @@ const GlyphTableFace* Find(const std::string& family, int pixelHeight, bool bold
   return nullptr;
 }
 
+class TableEngine : public FontEngine {
+ public:
+  FontFace* Face(const std::string& family, int pixelHeight, bool bold) override {
+    const GlyphTableFace* f = Find(family, pixelHeight, bold);
+    if (!f) return nullptr;
+    auto& face = faces_[f];
+    if (!face) face = std::make_unique<TableFace>(*f);
+    return face.get();
+  }
+
+  std::string FamilyName(const std::string& family, bool bold) override {
+    for (std::size_t i = 0; i < kGlyphFaceCount; ++i)
+      if (kGlyphFaces[i].bold == bold && SameText(family, kGlyphFaces[i].family)) return kGlyphFaces[i].faceName;
+    return {};
+  }
+
+ private:
+  std::map<const GlyphTableFace*, std::unique_ptr<TableFace>> faces_;
+};
+
 }  // namespace
 
-FontFace* GetFontFace(const std::string& family, int pixelHeight, bool bold) {
-  static std::map<const GlyphTableFace*, std::unique_ptr<TableFace>> faces;
-  const GlyphTableFace* f = Find(family, pixelHeight, bold);
-  if (!f) return nullptr;
-  auto& face = faces[f];
-  if (!face) face = std::make_unique<TableFace>(*f);
-  return face.get();
-}
-
-std::string FaceFamilyName(const std::string& family, bool bold) {
-  for (std::size_t i = 0; i < kGlyphFaceCount; ++i)
-    if (kGlyphFaces[i].bold == bold && SameText(family, kGlyphFaces[i].family)) return kGlyphFaces[i].faceName;
-  return {};
+FontEngine& GlyphTableFontEngine() {
+  static TableEngine engine;
+  return engine;
 }

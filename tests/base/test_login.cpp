@@ -14,7 +14,6 @@
 #include <string>
 
 #include "base/Login.h"
-#include "toolkit/System.h"
 
 namespace {
 
@@ -44,7 +43,7 @@ bool OwnMounts() {
   return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
-// What LoginName() and LoginNameOf(other) say with `passwd` as the user
+// The login names of this process's user and of `other` with `passwd` as the user
 // database's file, in a child process: "name|other", or "" when the
 // machine gives no way to lay the file over /etc/passwd.
 std::string NamesWith(const std::string& passwd, uid_t other) {
@@ -60,7 +59,7 @@ std::string NamesWith(const std::string& passwd, uid_t other) {
   if (child == 0) {
     close(out[0]);
     if (!OwnMounts() || mount(tmpl, "/etc/passwd", nullptr, MS_BIND, nullptr) != 0) _exit(77);
-    const std::string said = LoginName() + "|" + LoginNameOf(other);
+    const std::string said = LoginNameOf(getuid()) + "|" + LoginNameOf(other);
     if (write(out[1], said.data(), said.size()) != static_cast<ssize_t>(said.size())) _exit(1);
     _exit(0);
   }

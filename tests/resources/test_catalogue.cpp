@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "toolkit/Codecs.h"
-#include "toolkit/FontEngine.h"
+#include "backends/sdl/TtfFonts.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/Resources.h"
 

@@ -55,7 +55,7 @@ static bool AppendArray(std::string& out, const std::string& symbol, const std::
 
 static int WriteFonts(const std::string& output, const std::vector<std::string>& files) {
   std::string out = "// Generated from the font files of the build: do not edit.\n";
-  out += "#include \"toolkit/FontEngine.h\"\n\nnamespace {\n";
+  out += "#include \"backends/sdl/TtfFonts.h\"\n\nnamespace {\n";
   std::string table = "}  // namespace\n\nconst EmbeddedFont kEmbeddedFonts[] = {\n";
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::size_t size = 0;

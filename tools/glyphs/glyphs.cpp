@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/FontEngine.h"
+#include "backends/sdl/TtfFonts.h"
 #include "backends/web/GlyphTable.h"
 
 namespace {
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     const std::string family = spec.substr(0, a);
     const int height = std::stoi(spec.substr(a + 1, b - a - 1));
     const bool bold = spec.substr(b + 1) == "bold";
-    FontFace* face = GetFontFace(family, height, bold);
+    FontFace* face = TtfFontEngine().Face(family, height, bold);
     if (!face) {
       std::fprintf(stderr, "quorlx_glyphs: cannot open %s\n", spec.c_str());
       return 1;
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     for (char32_t c : Characters(*face, all)) add(c, face->Glyph(c));
     add(kMissingGlyph, face->Glyph(kNoSuchCharacter));
     faces << "{" << Quoted(family) << "," << height << "," << (bold ? "true" : "false") << ","
-          << Quoted(FaceFamilyName(family, bold)) << "," << face->Ascent() << "," << face->Height() << ","
+          << Quoted(TtfFontEngine().FamilyName(family, bold)) << "," << face->Ascent() << "," << face->Height() << ","
           << first << "," << glyphCount - first << "},\n";
   }
   std::ofstream out(argv[1], std::ios::binary);
