@@ -345,6 +345,44 @@ stop_games "$bert"
 rm -f "$socket"
 cmp -s "$file" "$dir/good.mrk" || fail "the file changed"
 
+echo "- root's script and a racing account"
+# --- postinst on a state folder that is there, while the account swaps a
+# link in and out of the file's place: to a root-owned 0644 file (which a
+# chmod would make 0600) and, beside a second name of the file, to a
+# root-only one (which a copy would carry into the account's file). Root's
+# files stay as they were, every time.
+cp -p "$file" "$dir/good.mrk"
+printf 'world readable\n' >"$dir/decoy-mode"
+chmod 0644 "$dir/decoy-mode"
+printf 'root only\n' >"$dir/decoy-secret"
+chmod 0600 "$dir/decoy-secret"
+race() {  # race KIND RUNS: postinst RUNS times beside a racer of KIND
+  local racer p
+  setpriv --reuid="$account" --regid="$account" --clear-groups bash -c '
+    cd "$1" || exit 1
+    while :; do
+      if [ "$2" = copy ]; then ln -f QuorlX.mrk.journal QuorlX.mrk 2>/dev/null; fi
+      ln -sfn "$3" x && mv -fT x QuorlX.mrk
+      : >y && mv -fT y QuorlX.mrk
+    done' racer "$folder" "$1" "$dir/decoy-$([ "$1" = copy ] && echo secret || echo mode)" &
+  racer=$!
+  for p in $(seq "$2"); do
+    DPKG_MAINTSCRIPT_PACKAGE=quorlx DPKG_MAINTSCRIPT_NAME=postinst /var/lib/dpkg/info/quorlx.postinst configure 1.4 >/dev/null 2>&1 || { kill "$racer"; fail "postinst failed beside the racer"; }
+  done
+  kill "$racer"
+  wait "$racer" 2>/dev/null || true
+}
+race chmod 100
+[ "$(stat -c '%a %U' "$dir/decoy-mode")" = "644 root" ] || fail "postinst changed the mode of a root file: $(stat -c '%a %U' "$dir/decoy-mode")"
+race copy 100
+[ "$(stat -c '%a %U' "$dir/decoy-secret")" = "600 root" ] || fail "postinst changed a root-only file"
+if grep -rqs "root only" "$folder"; then fail "postinst copied a root-only file into the account's folder"; fi
+rm -f "$folder/x" "$folder/y" "$file"
+cp -p "$dir/good.mrk" "$file"
+chown quorlx:quorlx "$file"
+DPKG_MAINTSCRIPT_PACKAGE=quorlx DPKG_MAINTSCRIPT_NAME=postinst /var/lib/dpkg/info/quorlx.postinst configure 1.4 >/dev/null
+expect_installed "after the racers"
+
 echo "- remove and purge"
 # --- Removing keeps the players' file; purging leaves nothing.
 expect_purged() {
@@ -422,5 +460,17 @@ apt_get install "$deb" >"$dir/apt.log" 2>&1 || { cat "$dir/apt.log"; fail "apt u
 expect_installed "upgraded past a planted link"
 apt_get purge quorlx >/dev/null 2>&1 || fail "apt purge"
 expect_purged "purged after the second upgrade"
+# An old file too large to be carried over is kept aside, and said.
+apt_get install "${old_deb[0]}" >"$dir/apt.log" 2>&1 || { cat "$dir/apt.log"; fail "apt install of 1.3"; }
+{ echo '[Beste]'; head -c 1100000 /dev/zero | tr '\0' '\n'; } >"$old/QuorlX.mrk"
+cp "$old/QuorlX.mrk" "$dir/large.mrk"
+apt_get install "$deb" >"$dir/apt.log" 2>&1 || { cat "$dir/apt.log"; fail "apt upgrade from 1.3 with a large file"; }
+cmp -s "$folder/QuorlX.mrk.1.3" "$dir/large.mrk" || fail "the large old file was not kept as QuorlX.mrk.1.3"
+[ "$(stat -c '%a %U' "$folder/QuorlX.mrk.1.3")" = "600 quorlx" ] || fail "QuorlX.mrk.1.3 is $(stat -c '%a %U' "$folder/QuorlX.mrk.1.3")"
+grep -q "kept as $folder/QuorlX.mrk.1.3" "$dir/apt.log" || fail "the upgrade did not say where the large file went"
+[ ! -s "$file" ] || fail "the large file was carried over"
+[ ! -e "$old" ] || fail "the old folder is left"
+apt_get purge quorlx >/dev/null 2>&1 || fail "apt purge"
+expect_purged "purged after the upgrade with a large file"
 echo "the start through the keeper: $start_ms ms"
 echo "PASS"
