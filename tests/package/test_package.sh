@@ -31,7 +31,14 @@
 #   row and section into the service's file, removes the old folder and
 #   the old set-id override; a hard link and symbolic links that a member
 #   of games planted in the old folder (one in the old file's place) leave
-#   the links' target untouched, and nothing is carried through a link.
+#   the links' target untouched, and nothing is carried through a link;
+#   an old file too large to carry over is kept as QuorlX.mrk.1.3;
+# - postinst, run 100 times while the service's account swaps a link in
+#   and out of the file's place, changes no file of root's and copies none
+#   into the account's folder;
+# - under a real systemd as PID 1, in a Debian 12 machine booted for the
+#   test (in_systemd.sh): install, two players, the journal, one player's
+#   attacks, a stopped socket, remove, purge and the upgrade from 1.3.
 # All of it runs in a mount namespace of its own, whose /var is the
 # machine's own folders without /var/games; the package, the account and
 # the users are gone again at the end.
@@ -63,8 +70,10 @@ chmod 0755 "$dir"
 users=()
 service=""
 socket=/run/quorlx.socket
+machine_cleanup=""
 cleanup() {
   local u p
+  if [ -n "$machine_cleanup" ]; then "$machine_cleanup"; fi
   # The jobs of the test first, stopped ones too: cleanup_x waits for
   # every one.
   if [ -n "$service" ]; then kill "$service" 2>/dev/null || true; fi
@@ -165,7 +174,11 @@ stop_games() {  # stops every process of USER
 # Milliseconds since an arbitrary point.
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 screen() { python3 "$here/screen.py" "$x" "$y" "$@"; }
-ask() { local u="$1"; shift; runuser -u "$u" -- python3 "$here/ask_keeper.py" "$socket" "$@"; }
+# What the created players run lies where they may read it: the clone may
+# lie in a folder only root may enter (root's home).
+asker="$dir/ask_keeper.py"
+install -m 0755 "$here/ask_keeper.py" "$asker"
+ask() { local u="$1"; shift; runuser -u "$u" -- python3 "$asker" "$socket" "$@"; }
 box_shown() { [ "$(xwininfo -root -tree 2>/dev/null | grep -c '"QuorlX": ()' || true)" -ge 1 ]; }
 # The centres of the four fields, as the watcher sees them.
 field_x=(125 245 125 245) field_y=(144 144 264 264)
@@ -300,7 +313,7 @@ save_ms() {  # the time of one options save of USER through the game's panel, in
   close_window "$id" "$pid"
 }
 alone_ms="$(save_ms "$bert")"
-runuser -u "$anna" -- sh -c "python3 '$here/ask_keeper.py' '$socket' hog '$bert' '$dir/home-$anna/hogging' 2>&1 | sleep 1000000" &
+runuser -u "$anna" -- sh -c "python3 '$asker' '$socket' hog '$bert' '$dir/home-$anna/hogging' 2>&1 | sleep 1000000" &
 wait_for 20 test -e "$dir/home-$anna/hogging" || fail "the busy player's program did not come to its end"
 launch as "$anna" sh -c '/usr/games/quorlx 2>&1 | sleep 1000000'
 # Out of the way of the other player's window, which is found by its name.
@@ -472,5 +485,6 @@ grep -q "kept as $folder/QuorlX.mrk.1.3" "$dir/apt.log" || fail "the upgrade did
 [ ! -e "$old" ] || fail "the old folder is left"
 apt_get purge quorlx >/dev/null 2>&1 || fail "apt purge"
 expect_purged "purged after the upgrade with a large file"
+source "$here/in_systemd.sh"
 echo "the start through the keeper: $start_ms ms"
 echo "PASS"
