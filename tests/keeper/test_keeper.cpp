@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -677,6 +678,30 @@ TEST_F(KeeperTest, ASaveRewritesTheFileInPlace) {
   EXPECT_EQ(after.st_uid, before.st_uid);
   EXPECT_EQ(ReadText(File()), "[Beste]\nb1=070 Carla\nUser=carla\n[bert]\nlaut=0\n[carla]\nlaut=1\nhund=2\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
+// A write the system refuses (here a file size limit, as a full disk
+// would) refuses the save and says one line with the reason.
+TEST_F(KeeperTest, ARefusedWriteIsSaidWithItsReason) {
+  // The limit lets the line through, not the save of this file.
+  const std::string file = std::string(kStart) + "[zeta]\nk=" + std::string(300, 'x') + "\n";
+  WriteText(File(), file);
+  StderrCapture err(dir_ / "stderr");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {200, 200};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+    _exit(UpdateSharedIni(place_, One("carla", "hund", "2")) == IniUpdate::Refused ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string said = err.Text();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("could not be saved: File too large"), std::string::npos) << said;
+  EXPECT_EQ(ReadText(File()), file);
 }
 
 // Another holder of the lock makes the keeper give up after a few
