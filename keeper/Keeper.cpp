@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -19,9 +20,11 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
+#include "ini/Files.h"
 #include "keeper/Frame.h"
 #include "keeper/KeeperClient.h"
 
@@ -60,6 +63,53 @@ class Voice {
   std::map<uid_t, Count> counts_;
 };
 
+// When each player's last entry was taken, in ms of the wall clock, kept
+// in a file of lines "uid ms" (when it has one) across the keeper's runs.
+class PlayLog {
+ public:
+  PlayLog(std::string path, uid_t owner) : path_(std::move(path)) {
+    if (path_.empty()) return;
+    Fd fd(::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != owner ||
+        st.st_size > (1 << 20))
+      return;
+    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    if (::read(fd.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) return;
+    std::istringstream in(text);
+    unsigned long uid;
+    long long ms;
+    while (in >> uid >> ms) last_[static_cast<uid_t>(uid)] = ms;
+  }
+
+  static long long Now() {
+    return std::chrono::duration_cast<milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  }
+
+  // How long ago the player's last entry was taken; nothing when none is
+  // known (or the clock went back past it).
+  std::optional<long long> Since(uid_t uid) const {
+    const auto it = last_.find(uid);
+    if (it == last_.end() || Now() < it->second) return std::nullopt;
+    return Now() - it->second;
+  }
+
+  void Took(uid_t uid) {
+    last_[uid] = Now();
+    if (path_.empty()) return;
+    std::string text;
+    for (const auto& [u, ms] : last_) text += std::to_string(u) + " " + std::to_string(ms) + "\n";
+    Fd fd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.ok() || ::write(fd.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+        ::ftruncate(fd.get(), static_cast<off_t>(text.size())) != 0)
+      std::fprintf(stderr, "quorlx keeper: %s could not be saved: %s\n", path_.c_str(), std::strerror(errno));
+  }
+
+ private:
+  std::string path_;
+  std::map<uid_t, long long> last_;
+};
+
 struct Connection {
   int fd = -1;
   uid_t uid = 0;
@@ -77,7 +127,7 @@ class Service {
   Service(int listener, const SharedIniPlace& place, const SharedFileKeys& keys, const KeeperLoginOf& loginOf,
           const KeeperLimits& limits, int lifeline)
       : listener_(listener), lifeline_(lifeline), place_(place), keys_(keys), loginOf_(loginOf), limits_(limits),
-        voice_(limits.linesPerMinute), lastSeen_(Clock::now()) {}
+        voice_(limits.linesPerMinute), plays_(limits.playLog, place.owner), lastSeen_(Clock::now()) {}
   ~Service() {
     for (auto& c : conns_) ::close(c->fd);
   }
@@ -243,8 +293,10 @@ class Service {
     } else if (kind == 'U') {
       const std::optional<TIniChanges> changes = TIniChanges::Decode(std::string_view(body).substr(1));
       Referee referee(keys_, c.login);
+      if (limits_.pace) referee.SetSinceLastEntry(plays_.Since(c.uid));
       const IniUpdate done =
           changes ? UpdateSharedIni(place_, referee.Adjusted(*changes), &referee) : IniUpdate::Refused;
+      if (done == IniUpdate::Done && referee.Placed() > 0) plays_.Took(c.uid);
       if (!changes) {
         Tell(c, "an update it does not understand was refused and ended its connection");
         c.endAfterAnswer = true;
@@ -269,6 +321,7 @@ class Service {
   const KeeperLoginOf& loginOf_;
   const KeeperLimits limits_;
   Voice voice_;
+  PlayLog plays_;
   std::vector<std::unique_ptr<Connection>> conns_;
   std::set<uid_t> busyTold_;
   Clock::time_point lastSeen_;

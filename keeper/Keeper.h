@@ -68,6 +68,12 @@ struct KeeperLimits {
   // Lines one player's connections may have said within a minute; then
   // one line says that her refusals are not said for the rest of it.
   int linesPerMinute = 20;
+  // A player's entry is taken only when her last one lies long enough ago
+  // for its score to have been played (SharedFileKeys::leastPlayMs); the
+  // time of each player's last entry is kept in the file `playLog` (empty:
+  // in the keeper's memory only).
+  bool pace = false;
+  std::string playLog;
 };
 
 // The login name of a player; empty when the user database has none.

@@ -153,7 +153,21 @@ bool Referee::After(const Document& doc) {
   return ListAllows(ListOf(doc));
 }
 
+// Whether `score` cannot have been played since the player's last entry;
+// refused then.
+bool Referee::TooSoon(int score) {
+  if (!sinceLast_ || !keys_.leastPlayMs) return false;
+  const long long least = keys_.leastPlayMs(score);
+  if (*sinceLast_ >= least) return false;
+  Refuse("an entry of " + std::to_string(score) + " points " + std::to_string(*sinceLast_) +
+             " ms after the player's last one, which cannot have been played in less than " + std::to_string(least) +
+             " ms, was refused",
+         false);
+  return true;
+}
+
 bool Referee::ListAllows(const List& after) {
+  placed_ = 0;
   if (after == before_) return true;
   const std::size_t n = keys_.rows.size();
   const bool cleared = !after.holder && std::all_of(after.rows.begin(), after.rows.end(),
@@ -167,7 +181,11 @@ bool Referee::ListAllows(const List& after) {
       const std::string entry = ReadBack(c.value);
       const int score = keys_.entryScore(entry);
       std::vector<std::string> placed = before_.rows;
-      if (score > 0 && keys_.place(placed, score, entry) == 1 && keys_.mayClear(placed)) return true;
+      if (score > 0 && keys_.place(placed, score, entry) == 1 && keys_.mayClear(placed)) {
+        if (TooSoon(score)) return false;
+        placed_ = score;
+        return true;
+      }
     }
     return Refuse(
         "a clear of the best list by a player who neither holds it nor takes rank 1, or of a list that is not full, "
@@ -187,6 +205,8 @@ bool Referee::ListAllows(const List& after) {
   const bool holderMay = login_.empty() ? !after.holder : after.holder == login_;
   if (after.holder != before_.holder && !(rank == 1 && holderMay))
     return Refuse("the best list's holder set to another than the player whose entry takes rank 1 was refused");
+  if (TooSoon(score)) return false;
+  placed_ = score;
   return true;
 }
 

@@ -35,6 +35,9 @@ struct SharedFileKeys {
   std::function<bool(const std::vector<std::string>& rows)> mayClear;
   // The most changes one save of the game sends.
   std::size_t maxChanges = 0;
+  // The least time, in milliseconds from the start of a game, in which a
+  // score can be played; 0 for none (no rule of pace).
+  std::function<long long(int score)> leastPlayMs;
 };
 
 // A player's section holds at most this through the keeper: the five
@@ -82,6 +85,13 @@ class Referee : public SharedFileCheck {
   bool Before(const ini::Document& doc, const TIniChanges& changes) override;
   bool After(const ini::Document& doc) override;
 
+  // How long ago the player's last entry was taken (nothing: none known):
+  // a new entry, or a clear on the strength of a new rank 1, of a score
+  // that cannot have been played since then (leastPlayMs) is refused.
+  void SetSinceLastEntry(std::optional<long long> ms) { sinceLast_ = ms; }
+  // The score of the entry the last update placed; 0 when it placed none.
+  int Placed() const { return placed_; }
+
   // Why the last update was refused; nothing when it was not.
   const std::optional<Refusal>& Why() const { return why_; }
 
@@ -99,6 +109,7 @@ class Referee : public SharedFileCheck {
   std::optional<std::string> LoginProblem(const ini::Document& doc) const;
   bool Refuse(std::string why, bool forged = true);
   bool ListAllows(const List& after);
+  bool TooSoon(int score);
 
   const SharedFileKeys& keys_;
   const std::string login_;
@@ -107,4 +118,6 @@ class Referee : public SharedFileCheck {
   bool own_ = false;  // the update changes her own section
   std::size_t ownBytes_ = 0;
   std::optional<Refusal> why_;
+  std::optional<long long> sinceLast_;
+  int placed_ = 0;
 };

@@ -64,5 +64,8 @@ int main(int argc, char** argv) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   const SharedIniPlace place{folder, Unit1::kFileName, geteuid()};
   const SharedFileKeys& keys = Unit1::FileKeys();
-  return ServeKeepers(kListener, -1, place, keys, LoginNameOf, KeeperLimits{});
+  KeeperLimits limits;
+  limits.pace = true;
+  limits.playLog = folder + "/" + Unit1::kFileName + ".times";
+  return ServeKeepers(kListener, -1, place, keys, LoginNameOf, limits);
 }

@@ -532,6 +532,69 @@ TEST_F(KeeperServiceTest, IdleConnectionsAndHalfFramesAreEnded) {
   pid_ = -1;
 }
 
+// An entry, or a clear on the strength of a new rank 1, is taken only when
+// the player's last entry lies at least the least time of its score ago
+// (1 point: 2,353 ms; 91 points: 59,713 ms), whatever the rows hold.
+TEST_F(KeeperTest, AnEntryIsTakenOnlyWhenItsScoreCouldHaveBeenPlayed) {
+  struct Case {
+    const char* name;
+    TIniChanges update;
+    long long since;  // ms since her last entry
+    IniUpdate done;
+  };
+  const std::vector<std::string> best = With(kFullRows, 0, "091 Carla");
+  const std::vector<std::string> low = With(kFullRows, 9, "011 Carla");
+  const Case cases[] = {
+      {"91 points 59,713 ms after the last", ListSave(kFullRows, best, "carla"), 59713, IniUpdate::Done},
+      {"91 points 59,712 ms after the last", ListSave(kFullRows, best, "carla"), 59712, IniUpdate::Refused},
+      {"a clear on a new 91 too soon", Clear("091"), 30000, IniUpdate::Refused},
+      {"a clear on a new 91 in time", Clear("091"), 60000, IniUpdate::Done},
+      {"11 points 12,453 ms after the last", ListSave(kFullRows, low), 12453, IniUpdate::Done},
+      {"11 points 5,000 ms after the last", ListSave(kFullRows, low), 5000, IniUpdate::Refused},
+      {"options at once", Options("carla"), 0, IniUpdate::Done},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteText(File(), kFull);
+    Referee referee(Unit1::FileKeys(), "carla");
+    referee.SetSinceLastEntry(c.since);
+    EXPECT_EQ(UpdateSharedIni(place_, c.update, &referee), c.done);
+    if (c.done == IniUpdate::Refused) {
+      EXPECT_EQ(ReadText(File()), kFull);
+    }
+  }
+  // Four levels and the first press of the fifth: 1953 + (225 + 570 + 915 +
+  // 1260) + 10 x 175 + 4 x 1000 + 1605 + 175.
+  EXPECT_EQ(Unit1::LeastPlayMs(11), 12453);
+}
+
+// Ten entries of 91 points in a row, as fast as a forger sends them: the
+// first is taken, the other nine are refused, and so is her clear of
+// another's full list on the strength of a new 91 right after: the list
+// is neither filled nor wiped.
+TEST_F(KeeperServiceTest, TenForgedEntriesInARowPlaceOne) {
+  WriteText(File(), kFull);
+  StderrCapture err(dir_ / "stderr");
+  KeeperLimits limits;
+  limits.pace = true;
+  Start(limits);
+  std::vector<std::string> rows = kFullRows;
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    const int fd = Dial();
+    const std::vector<std::string> placed = With(rows, 0, "091 Carla");
+    EXPECT_EQ(AskOn(fd, 'U', ListSave(rows, placed, "carla").Encode()), i == 0 ? "Y" : "N");
+    if (i == 0) rows = placed;
+    close(fd);
+    dialled_.pop_back();
+  }
+  EXPECT_EQ(ReadText(File()), FullWith(rows, "carla"));
+  WriteText(File(), kFull);
+  const int fd = Dial();
+  EXPECT_EQ(AskOn(fd, 'U', Clear("091").Encode()), "N");
+  EXPECT_EQ(ReadText(File()), kFull);
+}
+
 // One player's refusals say a bounded number of lines however many
 // connections she opens.
 TEST_F(KeeperServiceTest, APlayersRefusalsSayABoundedNumberOfLines) {

@@ -148,7 +148,12 @@ expect_installed() {
     [ -f "$f" ] && [ ! -L "$f" ] && [ "$(stat -c '%a %U %G %h' "$f")" = "600 quorlx quorlx 1" ] ||
       fail "$1: $f is $(stat -c '%a %U %G %h %F' "$f")"
   done
-  [ "$(ls -A "$folder" | tr '\n' ' ')" = "QuorlX.mrk QuorlX.mrk.journal " ] ||
+  # The keeper's own note of when each player's last entry was taken.
+  if [ -e "$folder/QuorlX.mrk.times" ]; then
+    [ "$(stat -c '%a %U %F' "$folder/QuorlX.mrk.times")" = "600 quorlx regular file" ] ||
+      fail "$1: QuorlX.mrk.times is $(stat -c '%a %U %F' "$folder/QuorlX.mrk.times")"
+  fi
+  [ "$(ls -A "$folder" | grep -vx QuorlX.mrk.times | tr '\n' ' ')" = "QuorlX.mrk QuorlX.mrk.journal " ] ||
     fail "$1: the folder holds $(ls -A "$folder" | tr '\n' ' ')"
 }
 expect_installed "installed"
