@@ -103,6 +103,8 @@ if grep -q '^ohne=' <<<"$shared"; then fail "anna reads the options of bert: $sh
 wait_for 10 sh -c "nsenter --target $leader --all -- journalctl -u quorlx-keeper.service -o cat | grep -q 'quorlx keeper: uid [0-9]* (bert): a change outside'" ||
   fail "the journal has no line of the keeper about bert: $(inside journalctl -u quorlx-keeper.service -o cat | tail -5)"
 [ "$(inside stat -c '%a %U' /var/lib/quorlx/QuorlX.mrk)" = "600 quorlx" ] || fail "the file is not the account's"
+[ "$(inside stat -c '%a %U' /var/lib/quorlx/QuorlX.mrk.times)" = "600 quorlx" ] ||
+  fail "the keeper keeps no times of the players' entries under its unit"
 
 # --- One player's attacks.
 rss() { inside awk '/^VmRSS:/ {print $2}' /proc/1/status; }
