@@ -35,7 +35,10 @@ extern bool abbruch;            // stop request
 extern bool klingt;             // a field is lit
 extern bool letzter;            // the tone played is the newest item
 extern bool gross;              // the name's first letter was upper-cased
-extern bool anzeige;            // an end display runs: Start waits for its end
+// An end display runs, until right before its list opens: no button opens
+// a panel over it, and Start, the options and the list stay disabled after
+// a stop during it until its end.
+extern bool anzeige;
 
 // --------------------------------------------------------------- options
 
@@ -207,8 +210,6 @@ class TFormQuorl : public TForm {
   // Escape stops (game/Keys.cpp).
   void FormKeyDown(TObject* Sender, int& Key, TShiftState Shift, bool Repeat);
   void fehler();
-  // An end display begins (true) or ends (false) (game/Judge.cpp).
-  void anzeigen(bool an);
   void blinken(int wm);
   void ende();
   void noClick(TObject* Sender);

@@ -61,6 +61,9 @@ void TFormQuorl::quorlMouseDown(TObject* Sender, TMouseButton, TShiftState, int 
 // tone, counted, and what follows it.
 void TFormQuorl::druecken(int field) {
   if (!RuleJudge(field)) {
+    // From the wrong press until the list is open no key acts, and a key
+    // held through the display types nothing into the name field.
+    const auto held = Application->HoldKeys();
     // zeigeschild: the marker on the field that was pressed wrongly.
     schild->SetLeft(schildpunkte[field].X);
     schild->SetTop(schildpunkte[field].Y);
@@ -88,7 +91,8 @@ void TFormQuorl::druecken(int field) {
     return;
   }
   // Won.
-  anzeigen(true);
+  const auto held = Application->HoldKeys();  // as for a loss
+  anzeige = true;
   Sleep(50);
   if (laut) PlaySound("gewo", SND_RESOURCE | SND_ASYNC);
   dunkel->Show();
@@ -98,7 +102,7 @@ void TFormQuorl::druecken(int field) {
   Label11->Font()->SetColor(clLime);
   blinken(8);
   Sleep(1333);
-  anzeigen(false);
+  anzeige = false;
   ende();
   showliste(true);
   gew->Hide();
@@ -120,7 +124,7 @@ void TFormQuorl::kreisMouseDown(TObject* Sender, TMouseButton Button, TShiftStat
 }
 
 void TFormQuorl::fehler() {
-  anzeigen(true);
+  anzeige = true;
   if (laut) {
     PlaySound("err", SND_RESOURCE);
     PlaySound("endex", SND_RESOURCE | SND_ASYNC);
@@ -138,19 +142,8 @@ void TFormQuorl::fehler() {
   falsch->Hide();
   bild->Hide();
   pu->SetCaption("0");
-  anzeigen(false);
+  anzeige = false;
   showliste(true);
-}
-
-// An end display begins, or ends right before its best list opens. While
-// it runs no button opens a panel over it: Start and the options wait for
-// its end (ende leaves them disabled after a stop), the list button is
-// disabled; and the keys typed during it are dropped at its end, Escape
-// (the stop key) but kept, so the name field opens empty.
-void TFormQuorl::anzeigen(bool an) {
-  anzeige = an;
-  liste->SetEnabled(!an);
-  if (!an) Application->DropKeys({VK_ESCAPE});
 }
 
 void TFormQuorl::blinken(int wm) {
@@ -169,10 +162,10 @@ void TFormQuorl::ende() {
   schild->Hide();
   acht2->SetVisible(achtung->Visible());
   RuleEnd();
-  // A stop during an end display ends the game at once, but Start and the
-  // options stay disabled until the display has ended with the list for
-  // its score: a game started inside it would be ended by it and take that
-  // score, and a panel opened over it would hide the list.
+  // A stop during an end display ends the game at once, but Start, the
+  // options and the list stay disabled until the display has ended with
+  // the list for its score: a game started inside it would be ended by it
+  // and take that score, and a panel opened over it would hide the list.
   strt->SetEnabled(!anzeige);
   level->Hide();
   LabelC->Font()->SetColor(kDarkRed);
@@ -180,6 +173,7 @@ void TFormQuorl::ende() {
   dunkel->Show();
   dunkel->Picture()->LoadFromResourceName(ohne ? "sig" : "sid");
   werk->SetEnabled(!anzeige);
+  liste->SetEnabled(!anzeige);
   no->Hide();
 }
 

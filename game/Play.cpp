@@ -39,11 +39,11 @@ bool BusyWait(std::uint32_t ms) {
 void TFormQuorl::strtClick(TObject*) {
   // A start that comes inside another handler, where the loop of a game
   // stopped a moment ago is still unwinding, acts once that loop has
-  // returned: a game never runs inside another one's loop.
+  // returned, and only if Start could be clicked then (no game runs, no
+  // panel covers it); one start waits at most: a game never runs inside
+  // another one's loop, under a panel, or after the player stopped it.
   if (Application->InNestedHandler()) {
-    Application->AfterHandlers([this] {
-      if (strt->Enabled()) strtClick(strt);
-    });
+    Application->AfterHandlers(strt, [this] { strtClick(strt); });
     return;
   }
   no->Show();
@@ -54,6 +54,7 @@ void TFormQuorl::strtClick(TObject*) {
   gew2->Hide();
   RuleStart();  // also marks the computer's first turn
   werk->SetEnabled(false);
+  liste->SetEnabled(false);  // no panel opens over a running game
   dunkel->Picture()->Assign(nullptr);  // the bright board shows through; the shield stays
   makelc();
   strt->SetEnabled(false);

@@ -105,10 +105,16 @@ bool OthersMayWrite(const std::string& folder) {
 // write in: there a link may have been planted by another user to show
 // the text of a file of theirs, so it reads as a missing file. Anything
 // but a readable regular file reads as a missing one.
-std::optional<std::string> ReadFile(const std::string& path) {
+std::optional<std::string> ReadFile(const std::string& path, bool* refused) {
+  bool unread = false;
+  bool& no = refused ? *refused : unread;
+  no = false;
   if (IniTextStore* store = CurrentIniTextStore()) {
     std::optional<std::string> text = store->Read(BaseName(path));
-    if (text && !WithinBounds(*text, path)) return std::nullopt;
+    if (text && !WithinBounds(*text, path)) {
+      no = true;
+      return std::nullopt;
+    }
     return text;
   }
   const bool shared = OthersMayWrite(FolderOf(path));
@@ -120,13 +126,18 @@ std::optional<std::string> ReadFile(const std::string& path) {
         std::fprintf(stderr, "quorlx: %s is a symbolic link in a folder that others may write in; not read\n",
                      path.c_str());
     }
+    no = errno != ENOENT && errno != ENOTDIR && errno != ELOOP;
     return std::nullopt;
   }
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return ReadBounded(fd.get(), st, path);
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    no = true;
+    return std::nullopt;
+  }
+  std::optional<std::string> text = ReadBounded(fd.get(), st, path);
+  no = !text;
+  return text;
 }
-
 
 namespace {
 

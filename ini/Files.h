@@ -44,8 +44,10 @@ std::optional<std::string> ReadBounded(int fd, const struct stat& st, const std:
 
 // The file's bytes from the disk (or the store of texts); nothing when it
 // is missing, unreadable or damaged. Reading follows a symbolic link,
-// except in a folder that others may write in.
-std::optional<std::string> ReadFile(const std::string& path);
+// except in a folder that others may write in. `refused`, when given,
+// tells an unreadable or damaged file (a folder in its place, a file over
+// 1 MiB, no right to read it) from a missing one.
+std::optional<std::string> ReadFile(const std::string& path, bool* refused = nullptr);
 
 // Reads the file, lets `edit` change it and, when it did, replaces the file
 // by the new content. False when the system refused the write.

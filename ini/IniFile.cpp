@@ -11,22 +11,29 @@ using namespace ini;
 
 namespace {
 
-// The file's bytes, from the disk or through its transport.
-std::optional<std::string> ReadContent(const std::string& path) {
-  if (IniTransport* t = RouteOf(path)) return t->Read();
-  return ReadFile(path);
+// The file's bytes, from the disk or through its transport; `refused`: it
+// could not be read (a routed file that gives nothing, a file on the disk
+// that is there but unreadable or damaged), which no missing file is.
+std::optional<std::string> ReadContent(const std::string& path, bool& refused) {
+  if (IniTransport* t = RouteOf(path)) {
+    std::optional<std::string> content = t->Read();
+    refused = !content;
+    return content;
+  }
+  return ReadFile(path, &refused);
 }
 
 // The file's lines; nothing when it is missing, unreadable or damaged.
 // A routed file is read through its transport, whose own end applies the
 // same bounds.
-std::optional<Document> Load(const std::string& path) {
-  std::optional<std::string> content = ReadContent(path);
+std::optional<Document> Load(const std::string& path, bool& refused) {
+  std::optional<std::string> content = ReadContent(path, refused);
   if (!content) return std::nullopt;
   try {
     return Parse(*content);
   } catch (const std::bad_alloc&) {
     TellDamaged(path, "cannot be read (out of memory)");
+    refused = true;
     return std::nullopt;
   }
 }
@@ -35,7 +42,8 @@ std::optional<Document> Load(const std::string& path) {
 // The same, read from the file; nothing when the file is missing too.
 std::optional<std::string> Lookup(const std::string& path, const std::string& section,
                                   const std::string& key) {
-  std::optional<Document> doc = Load(path);
+  bool refused = false;
+  std::optional<Document> doc = Load(path, refused);
   if (!doc) return std::nullopt;
   return Lookup(*doc, section, key);
 }
@@ -48,10 +56,11 @@ struct TIniFile::Snapshot {
 
 bool TIniFile::ReadSnapshot() {
   auto snap = std::make_unique<Snapshot>();
-  std::optional<Document> doc = Load(path_);
+  bool refused = false;
+  std::optional<Document> doc = Load(path_, refused);
   if (doc) snap->doc = std::move(*doc);
   snapshot_ = std::move(snap);
-  return doc || !RouteOf(path_);
+  return !refused;
 }
 
 TIniFile::TIniFile(const std::string& fileName) : path_(fileName) {

@@ -79,9 +79,11 @@ class TIniFile {
   // From now on the reads of this object all see the file as it is now,
   // one version of it, even when another copy replaces it in between (the
   // ten rows of the best list read together). Writes end the snapshot.
-  // False when the file could not be read through its transport (the
-  // keeper refused, was busy or has gone): the reads then give their
-  // defaults, which are no picture of the file.
+  // False when the file is there but could not be read: through its
+  // transport (the keeper refused, was busy or has gone), or on the disk
+  // (a folder in its place, damaged, no right to read it). The reads then
+  // give their defaults, which are no picture of the file; a missing file
+  // is read, as empty.
   bool ReadSnapshot();
 
   std::string ReadString(const std::string& section, const std::string& key,

@@ -10,7 +10,7 @@ packages=(
   dpkg-dev
 )
 if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--bench" ]; then
-  packages+=(xvfb openbox xdotool x11-utils x11-apps imagemagick sox python3)
+  packages+=(xvfb openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick sox python3)
   # The package test: checking the package, its desktop entry and metainfo.
   packages+=(lintian desktop-file-utils appstream file procps)
   # The keeper's service run by hand (systemd-socket-activate, no service

@@ -36,7 +36,14 @@ struct InputEvent {
   TShiftState shift = 0;  // keys held (ssShift, ssCtrl, ssAlt)
   std::string text;
   std::uint32_t time = 0;  // tick count when it happened
-  bool repeat = false;     // Key: sent again by the keyboard while the key is held
+  // Key: sent again by the keyboard while the key is held; Text: typed by
+  // such a repeat.
+  bool repeat = false;
+  // Key and Text: the key's place on the keyboard, the same for its press,
+  // its repeats and the text they type (a backend's own numbers, never 0);
+  // 0 for text that comes from no key (an input method, a touch screen's
+  // keyboard).
+  int code = 0;
   // The layer's, never a backend's: for mouse input made during a blocking
   // wait, the windowed control that was under the pointer when it was made.
   TControl* control = nullptr;

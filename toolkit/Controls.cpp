@@ -144,6 +144,13 @@ bool TControl::Showing() const {
   return true;
 }
 
+bool TControl::Operable() const {
+  for (const TControl* c = this; c; c = c->parent_) {
+    if (!c->visible_ || !c->enabled_) return false;
+  }
+  return true;
+}
+
 void TControl::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
@@ -278,12 +285,7 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
   if (resized) AlignControls();
 }
 
-bool TWinControl::CanFocus() const {
-  for (const TControl* c = this; c; c = c->Parent()) {
-    if (!c->Visible() || !c->Enabled()) return false;
-  }
-  return true;
-}
+bool TWinControl::CanFocus() const { return Operable(); }
 
 void TWinControl::SetFocus() {
   TCustomForm* form = ParentForm();

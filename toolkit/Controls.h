@@ -99,6 +99,9 @@ class TControl : public TComponent {
   // Visible, and every parent up to the form too.
   bool Showing() const;
   bool Enabled() const { return enabled_; }
+  // Shows and is enabled, and every parent up to the form too: input can
+  // act on it.
+  bool Operable() const;
   virtual void SetEnabled(bool enabled);
 
   TCursor Cursor() const { return cursor_; }

@@ -415,14 +415,28 @@ TControl* TApplication::HeldTarget(TControl* windowed, TPoint p) {
   return windowed;
 }
 
-void TApplication::DropKeys(std::initializer_list<int> keep) {
+void TApplication::HoldKeys(bool on) {
+  key_holds_ += on ? 1 : -1;
+  if (on || key_holds_ > 0 || terminated_) return;
+  // What waits now was made during the hold.
   QueueWaitingInput();
   for (auto it = queue_.begin(); it != queue_.end();) {
-    const bool kept =
-        it->kind == InputEvent::Key && std::find(keep.begin(), keep.end(), it->key) != keep.end();
     const bool typing = it->kind == InputEvent::Key || it->kind == InputEvent::Text;
-    it = typing && !kept ? queue_.erase(it) : it + 1;
+    if (typing) HeldOff(*it);
+    it = typing ? queue_.erase(it) : it + 1;
   }
+}
+
+bool TApplication::HeldOff(const InputEvent& ev) {
+  if (key_holds_ > 0) {
+    if (ev.code) acting_keys_.erase(ev.code);
+    return true;
+  }
+  if (!ev.repeat) {
+    if (ev.code) acting_keys_.insert(ev.code);
+    return false;
+  }
+  return ev.code && !acting_keys_.count(ev.code);
 }
 
 void TApplication::Minimize() {
@@ -450,6 +464,9 @@ void TApplication::ControlDestroyed(TControl* c) {
   if (last_down_control_ == c) last_down_control_ = nullptr;
   for (InputEvent& e : queue_) {
     if (e.control == c) e.control = nullptr;
+  }
+  for (WaitingClick& w : after_handlers_) {
+    if (w.control == c) w.control = nullptr;
   }
   if (c == main_form_) main_form_ = nullptr;
   if (main_form_ && main_form_->active_ == c) main_form_->active_ = nullptr;
@@ -506,9 +523,23 @@ struct HandlerRuns {
 };
 }  // namespace
 
-void TApplication::AfterHandlers(std::function<void()> action) {
-  if (dispatch_depth_ == 0) action();
-  else after_handlers_.push_back(std::move(action));
+void TApplication::AfterHandlers(TControl* control, std::function<void()> click) {
+  if (dispatch_depth_ == 0) {
+    if (Clickable(control)) click();
+    return;
+  }
+  for (const WaitingClick& w : after_handlers_) {
+    if (w.control == control) return;
+  }
+  after_handlers_.push_back({control, std::move(click)});
+}
+
+bool TApplication::Clickable(TControl* c) {
+  if (!c || terminated_) return false;
+  // The control a click at its middle reaches: nothing hidden or disabled,
+  // and a panel over it takes the click.
+  const TPoint o = c->WindowOrigin();
+  return ControlAt({o.X + c->Width() / 2, o.Y + c->Height() / 2}) == c;
 }
 
 void TApplication::Dispatch(const InputEvent& ev) {
@@ -517,13 +548,16 @@ void TApplication::Dispatch(const InputEvent& ev) {
     DispatchEvent(ev);
   }
   if (dispatch_depth_ > 0) return;
-  // The outermost handler has returned: what waited for it runs now, each
-  // as an outermost handler of its own.
+  // The outermost handler has returned: the clicks that waited for it act
+  // now, each as an outermost handler of its own, if their control could
+  // be clicked now; the window may have changed meanwhile (a game started,
+  // a panel opened over the control).
   while (!after_handlers_.empty() && !terminated_) {
-    std::function<void()> action = std::move(after_handlers_.front());
+    WaitingClick w = std::move(after_handlers_.front());
     after_handlers_.pop_front();
+    if (!Clickable(w.control)) continue;
     HandlerRuns runs(dispatch_depth_);
-    action();
+    w.click();
   }
   if (terminated_) after_handlers_.clear();
 }
@@ -536,10 +570,10 @@ void TApplication::DispatchEvent(const InputEvent& ev) {
       MouseEvent(ev);
       break;
     case InputEvent::Key:
-      KeyEvent(ev);
+      if (!HeldOff(ev)) KeyEvent(ev);
       break;
     case InputEvent::Text:
-      TextEvent(ev);
+      if (!HeldOff(ev)) TextEvent(ev);
       break;
     case InputEvent::CloseRequest:
       if (main_form_) main_form_->Close();
@@ -569,8 +603,13 @@ void TApplication::MouseEvent(const InputEvent& ev) {
   TShiftState keys = ev.shift & (ssShift | ssCtrl | ssAlt);
   if (ev.kind == InputEvent::MouseDown) buttons_ |= ButtonBit(ev.button);
   TShiftState shift = keys | buttons_;
-  // Input made during a blocking wait goes where the player aimed then.
-  TControl* target = capture_ ? capture_ : ev.control ? HeldTarget(ev.control, p) : ControlAt(p);
+  // Input made during a blocking wait goes where the player aimed then,
+  // if that control still shows and is enabled: one hidden or disabled
+  // since (the stop button at the end of a game) takes nothing.
+  TControl* target = capture_                 ? capture_
+                     : !ev.control            ? ControlAt(p)
+                     : ev.control->Operable() ? HeldTarget(ev.control, p)
+                                              : nullptr;
   if (!capture_) SetMouseControl(target);
   if (!target) {
     if (ev.kind == InputEvent::MouseUp) buttons_ &= ~ButtonBit(ev.button);

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -114,15 +114,32 @@ class TApplication : public TComponent {
   // on the window during the wait, so the window as it stands is the
   // window the player aimed at.
   void KeepInputOfWait();
-  // Drops the key presses and typed text that wait to be handled, but for
-  // the keys named in `keep`.
-  void DropKeys(std::initializer_list<int> keep);
+  // While the returned hold lives, no key press, no repeat and no typed
+  // text reaches the controls: what is made meanwhile, and what still
+  // waits to be handled when the hold ends, is dropped. A key held down
+  // through the hold reaches nothing after it either: its repeats, and the
+  // text they type, are dropped until it is pressed anew.
+  class KeyHold {
+   public:
+    explicit KeyHold(TApplication& app) : app_(&app) { app_->HoldKeys(true); }
+    KeyHold(const KeyHold&) = delete;
+    KeyHold& operator=(const KeyHold&) = delete;
+    ~KeyHold() { app_->HoldKeys(false); }
+
+   private:
+    TApplication* app_;
+  };
+  [[nodiscard]] KeyHold HoldKeys() { return KeyHold(*this); }
   // Whether the handler running now runs inside another one, at a point
   // where that one lets messages be processed.
   bool InNestedHandler() const { return dispatch_depth_ > 1; }
-  // Runs `action` as soon as the outermost handler has returned to the
-  // message loop (at once when no handler runs).
-  void AfterHandlers(std::function<void()> action);
+  // Runs `click`, a click on `control`, as soon as the outermost handler
+  // has returned to the message loop (at once when no handler runs), if
+  // the control could be clicked then: it shows, it is enabled, and no
+  // panel lies over it (a message box is closed by then). Otherwise the
+  // click is dropped; so is a second one on the same control while one
+  // waits.
+  void AfterHandlers(TControl* control, std::function<void()> click);
   bool Terminated() const { return terminated_; }
   void Minimize();
   TNotifyEvent OnRestore;
@@ -192,7 +209,20 @@ class TApplication : public TComponent {
   void QueueWaitingInput();
   int paint_depth_ = 0;
   int dispatch_depth_ = 0;  // handlers of events running, nested ones included
-  std::deque<std::function<void()>> after_handlers_;
+  struct WaitingClick {
+    TControl* control;
+    std::function<void()> click;
+  };
+  std::deque<WaitingClick> after_handlers_;
+  // Whether a click on the control would reach it now.
+  bool Clickable(TControl* c);
+  void HoldKeys(bool on);
+  // Whether a key press or typed text is dropped by the key hold.
+  bool HeldOff(const InputEvent& ev);
+  int key_holds_ = 0;  // the holds alive
+  // The keys whose press in progress reached the controls: their repeats
+  // do too.
+  std::set<int> acting_keys_;
   TRect text_field_{0, 0, 0, 0};  // as the backend was told last
   friend class TCustomForm;
 };

@@ -243,14 +243,17 @@ HeadlessBackend& HeadlessBackend::Key(int vk, TShiftState shift, bool repeat) {
   ev.key = vk;
   ev.shift = shift;
   ev.repeat = repeat;
+  ev.code = vk;
   Push(ev);
   return *this;
 }
 
-HeadlessBackend& HeadlessBackend::Type(const std::string& utf8) {
+HeadlessBackend& HeadlessBackend::Type(const std::string& utf8, int code, bool repeat) {
   InputEvent ev;
   ev.kind = InputEvent::Text;
   ev.text = utf8;
+  ev.code = code;
+  ev.repeat = repeat;
   Push(ev);
   return *this;
 }

@@ -67,8 +67,11 @@ class HeadlessBackend : public Backend {
   // Press and release at (x, y) after moving there.
   HeadlessBackend& Click(int x, int y, TMouseButton b = mbLeft);
   // A key pressed; repeat as the keyboard sends it again while it is held.
+  // Its place on the keyboard is its key code.
   HeadlessBackend& Key(int vk, TShiftState shift = 0, bool repeat = false);
-  HeadlessBackend& Type(const std::string& utf8);
+  // Typed text; `code` the place of the key that typed it (0: none, as
+  // from an input method), `repeat` typed by that key's repeat.
+  HeadlessBackend& Type(const std::string& utf8, int code = 0, bool repeat = false);
   HeadlessBackend& Close();
   HeadlessBackend& Restore();
   // The window lost what it showed (another window lay over it).

@@ -497,13 +497,21 @@ class SdlBackend : public Backend {
           press_rest_ = {e.button.x - out.x * scale_, e.button.y - out.y * scale_};
         return true;
       case SDL_TEXTINPUT:
+        // The text a key types comes right after its press (or repeat).
         out.kind = InputEvent::Text;
         out.text = e.text.text;
+        out.code = typing_code_;
+        out.repeat = typing_repeat_;
+        typing_code_ = 0;
+        typing_repeat_ = false;
         return true;
       case SDL_KEYDOWN: {
         out.kind = InputEvent::Key;
         out.shift = Mods();
         out.repeat = e.key.repeat != 0;
+        out.code = static_cast<int>(e.key.keysym.scancode) + 1;
+        typing_code_ = out.code;
+        typing_repeat_ = out.repeat;
         if (int digit = Digit(e.key.keysym.scancode); digit >= 0) {
           out.key = digit;
           return true;
@@ -637,6 +645,9 @@ class SdlBackend : public Backend {
   TPoint rest_{0, 0};  // the window's place on the screen beyond whole blocks
   TPoint placed_{INT_MIN, INT_MIN};  // where a drag put the window last
   TPoint press_rest_{0, 0};  // the last press's place within its block
+  // The key whose press or repeat came last, for the text it types.
+  int typing_code_ = 0;
+  bool typing_repeat_ = false;
   SDL_Window* window_ = nullptr;
   int win_w_ = 0, win_h_ = 0;  // the frame's size the window has
   TPoint pointer_{-1, -1};

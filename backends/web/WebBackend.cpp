@@ -37,6 +37,7 @@ EM_JS(char*, qx_take, (int* fields, double* time), {
   HEAP32[(fields >> 2) + 4] = e.key || 0;
   HEAP32[(fields >> 2) + 5] = e.shift || 0;
   HEAP32[(fields >> 2) + 6] = e.repeat ? 1 : 0;
+  HEAP32[(fields >> 2) + 7] = e.code || 0;
   HEAPF64[time >> 3] = e.t;
   return e.text ? Module.qx.newString(e.text) : 0;
 });
@@ -102,7 +103,7 @@ class WebBackend : public Backend {
   }
 
   bool PollEvent(InputEvent& ev) override {
-    int f[7];
+    int f[8];
     double t = 0;
     char* text = qx_take(f, &t);
     if (f[0] < 0) return false;
@@ -115,6 +116,7 @@ class WebBackend : public Backend {
     ev.key = f[4];
     ev.shift = static_cast<TShiftState>(f[5]);
     ev.repeat = f[6] != 0;
+    ev.code = f[7];
     ev.time = TicksOnTimeline(now) - static_cast<std::uint32_t>(now > t ? now - t : 0);
     if (text) {
       ev.text = text;

@@ -18,6 +18,7 @@ Module.qx = (function () {
     cursors: [], cursor: 0, cursorVisible: true,
     audio: null, waves: {}, playing: null, quiet: 0, quietAt: 0, asleep: false,
     clipboard: '',
+    codes: {},       // a number for each place of a key (KeyboardEvent.code) seen
   };
 
   function $(id) { return document.getElementById(id); }
@@ -182,17 +183,20 @@ Module.qx = (function () {
       m = /^Numpad([0-9])$/.exec(e.code);
       if (m) key = 0x60 + Number(m[1]);
       const shift = mods(e);
+      // The key's place, the same for its press, its repeats and its text.
+      let code = e.code ? qx.codes[e.code] : 0;
+      if (code === undefined) code = qx.codes[e.code] = Object.keys(qx.codes).length + 1;
       if (e.code === 'KeyV' && (e.ctrlKey || e.metaKey)) {
         // The paste itself comes as the page's paste event, with its text.
         return;
       }
       if (key !== undefined) {
         e.preventDefault();
-        push({ kind: KEY, key: key, shift: shift, repeat: e.repeat }, true);
+        push({ kind: KEY, key: key, shift: shift, repeat: e.repeat, code: code }, true);
       }
       if (e.key.length >= 1 && [...e.key].length === 1 && !e.ctrlKey && !e.altKey && !e.metaKey) {
         e.preventDefault();
-        push({ kind: TEXT, text: e.key, shift: shift }, true);
+        push({ kind: TEXT, text: e.key, shift: shift, repeat: e.repeat, code: code }, true);
       }
     });
     document.addEventListener('paste', (e) => {

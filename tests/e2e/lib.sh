@@ -251,3 +251,45 @@ window_at() {
   read -r wx wy _ _ < <(window_geometry "$id")
   [ "$wx" = "$2" ] && [ "$wy" = "$3" ]
 }
+
+# Enter starts a game in the window at x y w h; once the player is on
+# turn, the window equals TURN (a headless frame of that turn), and `lit`
+# holds the field (0 to 3) the computer lit: from screenshots of the board
+# taken meanwhile, the first in which, after the board showed bright with
+# no field lit (the countdown), exactly one field differs from TURN.
+#   enter_and_find_lit TURN
+enter_and_find_lit() {
+  local turn="$1" fx=(128 245 128 244) fy=(146 149 262 260) bright=no frame f d differing grabber
+  mkdir -p "$dir/frames"
+  rm -f "$dir/frames/"* "$dir/stop-frames"
+  (
+    for n in $(seq -w 200); do
+      import -window root -crop "270x268+$(( x + 50 ))+$(( y + 70 ))" +repage "$dir/frames/$n.ppm" 2>/dev/null || true
+      [ -e "$dir/stop-frames" ] && break
+    done
+  ) &
+  grabber=$!
+  E2E_PIDS+=($grabber)
+  xdotool key Return
+  wait_for 10 region_is "$x" "$y" "$w" "$h" "$turn" "$dir/window.png" ||
+    fail "$(pixel_difference "$dir/window.png" "$turn") pixels differ from the player's first turn"
+  touch "$dir/stop-frames"
+  wait "$grabber" || true
+  convert "$turn" -crop 270x268+50+70 +repage "$dir/board.ppm"
+  lit=""
+  for frame in "$dir/frames/"*.ppm; do
+    differing=()
+    for f in 0 1 2 3; do
+      d=$(compare -metric AE "${frame}[8x8+$(( ${fx[$f]} - 54 ))+$(( ${fy[$f]} - 74 ))]" \
+        "$dir/board.ppm[8x8+$(( ${fx[$f]} - 54 ))+$(( ${fy[$f]} - 74 ))]" null: 2>&1 || true)
+      [ "${d%% *}" = 0 ] || differing+=("$f")
+    done
+    if [ ${#differing[@]} = 0 ]; then
+      bright=yes
+    elif [ "$bright" = yes ] && [ ${#differing[@]} = 1 ]; then
+      lit=${differing[0]}
+      return 0
+    fi
+  done
+  fail "no lit field seen in $(ls "$dir/frames" | wc -l) screenshots"
+}

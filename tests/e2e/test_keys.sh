@@ -15,50 +15,8 @@ xdotool mousemove --sync 0 0
 wait_for 10 region_is "$x" "$y" "$w" "$h" "$dir/idle.ppm" "$dir/window.png" || fail "the idle window differs"
 xdotool windowactivate --sync "$id" 2>/dev/null || true
 
-# A point on each of the four fields, in the order of their digits.
-fx=(128 245 128 244)
-fy=(146 149 262 260)
-
-# Screenshots of the board while the computer plays the first field.
-mkdir -p "$dir/frames"
-rm -f "$dir/frames/"*
-(
-  for n in $(seq -w 200); do
-    import -window root -crop "270x268+$(( x + 50 ))+$(( y + 70 ))" +repage "$dir/frames/$n.ppm" 2>/dev/null || true
-    [ -e "$dir/stop-frames" ] && break
-  done
-) &
-grabber=$!
-E2E_PIDS+=($grabber)
-rm -f "$dir/stop-frames"
-xdotool key Return
 # The player's turn: the window as after Enter in the headless backend.
-wait_for 10 region_is "$x" "$y" "$w" "$h" "$dir/turn.ppm" "$dir/window.png" ||
-  fail "$(pixel_difference "$dir/window.png" "$dir/turn.ppm") pixels differ from the player's first turn"
-touch "$dir/stop-frames"
-wait "$grabber" || true
-
-# The field the computer lit: once the board has shown bright with no
-# field lit (the countdown), the first screenshot in which exactly one
-# field's patch differs from the player's turn.
-convert "$dir/turn.ppm" -crop 270x268+50+70 +repage "$dir/board.ppm"
-lit=""
-bright=no
-for frame in "$dir/frames/"*.ppm; do
-  differing=()
-  for f in 0 1 2 3; do
-    patch="8x8+$(( ${fx[$f]} - 50 - 4 ))+$(( ${fy[$f]} - 70 - 4 ))"
-    d=$(compare -metric AE "${frame}[$patch]" "$dir/board.ppm[$patch]" null: 2>&1 || true)
-    [ "${d%% *}" = 0 ] || differing+=("$f")
-  done
-  if [ ${#differing[@]} = 0 ]; then
-    bright=yes
-  elif [ "$bright" = yes ] && [ ${#differing[@]} = 1 ]; then
-    lit=${differing[0]}
-    break
-  fi
-done
-[ -n "$lit" ] || fail "no lit field seen in $(ls "$dir/frames" | wc -l) screenshots"
+enter_and_find_lit "$dir/turn.ppm"
 echo "the computer lit field $lit"
 
 xdotool key $(( lit + 1 ))

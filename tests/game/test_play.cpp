@@ -54,6 +54,13 @@ class GameTest : public quorlx_test::QuorlTest {
     for (int f : seq) Press(f);
   }
 
+  // Twelve levels and twelve presses of the thirteenth: 90 points, the
+  // next press due wins.
+  void PlayTo90() {
+    for (int level = 1; level <= 12; ++level) RepeatSequence();
+    for (int i = 0; i < 12; ++i) Press(folge[i]);
+  }
+
   // The tones played since the sounds were last cleared: name and time.
   std::vector<std::pair<std::string, std::uint32_t>> Tones() const {
     std::vector<std::pair<std::string, std::uint32_t>> out;
@@ -70,6 +77,7 @@ class GameTest : public quorlx_test::QuorlTest {
     int field;      // the field image shown: its number; -1 none; 9 more than one
     bool stop, failure, win, list, options, computer, pointerShown;
     CursorHandle pointer;
+    bool game, countdown, fiveFields;  // laeuft, "ACHTUNG" shown, viel
   };
 
   // Records every frame presented from now on in `frames`.
@@ -94,6 +102,9 @@ class GameTest : public quorlx_test::QuorlTest {
       f.computer = computer;
       f.pointerShown = b->CursorVisible();
       f.pointer = b->ShownCursor();
+      f.game = laeuft;
+      f.countdown = form_->achtung->Visible();
+      f.fiveFields = viel;
       frames.push_back(f);
     });
   }
@@ -259,8 +270,7 @@ TEST_F(GameTest, AWrongPressShowsTheMarkerTheDueFieldAndEndsTheGame) {
 
 TEST_F(GameTest, TheWholeWayTo91PointsWinsAndAStopDoesNotCutTheDisplayShort) {
   StartGame();
-  for (int level = 1; level <= 12; ++level) RepeatSequence();
-  for (int i = 0; i < 12; ++i) Press(folge[i]);
+  PlayTo90();
   ASSERT_EQ(punkte, 90);
   b->ClearSounds();
   RecordFrames();
@@ -303,7 +313,8 @@ TEST_F(GameTest, TheWholeWayTo91PointsWinsAndAStopDoesNotCutTheDisplayShort) {
 }
 
 // While an end display runs, Start does not act, by mouse or key, not even
-// after a stop during the win display (which ends the game at once): the
+// after a stop during the win display (which ends the game at once; no key
+// acts during a display, the stop key neither): the
 // display runs to its end and opens the list for the score it showed, and
 // then Start acts again.
 TEST_F(GameTest, AStartDuringAnEndDisplayDoesNotActAndTheListTakesTheScore) {
@@ -321,8 +332,7 @@ TEST_F(GameTest, AStartDuringAnEndDisplayDoesNotActAndTheListTakesTheScore) {
     b = backend_;
     StartGame();
     if (c.win) {
-      for (int level = 1; level <= 12; ++level) RepeatSequence();
-      for (int i = 0; i < 12; ++i) Press(folge[i]);
+      PlayTo90();
     } else {
       RepeatSequence();
     }
@@ -341,7 +351,8 @@ TEST_F(GameTest, AStartDuringAnEndDisplayDoesNotActAndTheListTakesTheScore) {
     EXPECT_EQ(folge.size(), items);
     EXPECT_FALSE(laeuft);
     // No start's click sound, no "ACHTUNG", no tone of a new game.
-    EXPECT_EQ(SoundsNamed("KARTE"), c.win ? 1 : 0);  // the stop's
+    // The stop button's sound; the keys, Escape too, act on nothing then.
+    EXPECT_EQ(SoundsNamed("KARTE"), c.win && !c.byKey ? 1 : 0);
     EXPECT_FALSE(form_->achtung->Visible());
     EXPECT_EQ(form_->LabelC->Caption(), "Am Zug?");
     ASSERT_TRUE(form_->Panel2->Visible());
@@ -418,6 +429,196 @@ TEST_F(GameTest, AStartInTheGapAfterAStopDuringThePlaybackStartsAFreshGame) {
   }
 }
 
+// Every order of input around a game that was stopped or has ended, and
+// while a panel is open: Start, Enter once or twice, Start and then the
+// options, the list or a close, at several moments. A start that waited
+// for a stopped loop to return acts only where Start could be clicked
+// then, and one at most: never a game under a panel, never a second game
+// after the player stopped the first, no option changed while a game runs,
+// and a close always ends the program.
+TEST_F(GameTest, OneGameAtATimeForEveryOrderOfInput) {
+  enum Situation { PlaybackStop, CountdownStop, Loss, Win, NameEntry, OptionsOpen };
+  enum Input { StartClick, EnterOnce, EnterTwice, StartOptions, StartList, StartClose };
+  const char* const situationNames[] = {"stop in the playback", "stop in the countdown", "the loss display",
+                                        "the win display", "the name entry", "the options open"};
+  const char* const inputNames[] = {"Start", "Enter", "Enter twice", "Start, options", "Start, list",
+                                    "Start, close"};
+  struct Row {
+    Situation situation;
+    std::vector<std::uint32_t> offsets;  // ms after the situation's moment
+    int games[6];                        // new games for each input; -1: the program ends
+  };
+  // Stop in the playback: the stop while the first field of level 2 is lit,
+  // the input in the 466 ms gap after it, the loop still unwinding. Stop in
+  // the countdown: at 500 ms into it, the input after it. The displays:
+  // from their first step on. Start waits for the stopped loop, and acts
+  // only when no panel was opened meanwhile.
+  const Row rows[] = {
+      {PlaybackStop, {10, 200, 340}, {1, 1, 1, 0, 0, -1}},
+      {CountdownStop, {100, 400, 700}, {1, 1, 1, 1, 1, -1}},
+      {Loss, {300, 1500, 3000}, {0, 0, 0, 0, 0, -1}},
+      {Win, {500, 2500, 3400}, {0, 0, 0, 0, 0, -1}},
+      {NameEntry, {100, 600}, {0, 0, 0, 0, 0, -1}},
+      {OptionsOpen, {100}, {0, 0, 0, 0, 0, -1}},
+  };
+  for (const Row& row : rows) {
+    for (int input = StartClick; input <= StartClose; ++input) {
+      for (std::uint32_t offset : row.offsets) {
+        SCOPED_TRACE(std::string(situationNames[row.situation]) + ", " + inputNames[input] + ", at " +
+                     std::to_string(offset));
+        Stop();
+        Start();
+        b = backend_;
+        Application->ProcessMessages();
+        std::uint32_t moment = 0;
+        switch (row.situation) {
+          case PlaybackStop: {
+            StartGame();
+            const TPoint p = kFieldPoint[folge[0]];
+            b->Wait(10).Move(p.X, p.Y).Wait(10).Press().Release();
+            const std::uint32_t lit = b->ScriptTime() + 175 + 1000;
+            b->At(lit + 160).Click(463, 36);
+            moment = lit + 325;
+            break;
+          }
+          case CountdownStop:
+            b->AdvanceClock(1000);
+            b->Click(306, 36).Wait(500).Click(463, 36);
+            moment = b->ScriptTime();
+            break;
+          case Loss:
+          case Win: {
+            StartGame();
+            if (row.situation == Win) {
+              PlayTo90();
+            } else {
+              RepeatSequence();  // 1 point: the list asks for a name
+            }
+            const int f = row.situation == Win ? folge[zug] : (folge[zug] + 1) % 4;
+            b->Wait(10).Move(kFieldPoint[f].X, kFieldPoint[f].Y).Wait(10).Press().Release();
+            moment = b->ScriptTime();
+            break;
+          }
+          case NameEntry: {
+            StartGame();
+            RepeatSequence();
+            Press((folge[zug] + 1) % 4);
+            ASSERT_TRUE(form_->Edit1->Visible());
+            moment = b->ScriptTime();
+            break;
+          }
+          case OptionsOpen:
+            ClickOn(form_->werk);
+            ASSERT_TRUE(form_->Panel1->Visible());
+            moment = b->Ticks();
+            break;
+        }
+        b->At(moment + offset);
+        switch (input) {
+          case StartClick: b->Click(306, 36); break;
+          case EnterOnce: b->Key(VK_RETURN); break;
+          case EnterTwice: b->Key(VK_RETURN).Wait(50).Key(VK_RETURN); break;
+          case StartOptions: b->Click(306, 36).Wait(100).Click(358, 36); break;
+          case StartList: b->Click(306, 36).Wait(100).Click(393, 36); break;
+          case StartClose: b->Click(306, 36).Wait(100).Close(); break;
+        }
+        const std::uint32_t last = b->ScriptTime();
+        // On the options panel, should it be open: five fields, then ok.
+        if (input == StartOptions) b->At(last + 1000).Click(201, 197).Wait(300).Click(250, 329);
+        // Escape in the countdown of the game the input started: no start
+        // that waited meanwhile starts another.
+        b->At(last + 1500).Key(VK_ESCAPE);
+        b->Wait(4000).Move(10, 380);  // time for a second game's countdown and first field
+        const bool fiveBefore = viel;
+        RecordFrames();
+        b->RunScript();
+
+        const int expected = row.games[input];
+        if (expected < 0) {
+          EXPECT_TRUE(Application->Terminated());
+          EXPECT_TRUE(b->Destroyed());
+          continue;
+        }
+        EXPECT_FALSE(Application->Terminated());
+        int games = 0;
+        bool countdown = false, optionChanged = false, fiveFields = fiveBefore, inGame = false;
+        for (const Frame& f : frames) {
+          EXPECT_FALSE(f.game && (f.list || f.options)) << "a game under a panel at " << f.t - moment;
+          if (f.countdown && !countdown && f.t >= moment) ++games;
+          countdown = f.countdown;
+          if (inGame && f.game && f.fiveFields != fiveFields) optionChanged = true;
+          inGame = f.game;
+          fiveFields = f.fiveFields;
+        }
+        EXPECT_EQ(games, expected);
+        EXPECT_FALSE(optionChanged);
+        EXPECT_FALSE(laeuft) << "a game after the player stopped it";
+        if (row.situation == Loss || row.situation == Win || row.situation == NameEntry) {
+          // The list as it opened, its name field empty.
+          EXPECT_TRUE(form_->Panel2->Visible());
+          EXPECT_TRUE(form_->Edit1->Visible());
+          EXPECT_EQ(form_->Edit1->Text(), "");
+        }
+      }
+    }
+  }
+}
+
+// A click on the stop button while the win display's board flashes stops
+// the game at once, as the stop button does; one in its last sleep, when
+// the display ends the game itself and hides the button, comes too late:
+// nothing acts behind the list that opens then.
+TEST_F(GameTest, AStopClickInTheWinDisplaysLastSleepDoesNothingBehindTheList) {
+  StartGame();
+  PlayTo90();
+  const int f = folge[zug];
+  b->Wait(10).Move(kFieldPoint[f].X, kFieldPoint[f].Y).Wait(10).Press().Release();
+  const std::uint32_t press = b->ScriptTime();
+  const std::uint32_t listOpens = press + 175 + 50 + 2250 + 1333;
+  b->At(listOpens - 600).Click(463, 36);
+  b->ClearSounds();
+  b->RunScript();
+  ASSERT_TRUE(form_->Panel2->Visible());
+  EXPECT_EQ(form_->b1->Caption(), "091");
+  EXPECT_EQ(SoundsNamed("KARTE"), 0) << "the stop ran behind the list";
+  EXPECT_TRUE(form_->Edit1->Focused());
+}
+
+// A field key held down through the failure or the win display, the
+// keyboard repeating it and the text it types: the list opens with an
+// empty name field, the repeats that follow type nothing, and the keys
+// pressed anew after its release type the name, that key too.
+TEST_F(GameTest, AKeyHeldThroughAnEndDisplayTypesNothingIntoTheName) {
+  for (bool win : {false, true}) {
+    SCOPED_TRACE(win ? "win" : "loss");
+    Stop();
+    Start();
+    b = backend_;
+    std::filesystem::remove(File());
+    StartGame();
+    if (win) {
+      PlayTo90();
+    } else {
+      RepeatSequence();
+    }
+    const int f = win ? folge[zug] : (folge[zug] + 1) % 4;
+    const int vk = VK_0 + f + 1;
+    const std::string digit = std::to_string(f + 1);
+    // The press, then the keyboard's repeats every 40 ms after 500 ms, for 6 s.
+    b->Wait(10).Key(vk).Type(digit, vk).Wait(500);
+    for (int t = 500; t < 6000; t += 40) b->Key(vk, 0, true).Type(digit, vk, true).Wait(40);
+    b->Wait(200).Key(vk).Type(digit, vk);
+    for (const char* c : {"z", "o", "e"}) b->Wait(100).Type(c, c[0]);
+    b->RunScript();
+    ASSERT_TRUE(form_->Panel2->Visible());
+    EXPECT_EQ(form_->Edit1->Text(), digit + "zoe");
+    b->Wait(100).Key(VK_RETURN);
+    b->RunScript();
+    EXPECT_FALSE(form_->Panel2->Visible());
+    EXPECT_EQ(TIniFile(File().string()).ReadString("Beste", "b1", ""), (win ? "091 " : "001 ") + digit + "zoe");
+  }
+}
+
 // While an end display runs and until its list is open, no button opens
 // another panel and no key typed meanwhile reaches the name field: the
 // list opens on top with the game's score and an empty name field, and
@@ -441,8 +642,7 @@ TEST_F(GameTest, DuringAnEndDisplayNeitherTheOptionsNorKeysReachTheList) {
     StartGame();
     std::filesystem::remove(File());
     if (c.win) {
-      for (int level = 1; level <= 12; ++level) RepeatSequence();
-      for (int i = 0; i < 12; ++i) Press(folge[i]);
+      PlayTo90();
     } else {
       RepeatSequence();  // 1 point, placed on the empty list
     }

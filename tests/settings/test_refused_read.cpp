@@ -1,6 +1,7 @@
-// A shared file that could not be read (its keeper busy, refusing or
-// gone) is not an empty file: the game plays with the defaults but never
-// writes its options or a list entry over what it could not read.
+// A settings file that could not be read (the shared file's keeper busy,
+// refusing or gone; the player's own file unreadable or damaged) is not an
+// empty file: the game plays with the defaults but never writes its
+// options or a list entry over what it could not read.
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,76 @@ TEST_F(RefusedRead, AListEntryGoesOnlyIntoAListThatWasRead) {
     backend_->RunScript();
     EXPECT_EQ(SectionLines(ReadText(Kept()), "Beste"), c.after);
     EXPECT_EQ(backend_->Messages().size(), c.refusals);
+    Stop();
+  }
+}
+
+// The player's own file, in her data folder, that could not be read at
+// start (a folder in its place, a file over 1 MiB) and was put right
+// while the game ran: ok on the options panel gives the refusal box and
+// writes nothing, so the five stored options stay; a list entry goes into
+// the list the file holds at the save, beside the options.
+class OwnFileRefusedRead : public QuorlTest {
+ protected:
+  void SetUp() override {
+    QuorlTest::SetUp();
+    SetSharedFolderForTests("");  // no shared folder: the file is the player's own
+  }
+  fs::path Own() const { return tmp_.path() / "data" / "quorlx" / "QuorlX.mrk"; }
+};
+
+TEST_F(OwnFileRefusedRead, NothingIsWrittenOverWhatCouldNotBeRead) {
+  const std::string options = "[" + benutzername() + "]\nlaut=0\nhund=2\nviel=1\nohne=1\nschnell=2\n";
+  const std::string stored = "[Beste]\nb1=050 Anna\nb2=020 Bert\n" + options;
+  struct Case {
+    const char* name;
+    void (*unreadable)(const fs::path&);
+    bool listEntry;  // else options ok
+  };
+  auto folder = [](const fs::path& p) { fs::create_directory(p); };
+  auto oversized = [](const fs::path& p) { WriteText(p, "[Beste]\n" + std::string(1024 * 1024, ';') + "\n"); };
+  const Case cases[] = {
+      {"a folder in its place, options ok", folder, false},
+      {"a file over 1 MiB, options ok", oversized, false},
+      {"a folder in its place, a list entry", folder, true},
+      {"a file over 1 MiB, a list entry", oversized, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Own().parent_path());
+    fs::create_directories(Own().parent_path());
+    c.unreadable(Own());
+    Start();
+    const std::string refusal = "In " + Own().string() + " kann nicht geschrieben werden";
+    EXPECT_TRUE(laut);  // the defaults
+    EXPECT_FALSE(viel);
+    if (c.listEntry) {
+      punkte = 7;
+      form_->showliste(true);  // read while still unreadable: placed into free rows
+      Application->ProcessMessages();
+      ASSERT_EQ(form_->b1->Caption(), "007");
+    }
+    // Put right while the game runs.
+    fs::remove_all(Own());
+    WriteText(Own(), stored);
+    if (c.listEntry) {
+      backend_->Type("zoe").Key(VK_RETURN);
+      backend_->RunScript();
+      EXPECT_TRUE(backend_->Messages().empty());
+      EXPECT_EQ(SectionLines(ReadText(Own()), "Beste"),
+                (std::vector<std::string>{"b1=050 Anna", "b2=020 Bert", "b3=007 Zoe", "b4=000 ***************",
+                                          "b5=000 ***************", "b6=000 ***************",
+                                          "b7=000 ***************", "b8=000 ***************",
+                                          "b9=000 ***************", "b10=000 ***************"}));
+      EXPECT_EQ(SectionLines(ReadText(Own()), benutzername()), SectionLines(options, benutzername()));
+    } else {
+      ClickOn(form_->werk);
+      ASSERT_TRUE(form_->Panel1->Visible());
+      ClickOn(form_->ok);
+      EXPECT_EQ(backend_->Messages(), std::vector<std::string>{refusal});
+      EXPECT_FALSE(form_->Panel1->Visible());
+      EXPECT_EQ(ReadText(Own()), stored);
+    }
     Stop();
   }
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The page as a player meets it, in Chromium headless: the keys that close
-a box or bring a minimised game back, a name typed on a touch screen, the
+a box or bring a minimised game back, a name typed on a touch screen, a
+key held through the end of a game, the
 loading picture and what a page that cannot start says, the pre-compressed
 files and their server, small viewports and the hit mapping at every
 device scale.
@@ -159,6 +160,37 @@ def test_box_keys(server, out):
         check(not tw.message_shown(page) and page.js("return window.__boxes") == boxes,
               'Enter, held, closes the refusal of the name, and no save opens it again (%d boxes more)'
               % (page.js("return window.__boxes") - boxes))
+    finally:
+        page.close()
+
+
+def test_held_key(server, out):
+    """A field key held down through "LEIDER", the keyboard repeating it as
+    a held key does: the list opens with an empty name field, and the keys
+    pressed after the release, that key too, are the name that is saved."""
+    page = Tab(server.url, out)
+    try:
+        page.load(reload=True)
+        since, base = tw.start_game(page)
+        onsets = tw.computer_turn(page, since, base, 1)
+        tw.press_lit(page, onsets[0][2], base)
+        onsets = tw.computer_turn(page, page.frame_count(), base, 2)
+        digit = str((onsets[0][2] + 1) % 4 + 1)  # level 2 begins with level 1's field: another is wrong
+        held = dict(code='Digit' + digit, key=digit, windowsVirtualKeyCode=ord(digit))
+        page.cdp('Input.dispatchKeyEvent', type='keyDown', **held)
+        end = time.time() + 6.0
+        while time.time() < end:
+            time.sleep(0.05)
+            page.cdp('Input.dispatchKeyEvent', type='keyDown', autoRepeat=True, **held)
+        page.cdp('Input.dispatchKeyEvent', type='keyUp', **held)
+        page.settle()
+        page.screenshot('held-key-list')
+        page.keys(digit + 'zoe')
+        page.keys(Keys.ENTER)
+        saved = within(page, lambda: 'b1=' in tw.stored_text(page), 10)
+        row = next((line for line in tw.stored_text(page).splitlines() if line.startswith('b1=')), '')
+        check(saved and row == 'b1=001 %szoe' % digit,
+              'a key held through LEIDER types nothing; the name typed afterwards is saved as typed (%s)' % row)
     finally:
         page.close()
 
@@ -458,6 +490,7 @@ def main():
         tests = [
             ('box_keys', lambda: test_box_keys(server, out)),
             ('touch_name', lambda: test_touch_name(server, out)),
+            ('held_key', lambda: test_held_key(server, out)),
             ('compressed', lambda: test_compressed(site)),
             ('loading', lambda: test_loading(site, out)),
             ('cannot_start', lambda: test_cannot_start(site, out)),
