@@ -23,14 +23,8 @@ import sys
 import tempfile
 import time
 
-
-def frame(kind, fields=b""):
-    body = kind + fields
-    return struct.pack("<I", len(body)) + body
-
-
-def text(t):
-    return struct.pack("<I", len(t)) + t
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "package"))
+from ask_keeper import answer, frame, text  # noqa: E402  the protocol, as a player's program speaks it
 
 
 def update(changes):
@@ -38,14 +32,6 @@ def update(changes):
     for section, key, value in changes:
         out += b"W" + text(section) + text(key) + text(value) + text(b"")
     return frame(b"U", out)
-
-
-def answer(s):
-    head = s.recv(4, socket.MSG_WAITALL)
-    if len(head) != 4:
-        return b""
-    (n,) = struct.unpack("<I", head)
-    return s.recv(n, socket.MSG_WAITALL)
 
 
 def ask(path, request):

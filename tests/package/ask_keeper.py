@@ -121,4 +121,5 @@ def main():
         time.sleep(1e6)
 
 
-main()
+if __name__ == "__main__":
+    main()
