@@ -137,8 +137,9 @@ class KeeperClient : public IniTransport {
       }
       char buf[65536];
       ssize_t n = -1;
-      if (scan.state == FrameScan::More && Await(fd.get(), POLLIN, deadline)) n = ::recv(fd.get(), buf, sizeof buf, 0);
-      if (n < 0 && (errno == EINTR || errno == EAGAIN) && Left(deadline) > 0) continue;
+      const bool more = scan.state == FrameScan::More;
+      if (more && Await(fd.get(), POLLIN, deadline)) n = ::recv(fd.get(), buf, sizeof buf, 0);
+      if (more && n < 0 && (errno == EINTR || errno == EAGAIN) && Left(deadline) > 0) continue;
       if (n <= 0) {
         Tell(kNoAnswer, "the keeper of the shared file has gone or gives no answer; its file cannot be read or saved");
         return false;

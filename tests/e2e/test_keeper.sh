@@ -50,8 +50,8 @@ launch
 [ "$(ps -o ppid= -p "$pid" | tr -d ' ')" != "$keeper" ] && ! pgrep -P "$pid" >/dev/null ||
   fail "the keeper and the game are related"
 # Between its reads and saves the game holds no connection.
-fds="$(ls "/proc/$keeper/fd" | sort -n | tr '\n' ' ')"
-[ "$fds" = "0 1 2 3 " ] || fail "the keeper holds the descriptors $fds"
+fds_of_keeper() { ls "/proc/$keeper/fd" | sort -n | tr '\n' ' '; }
+wait_for 5 eval '[ "$(fds_of_keeper)" = "0 1 2 3 " ]' || fail "the keeper holds the descriptors $(fds_of_keeper)"
 readlink "/proc/$keeper/fd/3" | grep -q "^socket:" || fail "no socket on 3"
 option 190 111
 wait_for 10 grep -q '^laut=0$' "$file" || fail "the options were not saved through the keeper: $(cat "$file")"

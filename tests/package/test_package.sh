@@ -273,7 +273,8 @@ expect_installed "after the entry of $anna"
 expect_closed_to "$anna"
 close_window "$id" "$pid"
 # The game held a connection only while it read or saved.
-[ "$(ls "/proc/$keeper/fd" | wc -l)" = 4 ] || fail "the keeper holds $(ls "/proc/$keeper/fd" | wc -l) descriptors"
+wait_for 5 eval '[ "$(ls "/proc/$keeper/fd" | wc -l)" = 4 ]' ||
+  fail "the keeper holds $(ls "/proc/$keeper/fd" | wc -l) descriptors"
 [ ! -s "$dir/quorlx.log" ] || fail "the game said: $(cat "$dir/quorlx.log")"
 
 launch as "$bert" /usr/games/quorlx
