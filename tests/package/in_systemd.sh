@@ -51,16 +51,21 @@ else
 fi
 for c in "${cgroups[@]}"; do mkdir "$c"; done
 nspawn_pid=""
+leader=""
 stop_machine() {
+  local i c
   if [ -n "$nspawn_pid" ]; then
     kill "$nspawn_pid" 2>/dev/null || true      # a clean power-off
-    local i
     for i in $(seq 100); do kill -0 "$nspawn_pid" 2>/dev/null || break; sleep 0.2; done
     kill -9 "$nspawn_pid" 2>/dev/null || true
     wait "$nspawn_pid" 2>/dev/null || true
     nspawn_pid=""
   fi
-  local c
+  # A machine that did not power off goes with its PID 1.
+  if [ -n "$leader" ] && kill -0 "$leader" 2>/dev/null; then
+    kill -9 "$leader" 2>/dev/null || true
+    for i in $(seq 50); do kill -0 "$leader" 2>/dev/null || break; sleep 0.1; done
+  fi
   for c in "${cgroups[@]}"; do
     [ -d "$c" ] && find "$c" -depth -type d -exec rmdir {} + 2>/dev/null || true
   done
@@ -73,7 +78,6 @@ machine_cleanup=stop_machine
     --private-network --console=passive
 ) >"$dir/machine.log" 2>&1 </dev/null &
 nspawn_pid=$!
-leader=""
 wait_for 30 sh -c "pgrep -P $nspawn_pid >/dev/null" || fail "the machine did not start: $(cat "$dir/machine.log")"
 leader="$(pgrep -P "$nspawn_pid" | head -n1)"
 inside() { nsenter --target "$leader" --all -- env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
