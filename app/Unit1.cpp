@@ -50,94 +50,11 @@ struct ComponentField {
   bool (*set)(TFormQuorl&, TComponent*);
 };
 
-// Every component the code names, in the layout's order: a new component
-// needs its field in Unit1.h and its line here.
+// Every component the code names (app/Components.h).
 const ComponentField kComponentFields[] = {
-    {"hig", Set<&TFormQuorl::hig>},
-    {"quorl", Set<&TFormQuorl::quorl>},
-    {"Label1", Set<&TFormQuorl::Label1>},
-    {"Label2", Set<&TFormQuorl::Label2>},
-    {"dunkel", Set<&TFormQuorl::dunkel>},
-    {"lautsp", Set<&TFormQuorl::lautsp>},
-    {"Label3", Set<&TFormQuorl::Label3>},
-    {"hnd", Set<&TFormQuorl::hnd>},
-    {"Label4", Set<&TFormQuorl::Label4>},
-    {"Label5", Set<&TFormQuorl::Label5>},
-    {"fuenf", Set<&TFormQuorl::fuenf>},
-    {"uhr", Set<&TFormQuorl::uhr>},
-    {"Label6", Set<&TFormQuorl::Label6>},
-    {"LabelC", Set<&TFormQuorl::LabelC>},
-    {"Label10", Set<&TFormQuorl::Label10>},
-    {"Label11", Set<&TFormQuorl::Label11>},
-    {"pu", Set<&TFormQuorl::pu>},
-    {"blau", Set<&TFormQuorl::blau>},
-    {"rot", Set<&TFormQuorl::rot>},
-    {"gelb", Set<&TFormQuorl::gelb>},
-    {"gruen", Set<&TFormQuorl::gruen>},
-    {"braun", Set<&TFormQuorl::braun>},
-    {"kreis", Set<&TFormQuorl::kreis>},
-    {"achtung", Set<&TFormQuorl::achtung>},
-    {"gew", Set<&TFormQuorl::gew>},
-    {"acht2", Set<&TFormQuorl::acht2>},
-    {"schild", Set<&TFormQuorl::schild>},
-    {"falsch", Set<&TFormQuorl::falsch>},
-    {"leider", Set<&TFormQuorl::leider>},
-    {"neu", Set<&TFormQuorl::neu>},
-    {"Label16", Set<&TFormQuorl::Label16>},
-    {"level", Set<&TFormQuorl::level>},
-    {"gew2", Set<&TFormQuorl::gew2>},
-    {"aus", Set<&TFormQuorl::aus>},
-    {"mini", Set<&TFormQuorl::mini>},
-    {"strt", Set<&TFormQuorl::strt>},
-    {"werk", Set<&TFormQuorl::werk>},
-    {"liste", Set<&TFormQuorl::liste>},
-    {"no", Set<&TFormQuorl::no>},
-    {"Panel2", Set<&TFormQuorl::Panel2>},
-    {"Image2", Set<&TFormQuorl::Image2>},
-    {"b1", Set<&TFormQuorl::b1>},
-    {"b2", Set<&TFormQuorl::b2>},
-    {"b3", Set<&TFormQuorl::b3>},
-    {"b4", Set<&TFormQuorl::b4>},
-    {"b5", Set<&TFormQuorl::b5>},
-    {"b6", Set<&TFormQuorl::b6>},
-    {"b7", Set<&TFormQuorl::b7>},
-    {"b8", Set<&TFormQuorl::b8>},
-    {"b9", Set<&TFormQuorl::b9>},
-    {"b10", Set<&TFormQuorl::b10>},
-    {"Label14", Set<&TFormQuorl::Label14>},
-    {"Label13", Set<&TFormQuorl::Label13>},
-    {"c8", Set<&TFormQuorl::c8>},
-    {"c10", Set<&TFormQuorl::c10>},
-    {"c9", Set<&TFormQuorl::c9>},
-    {"c7", Set<&TFormQuorl::c7>},
-    {"c6", Set<&TFormQuorl::c6>},
-    {"c5", Set<&TFormQuorl::c5>},
-    {"c4", Set<&TFormQuorl::c4>},
-    {"c3", Set<&TFormQuorl::c3>},
-    {"c2", Set<&TFormQuorl::c2>},
-    {"c1", Set<&TFormQuorl::c1>},
-    {"nam", Set<&TFormQuorl::nam>},
-    {"Label15", Set<&TFormQuorl::Label15>},
-    {"ok2", Set<&TFormQuorl::ok2>},
-    {"Edit1", Set<&TFormQuorl::Edit1>},
-    {"loesch", Set<&TFormQuorl::loesch>},
-    {"Panel1", Set<&TFormQuorl::Panel1>},
-    {"Image1", Set<&TFormQuorl::Image1>},
-    {"Label8", Set<&TFormQuorl::Label8>},
-    {"schlaut", Set<&TFormQuorl::schlaut>},
-    {"schhund", Set<&TFormQuorl::schhund>},
-    {"schfarb", Set<&TFormQuorl::schfarb>},
-    {"schschn", Set<&TFormQuorl::schschn>},
-    {"Label7", Set<&TFormQuorl::Label7>},
-    {"Label9", Set<&TFormQuorl::Label9>},
-    {"pfl", Set<&TFormQuorl::pfl>},
-    {"schneu", Set<&TFormQuorl::schneu>},
-    {"ok", Set<&TFormQuorl::ok>},
-    {"Panel3", Set<&TFormQuorl::Panel3>},
-    {"Image3", Set<&TFormQuorl::Image3>},
-    {"Label12", Set<&TFormQuorl::Label12>},
-    {"ja", Set<&TFormQuorl::ja>},
-    {"nein", Set<&TFormQuorl::nein>},
+#define QUORL_COMPONENT_ENTRY(Class, name) {#name, Set<&TFormQuorl::name>},
+    QUORL_COMPONENTS(QUORL_COMPONENT_ENTRY)
+#undef QUORL_COMPONENT_ENTRY
 };
 
 }  // namespace
@@ -145,25 +62,22 @@ const ComponentField kComponentFields[] = {
 TFormQuorl::TFormQuorl(TComponent* owner) : TForm(owner) {
   using Notify = void (TFormQuorl::*)(TObject*);
   using Mouse = void (TFormQuorl::*)(TObject*, TMouseButton, TShiftState, int, int);
+  // The handlers the layout names, each by the name of its method.
+#define QUORL_HANDLER(name) {#name, &TFormQuorl::name}
   const std::map<std::string, Notify> notify = {
-      {"FormCreate", &TFormQuorl::FormCreate},     {"FormDestroy", &TFormQuorl::FormDestroy},
-      {"miniClick", &TFormQuorl::miniClick},       {"ausClick", &TFormQuorl::ausClick},
-      {"werkClick", &TFormQuorl::werkClick},       {"okClick", &TFormQuorl::okClick},
-      {"schlautClick", &TFormQuorl::schlautClick}, {"schhundClick", &TFormQuorl::schhundClick},
-      {"schfarbClick", &TFormQuorl::schfarbClick}, {"schschnClick", &TFormQuorl::schschnClick},
-      {"schneuClick", &TFormQuorl::schneuClick},   {"strtClick", &TFormQuorl::strtClick},
-      {"noClick", &TFormQuorl::noClick},           {"listeClick", &TFormQuorl::listeClick},
-      {"ok2Click", &TFormQuorl::ok2Click},         {"loeschClick", &TFormQuorl::loeschClick},
-      {"jaClick", &TFormQuorl::jaClick},           {"neinClick", &TFormQuorl::neinClick},
-      {"Edit1Change", &TFormQuorl::Edit1Change},
+      QUORL_HANDLER(FormCreate),   QUORL_HANDLER(FormDestroy),  QUORL_HANDLER(miniClick),
+      QUORL_HANDLER(ausClick),     QUORL_HANDLER(werkClick),    QUORL_HANDLER(okClick),
+      QUORL_HANDLER(schlautClick), QUORL_HANDLER(schhundClick), QUORL_HANDLER(schfarbClick),
+      QUORL_HANDLER(schschnClick), QUORL_HANDLER(schneuClick),  QUORL_HANDLER(strtClick),
+      QUORL_HANDLER(noClick),      QUORL_HANDLER(listeClick),   QUORL_HANDLER(ok2Click),
+      QUORL_HANDLER(loeschClick),  QUORL_HANDLER(jaClick),      QUORL_HANDLER(neinClick),
+      QUORL_HANDLER(Edit1Change),
   };
   const std::map<std::string, Mouse> mouse = {
-      {"FormMouseDown", &TFormQuorl::FormMouseDown},
-      {"dunkelMouseDown", &TFormQuorl::dunkelMouseDown},
-      {"Image2MouseDown", &TFormQuorl::Image2MouseDown},
-      {"quorlMouseDown", &TFormQuorl::quorlMouseDown},
-      {"kreisMouseDown", &TFormQuorl::kreisMouseDown},
+      QUORL_HANDLER(FormMouseDown),   QUORL_HANDLER(dunkelMouseDown), QUORL_HANDLER(Image2MouseDown),
+      QUORL_HANDLER(quorlMouseDown),  QUORL_HANDLER(kreisMouseDown),
   };
+#undef QUORL_HANDLER
   LayoutEventBinder binder;
   binder.bind = [&](TComponent* comp, const std::string& event, const std::string& handler) -> bool {
     if (event == "OnClose" && handler == "FormClose") {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Components.h"
 #include "controls/PictBtn.h"
 #include "toolkit/Forms.h"
 #include "toolkit/StdCtrls.h"
@@ -76,92 +77,10 @@ class TFormQuorl : public TForm {
   explicit TFormQuorl(TComponent* owner);
   ~TFormQuorl() override;
 
-  // Components, in the layout's order (which is their stacking order).
-  TImage* hig = nullptr;
-  TImage* quorl = nullptr;
-  TLabel* Label1 = nullptr;
-  TLabel* Label2 = nullptr;
-  TImage* dunkel = nullptr;
-  TImage* lautsp = nullptr;
-  TLabel* Label3 = nullptr;
-  TImage* hnd = nullptr;
-  TLabel* Label4 = nullptr;
-  TLabel* Label5 = nullptr;
-  TImage* fuenf = nullptr;
-  TImage* uhr = nullptr;
-  TLabel* Label6 = nullptr;
-  TLabel* LabelC = nullptr;
-  TLabel* Label10 = nullptr;
-  TLabel* Label11 = nullptr;
-  TLabel* pu = nullptr;
-  TImage* blau = nullptr;
-  TImage* rot = nullptr;
-  TImage* gelb = nullptr;
-  TImage* gruen = nullptr;
-  TImage* braun = nullptr;
-  TImage* kreis = nullptr;
-  TLabel* achtung = nullptr;
-  TLabel* gew = nullptr;
-  TLabel* acht2 = nullptr;
-  TImage* schild = nullptr;
-  TLabel* falsch = nullptr;
-  TLabel* leider = nullptr;
-  TImage* neu = nullptr;
-  TLabel* Label16 = nullptr;
-  TLabel* level = nullptr;
-  TLabel* gew2 = nullptr;
-  TPictBtn* aus = nullptr;
-  TPictBtn* mini = nullptr;
-  TPictBtn* strt = nullptr;
-  TPictBtn* werk = nullptr;
-  TPictBtn* liste = nullptr;
-  TPictBtn* no = nullptr;
-  TPanel* Panel2 = nullptr;
-  TImage* Image2 = nullptr;
-  TLabel* b1 = nullptr;
-  TLabel* b2 = nullptr;
-  TLabel* b3 = nullptr;
-  TLabel* b4 = nullptr;
-  TLabel* b5 = nullptr;
-  TLabel* b6 = nullptr;
-  TLabel* b7 = nullptr;
-  TLabel* b8 = nullptr;
-  TLabel* b9 = nullptr;
-  TLabel* b10 = nullptr;
-  TLabel* Label14 = nullptr;
-  TLabel* Label13 = nullptr;
-  TLabel* c8 = nullptr;
-  TLabel* c10 = nullptr;
-  TLabel* c9 = nullptr;
-  TLabel* c7 = nullptr;
-  TLabel* c6 = nullptr;
-  TLabel* c5 = nullptr;
-  TLabel* c4 = nullptr;
-  TLabel* c3 = nullptr;
-  TLabel* c2 = nullptr;
-  TLabel* c1 = nullptr;
-  TLabel* nam = nullptr;
-  TLabel* Label15 = nullptr;
-  TPictBtn* ok2 = nullptr;
-  TEdit* Edit1 = nullptr;
-  TPictBtn* loesch = nullptr;
-  TPanel* Panel1 = nullptr;
-  TImage* Image1 = nullptr;
-  TLabel* Label8 = nullptr;
-  TImage* schlaut = nullptr;
-  TImage* schhund = nullptr;
-  TImage* schfarb = nullptr;
-  TImage* schschn = nullptr;
-  TLabel* Label7 = nullptr;
-  TLabel* Label9 = nullptr;
-  TImage* pfl = nullptr;
-  TImage* schneu = nullptr;
-  TPictBtn* ok = nullptr;
-  TPanel* Panel3 = nullptr;
-  TImage* Image3 = nullptr;
-  TLabel* Label12 = nullptr;
-  TPictBtn* ja = nullptr;
-  TPictBtn* nein = nullptr;
+  // Components, in the layout's order (app/Components.h).
+#define QUORL_COMPONENT_FIELD(Class, name) Class* name = nullptr;
+  QUORL_COMPONENTS(QUORL_COMPONENT_FIELD)
+#undef QUORL_COMPONENT_FIELD
 
   // --- Program start and main window (app/).
   void FormCreate(TObject* Sender);

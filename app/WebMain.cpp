@@ -9,7 +9,6 @@
 #include "toolkit/Forms.h"
 #include "toolkit/Graphics.h"
 #include "backends/web/WebBackend.h"
-#include "backends/web/WebStorage.h"
 
 int main() {
   // Where the refusal box of a save says the file lies.

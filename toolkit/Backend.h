@@ -1,7 +1,9 @@
-// The one small interface between the platform layer and the machine:
-// clock, window, input, cursors, message boxes and sound. Two
-// implementations: SDL2 for the real program, headless for the tests.
-// Nothing outside the backends reads a clock, sleeps or touches a device.
+// The one small interface between the toolkit and the machine: clock,
+// window, input, cursors, message boxes and sound. Each backend in
+// backends/ implements it (SDL2 for the real program, the web page's, a
+// headless one for the tests, a console that draws nothing);
+// backends/README.md lists everything else a backend provides. Nothing
+// outside the backends reads a clock, sleeps or touches a device.
 #pragma once
 
 #include <cstddef>

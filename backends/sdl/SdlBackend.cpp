@@ -22,6 +22,7 @@
 #include "backends/sdl/MonotonicClock.h"
 #include "backends/sdl/SdlAudio.h"
 #include "backends/sdl/TtfFonts.h"
+#include "toolkit/Timeline.h"
 
 namespace {
 
@@ -58,27 +59,16 @@ class SdlBackend : public Backend {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
 
-  // Milliseconds on the monotonic clock since the backend was made. Just
-  // after a wait that ran to its end they are counted in whole
-  // milliseconds from that end, so a busy wait that follows it ends as
-  // many milliseconds after it as it asks for (the counter never runs
-  // backwards: it lags the plain count by less than a millisecond).
-  std::uint32_t Ticks() override { return TicksOnTimeline(MonotonicNs()); }
-  // Sleeps until the deadline, or until the desktop asks the window to
-  // close, whichever comes first; every other input stays queued. The
-  // thread waits on the display's connection, so it wakes only for input.
-  //
-  // The steps of a sequence keep their times exactly: a sleep that begins
-  // within a few milliseconds of the end of the wait before counts from
-  // that end, so the painting and sound between two steps is not added
-  // to every step and a whole display takes the sum of its steps. A sleep
-  // that begins just after an input that came after that end counts from
-  // the input: the press that lit a field, started the countdown or began
-  // the failure display.
+  // Milliseconds on the monotonic clock since the backend was made, on
+  // the schedule of the waits (toolkit/Timeline.h).
+  std::uint32_t Ticks() override { return timeline_.Ticks(MonotonicNs()); }
+  // Sleeps until the schedule's deadline, or until the desktop asks the
+  // window to close, whichever comes first; every other input stays
+  // queued. The thread waits on the display's connection, so it wakes only
+  // for input.
   void Sleep(std::uint32_t ms) override {
     AwaitDisplay();
-    const std::int64_t now = MonotonicNs();
-    WaitUntil(TimelineBase(now, true) + static_cast<std::int64_t>(ms) * 1000000);
+    WaitUntil(timeline_.SleepDeadline(MonotonicNs(), ms));
   }
   std::uint64_t Seed() override {
     return SDL_GetPerformanceCounter() ^
@@ -228,7 +218,7 @@ class SdlBackend : public Backend {
     while (SDL_PollEvent(&e)) {
       if (Translate(e, out)) {
         // Input that came while the last wait ran is no start of a step.
-        if (static_cast<std::int32_t>(e.common.timestamp - wake_sdl_ticks_) > 0) last_input_ns_ = MonotonicNs();
+        if (static_cast<std::int32_t>(e.common.timestamp - wake_sdl_ticks_) > 0) timeline_.InputTaken(MonotonicNs());
         return true;
       }
     }
@@ -253,10 +243,7 @@ class SdlBackend : public Backend {
     return found;
   }
 
-  // A limited wait ends when the tick counter reaches its deadline, or
-  // when a wait just ended, as many milliseconds after that end: a busy
-  // wait that follows a sleep continues its timeline, and one interrupted
-  // by input and begun again for the rest keeps its deadline.
+  // A limited wait ends at the schedule's deadline or with input.
   void WaitEvent(std::uint32_t ms) override {
     if (ms == 0) return;
     AwaitDisplay();
@@ -275,23 +262,11 @@ class SdlBackend : public Backend {
       SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
       return;
     }
-    const std::int64_t now = MonotonicNs();
-    const std::uint32_t target = TicksOnTimeline(now) + ms;
-    std::int64_t deadline;
-    if (pending_ && target == pending_target_) {
-      deadline = pending_deadline_;
-    } else if (const std::int64_t base = TimelineBase(now, false); base != now) {
-      deadline = base + static_cast<std::int64_t>(static_cast<std::int32_t>(target - TicksAt(base))) * 1000000;
-    } else {
-      deadline = now + static_cast<std::int64_t>(ms) * 1000000 - (now - origin_ns_) % 1000000;
-    }
-    pending_ = false;
+    const std::int64_t deadline = timeline_.WaitDeadline(MonotonicNs(), ms);
     for (;;) {
       SDL_PumpEvents();
       if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
-        pending_ = true;
-        pending_target_ = target;
-        pending_deadline_ = deadline;
+        timeline_.WaitCutShort();
         return;
       }
       if (MonotonicNs() >= deadline) {
@@ -608,35 +583,12 @@ class SdlBackend : public Backend {
 
   // A wait ran to its end at `at`.
   void Woke(std::int64_t at) {
-    last_wake_ns_ = at;
+    timeline_.Woke(at);
     wake_sdl_ticks_ = SDL_GetTicks();
   }
 
-  // Where a wait beginning now counts from: for a sleep, an input taken
-  // within a few milliseconds that came after the last wait; else the end
-  // of the wait before when it ended within as many; else now.
-  std::int64_t TimelineBase(std::int64_t now, bool afterInput) const {
-    if (afterInput && last_input_ns_ > last_wake_ns_ && now - last_input_ns_ < kFollowNs) return last_input_ns_;
-    if (last_wake_ns_ != 0 && now - last_wake_ns_ < kFollowNs && now >= last_wake_ns_) return last_wake_ns_;
-    return now;
-  }
-
-  std::uint32_t TicksAt(std::int64_t ns) const { return static_cast<std::uint32_t>((ns - origin_ns_) / 1000000); }
-  std::uint32_t TicksOnTimeline(std::int64_t now) const {
-    const std::int64_t base = TimelineBase(now, false);
-    return TicksAt(base) + static_cast<std::uint32_t>((now - base) / 1000000);
-  }
-
-  // How long after a sleep the next one still continues its timeline.
-  static constexpr std::int64_t kFollowNs = 10 * 1000000;
-  std::int64_t last_wake_ns_ = 0;   // where the last wait that ran to its end ended
-  std::int64_t last_input_ns_ = 0;  // when the last input that came after it was taken
-  std::uint32_t wake_sdl_ticks_ = 0;  // SDL's tick count then, the clock of its events' times
-  // A limited wait that input ended early: its tick deadline and moment.
-  bool pending_ = false;
-  std::uint32_t pending_target_ = 0;
-  std::int64_t pending_deadline_ = 0;
-  const std::int64_t origin_ns_ = MonotonicNs();
+  Timeline timeline_{MonotonicNs()};
+  std::uint32_t wake_sdl_ticks_ = 0;  // SDL's tick count at the last wait's end, the clock of its events' times
   int x_fd_ = -1;  // the display's connection
   bool trimmed_ = false;  // the heap was trimmed after the start
   int timer_fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);

@@ -9,7 +9,9 @@
 
 #include "backends/web/CaseTable.h"
 #include "backends/web/GlyphTable.h"
+#include "backends/web/PageNumbers.h"
 #include "base/SysUtils.h"
+#include "toolkit/Timeline.h"
 
 // clang-format off
 EM_JS(void, qx_create_window, (int w, int h), { Module.qx.createWindow(w, h); });
@@ -25,21 +27,15 @@ EM_JS(int, qx_create_cursor, (const std::uint32_t* argb, int w, int h, int hx, i
 });
 EM_JS(void, qx_set_cursor, (int handle, int visible), { Module.qx.setCursor(handle, !!visible); });
 EM_JS(int, qx_pending, (), { return Module.qx.events.length; });
-// Takes the next event into the fields; its text, if any, is returned
-// (malloc'ed) and its kind is -1 when there is none.
-EM_JS(char*, qx_take, (int* fields, double* time), {
+// Takes the next event: its fields in the order of PageField, its time,
+// and its text (malloc'ed), if any; 0 when there is none.
+EM_JS(int, qx_take, (int* fields, double* time, char** text), {
   var e = Module.qx.take();
-  if (!e) { HEAP32[fields >> 2] = -1; return 0; }
-  HEAP32[fields >> 2] = e.kind;
-  HEAP32[(fields >> 2) + 1] = e.x || 0;
-  HEAP32[(fields >> 2) + 2] = e.y || 0;
-  HEAP32[(fields >> 2) + 3] = e.button || 0;
-  HEAP32[(fields >> 2) + 4] = e.key || 0;
-  HEAP32[(fields >> 2) + 5] = e.shift || 0;
-  HEAP32[(fields >> 2) + 6] = e.repeat ? 1 : 0;
-  HEAP32[(fields >> 2) + 7] = e.code || 0;
+  if (!e) return 0;
+  Module.qx.fields.forEach(function (name, i) { HEAP32[(fields >> 2) + i] = +e[name] || 0; });
   HEAPF64[time >> 3] = e.t;
-  return e.text ? Module.qx.newString(e.text) : 0;
+  HEAPU32[text >> 2] = e.text ? Module.qx.newString(e.text) : 0;
+  return 1;
 });
 EM_ASYNC_JS(void, qx_wait, (double deadline, int wakeOnInput), {
   await Module.qx.wait(deadline < 0 ? Infinity : deadline, wakeOnInput);
@@ -60,18 +56,12 @@ namespace {
 
 class WebBackend : public Backend {
  public:
-  WebBackend() : origin_(emscripten_get_now()) {}
-
-  // The page's clock in milliseconds since the backend was made. Just
-  // after a wait that ran to its end it counts from that end, so the steps
-  // of a sequence keep their times and a display takes the sum of its
-  // steps, not the sum plus the painting between them (the timers of a
-  // page fire a little late, never early).
-  std::uint32_t Ticks() override { return TicksOnTimeline(emscripten_get_now()); }
-  // Nothing is processed meanwhile; input waits in the page's queue. A
-  // sleep that begins just after an input that came after the last wait
-  // counts from the input: the press that lit a field or began a display.
-  void Sleep(std::uint32_t ms) override { WaitUntil(TimelineBase(emscripten_get_now(), true) + ms); }
+  // The page's clock in milliseconds since the backend was made, on the
+  // schedule of the waits (toolkit/Timeline.h; the timers of a page fire a
+  // little late, never early).
+  std::uint32_t Ticks() override { return timeline_.Ticks(Now()); }
+  // Nothing is processed meanwhile; input waits in the page's queue.
+  void Sleep(std::uint32_t ms) override { WaitUntil(timeline_.SleepDeadline(Now(), ms)); }
   std::uint64_t Seed() override { return static_cast<std::uint64_t>(qx_seed()); }
 
   void CreateWindow(const std::string& caption, int w, int h) override {
@@ -103,21 +93,23 @@ class WebBackend : public Backend {
   }
 
   bool PollEvent(InputEvent& ev) override {
-    int f[8];
+    int f[static_cast<int>(PageField::Count)];
     double t = 0;
-    char* text = qx_take(f, &t);
-    if (f[0] < 0) return false;
-    const double now = emscripten_get_now();
+    char* text = nullptr;
+    if (!qx_take(f, &t, &text)) return false;
+    const auto field = [&f](PageField p) { return f[static_cast<int>(p)]; };
+    const std::int64_t now = Now();
+    const std::int64_t at = Ns(t);
     ev = InputEvent{};
-    ev.kind = static_cast<InputEvent::Kind>(f[0]);
-    ev.x = f[1];
-    ev.y = f[2];
-    ev.button = static_cast<TMouseButton>(f[3]);
-    ev.key = f[4];
-    ev.shift = static_cast<TShiftState>(f[5]);
-    ev.repeat = f[6] != 0;
-    ev.code = f[7];
-    ev.time = TicksOnTimeline(now) - static_cast<std::uint32_t>(now > t ? now - t : 0);
+    ev.kind = static_cast<InputEvent::Kind>(field(PageField::kind));
+    ev.x = field(PageField::x);
+    ev.y = field(PageField::y);
+    ev.button = static_cast<TMouseButton>(field(PageField::button));
+    ev.key = field(PageField::key);
+    ev.shift = static_cast<TShiftState>(field(PageField::shift));
+    ev.repeat = field(PageField::repeat) != 0;
+    ev.code = field(PageField::code);
+    ev.time = timeline_.Ticks(now) - static_cast<std::uint32_t>(now > at ? (now - at) / 1'000'000 : 0);
     if (text) {
       ev.text = text;
       std::free(text);
@@ -125,47 +117,34 @@ class WebBackend : public Backend {
     if (ev.kind == InputEvent::MouseMove || ev.kind == InputEvent::MouseDown || ev.kind == InputEvent::MouseUp)
       pointer_ = {ev.x, ev.y};
     // Input that came while the last wait ran is no start of a step.
-    if (t > last_wake_) last_input_ = now;
+    if (at > timeline_.LastWake()) timeline_.InputTaken(now);
     return true;
   }
   bool TakeCloseRequest() override { return false; }  // a page is never asked to close
   // A web page has no login: its player is the one without a name.
   std::string LoginName() override { return ""; }
 
-  // A limited wait that input ends early and that is begun again for the
-  // rest keeps its deadline; one that begins just after a wait ended
-  // counts from that end.
+  // A limited wait ends at the schedule's deadline or with input.
   void WaitEvent(std::uint32_t ms) override {
     if (ms == 0 || qx_pending()) return;
     if (ms >= kUnlimitedWait) {
       qx_wait(-1, 1);
       return;
     }
-    const double now = emscripten_get_now();
-    const std::uint32_t target = TicksOnTimeline(now) + ms;
-    double deadline;
-    if (pending_ && target == pending_target_) {
-      deadline = pending_deadline_;
-    } else if (const double base = TimelineBase(now, false); base != now) {
-      deadline = base + static_cast<std::int32_t>(target - TicksAt(base));
-    } else {
-      deadline = now + ms - std::fmod(now - origin_, 1.0);
-    }
-    pending_ = false;
-    qx_wait(deadline, 1);
+    const std::int64_t deadline = timeline_.WaitDeadline(Now(), ms);
+    qx_wait(Ms(deadline), 1);
     if (qx_pending()) {
-      pending_ = true;
-      pending_target_ = target;
-      pending_deadline_ = deadline;
+      timeline_.WaitCutShort();
       return;
     }
-    if (emscripten_get_now() >= deadline) last_wake_ = deadline;
+    if (Now() >= deadline) timeline_.Woke(deadline);
   }
   TPoint PointerPosition() override { return pointer_; }
   // The page cannot move the pointer: the game hears of a move to the place.
   void WarpPointer(TPoint p) override {
     pointer_ = p;
-    EM_ASM({ Module.qx.events.push({ kind: 0, x: $0, y: $1, shift: 0, t: performance.now() }); }, p.X, p.Y);
+    EM_ASM({ Module.qx.events.push({ kind: $2, x: $0, y: $1, shift: 0, t: performance.now() }); }, p.X, p.Y,
+           static_cast<int>(InputEvent::MouseMove));
   }
   void SetTextField(const TRect& r) override { qx_text_field(r.Left, r.Top, r.Width(), r.Height()); }
   std::string ClipboardText() override {
@@ -189,44 +168,30 @@ class WebBackend : public Backend {
   void PlayWave(const std::string& name, const std::uint8_t* wav, std::size_t size, bool async) override {
     WavInfo info;
     if (!ParseWav(wav, size, info) || (info.bits != 8 && info.bits != 16)) return;
-    const double start = emscripten_get_now();
+    const std::int64_t start = Now();
     qx_play_wave(name.c_str(), wav + info.dataOffset, static_cast<int>(info.frames), info.rate, info.bits,
                  info.channels);
-    if (!async) WaitUntil(TimelineBase(start, false) + info.durationMs);
+    if (!async) WaitUntil(timeline_.Start(start, false) + static_cast<std::int64_t>(info.durationMs) * 1'000'000);
   }
 
  private:
-  void WaitUntil(double deadline) {
-    if (emscripten_get_now() < deadline) qx_wait(deadline, 0);
-    last_wake_ = deadline;
+  // The page's clock (milliseconds, fractions of them too) in nanoseconds
+  // of the schedule, and back.
+  static std::int64_t Ns(double ms) { return std::llround(ms * 1e6); }
+  static double Ms(std::int64_t ns) { return static_cast<double>(ns) / 1e6; }
+  static std::int64_t Now() { return Ns(emscripten_get_now()); }
+
+  void WaitUntil(std::int64_t deadline) {
+    if (Now() < deadline) qx_wait(Ms(deadline), 0);
+    timeline_.Woke(deadline);
   }
 
-  // Where a wait beginning now counts from: for a sleep, an input taken
-  // within kInputFollowMs that came after the last wait; else the end
-  // of the wait before when it ended within kFollowMs; else now.
-  double TimelineBase(double now, bool afterInput) const {
-    if (afterInput && last_input_ > last_wake_ && now - last_input_ < kInputFollowMs) return last_input_;
-    if (last_wake_ != 0 && now - last_wake_ < kFollowMs && now >= last_wake_) return last_wake_;
-    return now;
-  }
-  std::uint32_t TicksAt(double ms) const { return static_cast<std::uint32_t>(static_cast<std::int64_t>(ms - origin_)); }
-  std::uint32_t TicksOnTimeline(double now) const {
-    const double base = TimelineBase(now, false);
-    return TicksAt(base) + static_cast<std::uint32_t>(static_cast<std::int64_t>(now - base));
-  }
-
-  static constexpr double kFollowMs = 10;
   // A handler's work before its first sleep (the start click's sound,
   // state and the board's painting) takes a page's main thread longer and
   // less evenly than the desktop's: up to this long it still counts from
   // the input.
-  static constexpr double kInputFollowMs = 30;
-  const double origin_;
-  double last_wake_ = 0;   // where the last wait that ran to its end ended
-  double last_input_ = 0;  // when the last input that came after it was taken
-  bool pending_ = false;
-  std::uint32_t pending_target_ = 0;
-  double pending_deadline_ = 0;
+  static constexpr std::int64_t kInputFollowNs = 30'000'000;
+  Timeline timeline_{Now(), kInputFollowNs};
   TPoint pointer_{-1, -1};
 };
 

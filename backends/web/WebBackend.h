@@ -9,5 +9,9 @@
 
 std::unique_ptr<Backend> CreateWebBackend();
 
+// What the page's start (app/WebMain.cpp) calls besides.
+// The settings file lives in the browser's storage: registers it as the
+// INI layer's text store (SetIniTextStore).
+void UseBrowserStorage();
 // Tells the page that the game has ended; it offers a new start.
 void ShowGameEnded();

@@ -15,7 +15,7 @@
 #include <cstdlib>
 
 #include "ini/IniStore.h"
-#include "backends/web/WebStorage.h"
+#include "backends/web/WebBackend.h"
 
 // clang-format off
 EM_JS(void, qx_storage_init, (), {

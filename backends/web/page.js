@@ -3,11 +3,17 @@
 // Module.qx; input waits in qx.events until the game takes it.
 Module.qx = (function () {
   'use strict';
-  // The kinds of InputEvent (toolkit/Backend.h).
-  const MOVE = 0, DOWN = 1, UP = 2, KEY = 3, TEXT = 4, MINIMIZED = 6, RESTORED = 7, EXPOSED = 8;
-  const SHIFT = 1, ALT = 2, CTRL = 4;
+  // The numbers of the C++ side, from the table the build writes from it
+  // (tools/pagenumbers): the kinds of InputEvent and its key codes
+  // (toolkit/Backend.h), mouse buttons and keys held (toolkit/Types.h).
+  const N = QX_NUMBERS;
+  const MOVE = N.kind.MouseMove, DOWN = N.kind.MouseDown, UP = N.kind.MouseUp, KEY = N.kind.Key,
+    TEXT = N.kind.Text, MINIMIZED = N.kind.Minimized, RESTORED = N.kind.Restored, EXPOSED = N.kind.Exposed;
+  const SHIFT = N.shift.ssShift, ALT = N.shift.ssAlt, CTRL = N.shift.ssCtrl;
+  const VK = N.key;
   const qx = {
     events: [],
+    fields: N.fields,  // the order in which the backend takes an event's fields
     wake: null,      // resolves the wait of the game when input arrives
     modal: false,    // a message box is open: input to the game is dropped
     minimized: false,
@@ -102,8 +108,8 @@ Module.qx = (function () {
     // Deleting and Enter from an on-screen keyboard come as edits of the
     // input, not as keys.
     input.addEventListener('beforeinput', (e) => {
-      const key = { deleteContentBackward: 8, deleteContentForward: 46, insertLineBreak: 13,
-                    insertParagraph: 13 }[e.inputType];
+      const key = { deleteContentBackward: VK.VK_BACK, deleteContentForward: VK.VK_DELETE,
+                    insertLineBreak: VK.VK_RETURN, insertParagraph: VK.VK_RETURN }[e.inputType];
       if (key === undefined) return;
       e.preventDefault();
       push({ kind: KEY, key: key, shift: 0, repeat: false }, true);
@@ -120,7 +126,7 @@ Module.qx = (function () {
     input.addEventListener('blur', () => setTimeout(() => focusInput(false), 0));
   }
 
-  function button(b) { return b === 2 ? 1 : b === 1 ? 2 : 0; }  // mbLeft, mbRight, mbMiddle
+  function button(b) { return b === 2 ? N.button.mbRight : b === 1 ? N.button.mbMiddle : N.button.mbLeft; }
 
   function listen() {
     const c = qx.canvas;
@@ -151,7 +157,7 @@ Module.qx = (function () {
       if (!(held & 1)) return;
       held = 0;
       const p = at(e);
-      push({ kind: UP, x: p.x, y: p.y, button: 0, shift: 0 }, true);
+      push({ kind: UP, x: p.x, y: p.y, button: N.button.mbLeft, shift: 0 }, true);
     });
     c.addEventListener('pointermove', (e) => {
       const p = at(e);
@@ -164,8 +170,9 @@ Module.qx = (function () {
     c.addEventListener('contextmenu', (e) => e.preventDefault());
 
     const keys = {
-      Enter: 13, NumpadEnter: 13, Escape: 27, Backspace: 8, ArrowLeft: 37, ArrowRight: 39,
-      Home: 36, End: 35, Delete: 46, Space: 32,
+      Enter: VK.VK_RETURN, NumpadEnter: VK.VK_RETURN, Escape: VK.VK_ESCAPE, Backspace: VK.VK_BACK,
+      ArrowLeft: VK.VK_LEFT, ArrowRight: VK.VK_RIGHT, Home: VK.VK_HOME, End: VK.VK_END, Delete: VK.VK_DELETE,
+      Space: VK.VK_SPACE,
     };
     document.addEventListener('keydown', (e) => {
       if (qx.modal || qx.minimized) return;
@@ -179,9 +186,9 @@ Module.qx = (function () {
       let key = keys[e.code] || (e.code ? undefined : keys[e.key]);
       // The digits by their place, whatever the keyboard's layout.
       let m = /^Digit([0-9])$/.exec(e.code);
-      if (m) key = 48 + Number(m[1]);
+      if (m) key = VK.VK_0 + Number(m[1]);
       m = /^Numpad([0-9])$/.exec(e.code);
-      if (m) key = 0x60 + Number(m[1]);
+      if (m) key = VK.VK_NUMPAD0 + Number(m[1]);
       const shift = mods(e);
       // The key's place, the same for its press, its repeats and its text.
       let code = e.code ? qx.codes[e.code] : 0;
@@ -203,7 +210,7 @@ Module.qx = (function () {
       if (qx.modal || qx.minimized) return;
       e.preventDefault();
       qx.clipboard = (e.clipboardData && e.clipboardData.getData('text/plain')) || '';
-      push({ kind: KEY, key: 86, shift: CTRL, repeat: false }, true);
+      push({ kind: KEY, key: VK.VK_V, shift: CTRL, repeat: false }, true);
     });
     window.addEventListener('resize', fit);
     listenInput();

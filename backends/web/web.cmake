@@ -5,7 +5,8 @@ add_executable(quorlx ${CMAKE_SOURCE_DIR}/app/WebMain.cpp)
 target_link_libraries(quorlx PRIVATE quorlx_game quorlx_web)
 set(SITE ${CMAKE_BINARY_DIR}/site)
 set_target_properties(quorlx PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SITE} SUFFIX .js)
-set_property(TARGET quorlx APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/backends/web/page.js)
+set_property(TARGET quorlx APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/backends/web/page.js ${GEN}/page_numbers.js)
+add_dependencies(quorlx quorlx_page_numbers)
 # The app's manifest goes into the site first of all, before the page's
 # other files are finished.
 set_property(TARGET quorlx APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/backends/web/site/manifest.webmanifest)
@@ -16,7 +17,7 @@ target_link_options(quorlx PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
-  --pre-js ${CMAKE_SOURCE_DIR}/backends/web/page.js)
+  "SHELL:--pre-js ${GEN}/page_numbers.js" "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/backends/web/page.js")
 
 find_program(BROTLI brotli)
 if(NOT BROTLI)

@@ -1,5 +1,5 @@
-// Decoding .bmp pictures (24-bit and 8-bit palette) and loading bitmaps
-// from the resource table.
+// Decoding .bmp pictures (every uncompressed depth, either row order) and
+// loading bitmaps from the resource table.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,26 +21,24 @@ void Put32(std::vector<std::uint8_t>& v, std::uint32_t x) {
   Put16(v, x >> 16);
 }
 
-// A .bmp file, bottom row first as the format stores it. With a palette
-// the picture has 8 bits per pixel and `pixels` holds palette indices;
-// without one it has 24 bits and `pixels` holds 0x00BBGGRR colours.
-std::vector<std::uint8_t> MakeBmp(int w, int h, const std::vector<std::uint32_t>& pixels,
-                                  const std::vector<TColor>& palette = {}) {
-  const bool indexed = !palette.empty();
-  const int rowBytes = ((indexed ? w : w * 3) + 3) & ~3;
+// A .bmp of any uncompressed depth: `pixels` are palette indices (1, 4 or
+// 8 bits, packed from the high bits of each byte) or 0x00BBGGRR colours
+// (24, 32 bits), top row first; the file stores its rows bottom up, or top
+// down with a negative height.
+std::vector<std::uint8_t> MakeBmpOf(int w, int h, int bits, const std::vector<std::uint32_t>& pixels,
+                                    const std::vector<TColor>& palette, bool topDown, std::uint32_t compression = 0) {
+  const int rowBytes = ((w * bits + 31) / 32) * 4;
   const std::uint32_t offset = 14 + 40 + static_cast<std::uint32_t>(palette.size()) * 4;
-  std::vector<std::uint8_t> v;
-  v.push_back('B');
-  v.push_back('M');
+  std::vector<std::uint8_t> v = {'B', 'M'};
   Put32(v, offset + rowBytes * h);
   Put32(v, 0);
   Put32(v, offset);
   Put32(v, 40);
   Put32(v, w);
-  Put32(v, h);
+  Put32(v, static_cast<std::uint32_t>(topDown ? -h : h));
   Put16(v, 1);
-  Put16(v, indexed ? 8 : 24);
-  Put32(v, 0);  // no compression
+  Put16(v, bits);
+  Put32(v, compression);
   Put32(v, rowBytes * h);
   Put32(v, 2835);
   Put32(v, 2835);
@@ -52,21 +50,32 @@ std::vector<std::uint8_t> MakeBmp(int w, int h, const std::vector<std::uint32_t>
     v.push_back(GetRValue(c));
     v.push_back(0);
   }
-  for (int y = h - 1; y >= 0; --y) {
-    std::size_t start = v.size();
+  for (int i = 0; i < h; ++i) {
+    const int y = topDown ? i : h - 1 - i;
+    std::vector<std::uint8_t> row(rowBytes, 0);
     for (int x = 0; x < w; ++x) {
-      std::uint32_t p = pixels[y * w + x];
-      if (indexed) {
-        v.push_back(static_cast<std::uint8_t>(p));
+      const std::uint32_t p = pixels[y * w + x];
+      if (bits <= 8) {
+        const int bit = x * bits;
+        row[bit / 8] |= static_cast<std::uint8_t>(p << (8 - bits - bit % 8));
       } else {
-        v.push_back(GetBValue(p));
-        v.push_back(GetGValue(p));
-        v.push_back(GetRValue(p));
+        std::uint8_t* at = row.data() + x * (bits / 8);
+        at[0] = GetBValue(p);
+        at[1] = GetGValue(p);
+        at[2] = GetRValue(p);
       }
     }
-    while (v.size() - start < static_cast<std::size_t>(rowBytes)) v.push_back(0);
+    v.insert(v.end(), row.begin(), row.end());
   }
   return v;
+}
+
+// A .bmp file, bottom row first as the format stores it. With a palette
+// the picture has 8 bits per pixel and `pixels` holds palette indices;
+// without one it has 24 bits and `pixels` holds 0x00BBGGRR colours.
+std::vector<std::uint8_t> MakeBmp(int w, int h, const std::vector<std::uint32_t>& pixels,
+                                  const std::vector<TColor>& palette = {}) {
+  return MakeBmpOf(w, h, palette.empty() ? 24 : 8, pixels, palette, false);
 }
 
 // Colours whose three channels all differ, so that a swap shows.
@@ -93,6 +102,38 @@ TEST(DecodeBmp, PalettePictureExpandsToItsExactColours) {
   ASSERT_EQ(img.width, 5);
   ASSERT_EQ(img.height, 2);
   for (std::size_t i = 0; i < indices.size(); ++i) EXPECT_EQ(img.pixels[i], palette[indices[i]]) << i;
+}
+
+TEST(DecodeBmp, EveryUncompressedDepthInEitherRowOrder) {
+  const std::vector<TColor> two = {0x0066FF, 0xFEDCBA};
+  const std::vector<TColor> four = {0x0066FF, 0x010203, 0xFEDCBA, 0x000040};
+  struct Case {
+    const char* what;
+    int bits;
+    bool topDown;
+    std::vector<TColor> palette;
+    std::vector<std::uint32_t> pixels;  // 5 x 2
+  } const cases[] = {
+      {"1 bit", 1, false, two, {1, 0, 0, 1, 1, 0, 1, 1, 0, 0}},
+      {"4 bits", 4, false, four, {3, 0, 1, 2, 2, 1, 0, 3, 1, 1}},
+      {"8 bits, top down", 8, true, four, {3, 0, 1, 2, 2, 1, 0, 3, 1, 1}},
+      {"24 bits, top down", 24, true, {}, {0x010203, 0x0066FF, 0xFEDCBA, 0x000040, 0x28728C, 0x7F8081, 1, 2, 3, 4}},
+      {"32 bits", 32, false, {}, {0x010203, 0x0066FF, 0xFEDCBA, 0x000040, 0x28728C, 0x7F8081, 1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::uint8_t> file = MakeBmpOf(5, 2, c.bits, c.pixels, c.palette, c.topDown);
+    DecodedImage img;
+    ASSERT_TRUE(DecodeBmp(file.data(), file.size(), img));
+    ASSERT_EQ(img.width, 5);
+    ASSERT_EQ(img.height, 2);
+    for (std::size_t i = 0; i < c.pixels.size(); ++i)
+      EXPECT_EQ(img.pixels[i], c.palette.empty() ? c.pixels[i] : c.palette[c.pixels[i]]) << i;
+  }
+  // Run-length compressed pictures are not read.
+  const std::vector<std::uint8_t> rle = MakeBmpOf(5, 2, 8, cases[1].pixels, four, false, 1);
+  DecodedImage img;
+  EXPECT_FALSE(DecodeBmp(rle.data(), rle.size(), img));
 }
 
 TEST(DecodeBmp, RejectsWhatIsNotABmp) {

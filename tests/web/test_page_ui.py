@@ -382,7 +382,7 @@ def picture_rect(page):
 def watch_moves(page):
     page.js("""window.__moves = [];
         const q = Module.qx.events, push = q.push;
-        q.push = function (e) { if (e.kind === 0) window.__moves.push([e.x, e.y]); return push.apply(this, arguments); };""")
+        q.push = function (e) { if (e.kind === QX_NUMBERS.kind.MouseMove) window.__moves.push([e.x, e.y]); return push.apply(this, arguments); };""")
 
 
 def moves_at(page, points):

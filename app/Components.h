@@ -1,0 +1,93 @@
+// The components of the main window that the code names, each once: its
+// class and its name in the layout TFORMQUORL, in the layout's order
+// (which is their stacking order). TFormQuorl has a field of each name
+// (app/Unit1.h), which the window points at the component the layout
+// created (app/Unit1.cpp); a new component is one line here.
+#pragma once
+
+#define QUORL_COMPONENTS(X) \
+  X(TImage, hig) \
+  X(TImage, quorl) \
+  X(TLabel, Label1) \
+  X(TLabel, Label2) \
+  X(TImage, dunkel) \
+  X(TImage, lautsp) \
+  X(TLabel, Label3) \
+  X(TImage, hnd) \
+  X(TLabel, Label4) \
+  X(TLabel, Label5) \
+  X(TImage, fuenf) \
+  X(TImage, uhr) \
+  X(TLabel, Label6) \
+  X(TLabel, LabelC) \
+  X(TLabel, Label10) \
+  X(TLabel, Label11) \
+  X(TLabel, pu) \
+  X(TImage, blau) \
+  X(TImage, rot) \
+  X(TImage, gelb) \
+  X(TImage, gruen) \
+  X(TImage, braun) \
+  X(TImage, kreis) \
+  X(TLabel, achtung) \
+  X(TLabel, gew) \
+  X(TLabel, acht2) \
+  X(TImage, schild) \
+  X(TLabel, falsch) \
+  X(TLabel, leider) \
+  X(TImage, neu) \
+  X(TLabel, Label16) \
+  X(TLabel, level) \
+  X(TLabel, gew2) \
+  X(TPictBtn, aus) \
+  X(TPictBtn, mini) \
+  X(TPictBtn, strt) \
+  X(TPictBtn, werk) \
+  X(TPictBtn, liste) \
+  X(TPictBtn, no) \
+  X(TPanel, Panel2) \
+  X(TImage, Image2) \
+  X(TLabel, b1) \
+  X(TLabel, b2) \
+  X(TLabel, b3) \
+  X(TLabel, b4) \
+  X(TLabel, b5) \
+  X(TLabel, b6) \
+  X(TLabel, b7) \
+  X(TLabel, b8) \
+  X(TLabel, b9) \
+  X(TLabel, b10) \
+  X(TLabel, Label14) \
+  X(TLabel, Label13) \
+  X(TLabel, c8) \
+  X(TLabel, c10) \
+  X(TLabel, c9) \
+  X(TLabel, c7) \
+  X(TLabel, c6) \
+  X(TLabel, c5) \
+  X(TLabel, c4) \
+  X(TLabel, c3) \
+  X(TLabel, c2) \
+  X(TLabel, c1) \
+  X(TLabel, nam) \
+  X(TLabel, Label15) \
+  X(TPictBtn, ok2) \
+  X(TEdit, Edit1) \
+  X(TPictBtn, loesch) \
+  X(TPanel, Panel1) \
+  X(TImage, Image1) \
+  X(TLabel, Label8) \
+  X(TImage, schlaut) \
+  X(TImage, schhund) \
+  X(TImage, schfarb) \
+  X(TImage, schschn) \
+  X(TLabel, Label7) \
+  X(TLabel, Label9) \
+  X(TImage, pfl) \
+  X(TImage, schneu) \
+  X(TPictBtn, ok) \
+  X(TPanel, Panel3) \
+  X(TImage, Image3) \
+  X(TLabel, Label12) \
+  X(TPictBtn, ja) \
+  X(TPictBtn, nein)
