@@ -162,11 +162,12 @@ class Service {
   int Run() {
     std::vector<struct pollfd> fds;
     for (;;) {
+      PlacePending();
       const Clock::time_point now = Clock::now();
-      if (!conns_.empty()) lastSeen_ = now;
+      if (!conns_.empty() || !pending_.empty()) lastSeen_ = now;
       if (listener_ < 0 && conns_.empty()) return 0;
-      Clock::time_point wake = Clock::time_point::max();
-      if (listener_ >= 0 && conns_.empty() && limits_.lingerMs > 0) {
+      Clock::time_point wake = NextDue();
+      if (listener_ >= 0 && conns_.empty() && pending_.empty() && limits_.lingerMs > 0) {
         wake = lastSeen_ + milliseconds(limits_.lingerMs);
         // Before it ends, the keeper takes every game that is waiting.
         if (now >= wake && !AcceptWaiting()) return 0;
@@ -294,13 +295,23 @@ class Service {
       const std::optional<TIniChanges> changes = TIniChanges::Decode(std::string_view(body).substr(1));
       Referee referee(keys_, c.login);
       if (limits_.pace) referee.SetSinceLastEntry(plays_.Since(c.uid));
-      const IniUpdate done =
+      IniUpdate done =
           changes ? UpdateSharedIni(place_, referee.Adjusted(*changes), &referee) : IniUpdate::Refused;
       if (done == IniUpdate::Done && referee.Placed() > 0) plays_.Took(c.uid);
+      if (done == IniUpdate::Refused && referee.TooEarly() && !pending_.count(c.uid)) {
+        // A second copy of the game of one player that ended soon after
+        // the first: its entry is kept and placed when it could have been
+        // played; its game shows it meanwhile. One such entry a player.
+        const Referee::Early& early = *referee.TooEarly();
+        pending_[c.uid] = Pending{early.entry, early.score, c.login, Clock::now() + milliseconds(early.waitMs)};
+        Tell(c, "an entry of " + std::to_string(early.score) + " points that came too soon is kept and placed in " +
+                    std::to_string(early.waitMs) + " ms");
+        done = IniUpdate::Done;
+      }
       if (!changes) {
         Tell(c, "an update it does not understand was refused and ended its connection");
         c.endAfterAnswer = true;
-      } else if (const std::optional<Refusal>& why = referee.Why()) {
+      } else if (const std::optional<Refusal>& why = referee.Why(); why && done != IniUpdate::Done) {
         Tell(c, why->forged ? why->why + " and ended its connection" : why->why);
         c.endAfterAnswer = why->forged;
       }
@@ -314,6 +325,42 @@ class Service {
     c.deadline = Clock::now() + milliseconds(limits_.answerMs);
   }
 
+  // Places the entries whose time has come.
+  void PlacePending() {
+    const Clock::time_point now = Clock::now();
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      if (it->second.due > now) {
+        ++it;
+        continue;
+      }
+      const uid_t uid = it->first;
+      const Pending p = it->second;
+      it = pending_.erase(it);
+      Referee referee(keys_, p.login);
+      referee.SetSinceLastEntry(plays_.Since(uid));
+      const std::optional<std::string> content = ReadSharedIni(place_);
+      const std::optional<TIniChanges> save = content ? referee.Placing(*content, p.entry, p.score) : std::nullopt;
+      if (save && UpdateSharedIni(place_, *save, &referee) == IniUpdate::Done) {
+        if (referee.Placed() > 0) plays_.Took(uid);
+      } else if (content && save) {
+        voice_.Say(uid, p.login, "an entry kept until its time could not be placed");
+      }
+    }
+  }
+
+  Clock::time_point NextDue() const {
+    Clock::time_point next = Clock::time_point::max();
+    for (const auto& [uid, p] : pending_) next = std::min(next, p.due);
+    return next;
+  }
+
+  struct Pending {
+    std::string entry;
+    int score = 0;
+    std::string login;
+    Clock::time_point due;
+  };
+
   const int listener_;
   const int lifeline_;
   const SharedIniPlace& place_;
@@ -324,6 +371,7 @@ class Service {
   PlayLog plays_;
   std::vector<std::unique_ptr<Connection>> conns_;
   std::set<uid_t> busyTold_;
+  std::map<uid_t, Pending> pending_;
   Clock::time_point lastSeen_;
   Clock::time_point acceptPause_;
 };

@@ -69,9 +69,12 @@ struct KeeperLimits {
   // one line says that her refusals are not said for the rest of it.
   int linesPerMinute = 20;
   // A player's entry is taken only when her last one lies long enough ago
-  // for its score to have been played (SharedFileKeys::leastPlayMs); the
-  // time of each player's last entry is kept in the file `playLog` (empty:
-  // in the keeper's memory only).
+  // for its score to have been played (SharedFileKeys::leastPlayMs); one
+  // that comes too soon (a second copy of her game) is answered as taken,
+  // kept, and placed into the list as it is then once its time has come;
+  // one entry kept a player, a further one meanwhile is refused. The time
+  // of each player's last entry is kept in the file `playLog` (empty: in
+  // the keeper's memory only).
   bool pace = false;
   std::string playLog;
 };

@@ -155,10 +155,11 @@ bool Referee::After(const Document& doc) {
 
 // Whether `score` cannot have been played since the player's last entry;
 // refused then.
-bool Referee::TooSoon(int score) {
+bool Referee::TooSoon(int score, const std::string* entry) {
   if (!sinceLast_ || !keys_.leastPlayMs) return false;
   const long long least = keys_.leastPlayMs(score);
   if (*sinceLast_ >= least) return false;
+  if (entry) early_ = Early{*entry, score, least - *sinceLast_};
   Refuse("an entry of " + std::to_string(score) + " points " + std::to_string(*sinceLast_) +
              " ms after the player's last one, which cannot have been played in less than " + std::to_string(least) +
              " ms, was refused",
@@ -166,8 +167,22 @@ bool Referee::TooSoon(int score) {
   return true;
 }
 
+std::optional<TIniChanges> Referee::Placing(const std::string& content, const std::string& entry, int score) const {
+  const List list = ListOf(Parse(content));
+  std::vector<std::string> rows = list.rows;
+  const int rank = keys_.place(rows, score, entry);
+  if (rank == 0) return std::nullopt;
+  TIniChanges c;
+  for (std::size_t i = 0; i < rows.size(); ++i) c.Expect(keys_.list, keys_.rows[i], list.rows[i], keys_.freeRow);
+  for (std::size_t i = 0; i < rows.size(); ++i) c.WriteString(keys_.list, keys_.rows[i], rows[i]);
+  if (rank == 1 && !login_.empty()) c.WriteString(keys_.list, keys_.holder, login_);
+  if (rank == 1 && login_.empty()) c.DeleteKey(keys_.list, keys_.holder);
+  return c;
+}
+
 bool Referee::ListAllows(const List& after) {
   placed_ = 0;
+  early_.reset();
   if (after == before_) return true;
   const std::size_t n = keys_.rows.size();
   const bool cleared = !after.holder && std::all_of(after.rows.begin(), after.rows.end(),
@@ -205,7 +220,7 @@ bool Referee::ListAllows(const List& after) {
   const bool holderMay = login_.empty() ? !after.holder : after.holder == login_;
   if (after.holder != before_.holder && !(rank == 1 && holderMay))
     return Refuse("the best list's holder set to another than the player whose entry takes rank 1 was refused");
-  if (TooSoon(score)) return false;
+  if (TooSoon(score, &entry)) return false;
   placed_ = score;
   return true;
 }

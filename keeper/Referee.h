@@ -91,6 +91,21 @@ class Referee : public SharedFileCheck {
   void SetSinceLastEntry(std::optional<long long> ms) { sinceLast_ = ms; }
   // The score of the entry the last update placed; 0 when it placed none.
   int Placed() const { return placed_; }
+  // An entry refused only for coming too soon: its text and score, and
+  // how much later it could be taken.
+  struct Early {
+    std::string entry;
+    int score = 0;
+    long long waitMs = 0;
+  };
+  const std::optional<Early>& TooEarly() const { return early_; }
+
+  // The list's rows as the file `content` holds them, and a save of
+  // `entry` (scored `score`) placed into them as the game's save would
+  // send it: the rows expected and written, the holder set to the player
+  // (or, for a player without a login, deleted) when it takes rank 1.
+  // Nothing when the entry no longer places.
+  std::optional<TIniChanges> Placing(const std::string& content, const std::string& entry, int score) const;
 
   // Why the last update was refused; nothing when it was not.
   const std::optional<Refusal>& Why() const { return why_; }
@@ -109,7 +124,7 @@ class Referee : public SharedFileCheck {
   std::optional<std::string> LoginProblem(const ini::Document& doc) const;
   bool Refuse(std::string why, bool forged = true);
   bool ListAllows(const List& after);
-  bool TooSoon(int score);
+  bool TooSoon(int score, const std::string* entry = nullptr);
 
   const SharedFileKeys& keys_;
   const std::string login_;
@@ -120,4 +135,5 @@ class Referee : public SharedFileCheck {
   std::optional<Refusal> why_;
   std::optional<long long> sinceLast_;
   int placed_ = 0;
+  std::optional<Early> early_;
 };

@@ -569,9 +569,10 @@ TEST_F(KeeperTest, AnEntryIsTakenOnlyWhenItsScoreCouldHaveBeenPlayed) {
 }
 
 // Ten entries of 91 points in a row, as fast as a forger sends them: the
-// first is taken, the other nine are refused, and so is her clear of
-// another's full list on the strength of a new 91 right after: the list
-// is neither filled nor wiped.
+// first is taken, the second kept for its time (as a second copy's would
+// be), the other eight are refused, and so is her clear of another's full
+// list on the strength of a new 91 right after: the list is neither filled
+// nor wiped.
 TEST_F(KeeperServiceTest, TenForgedEntriesInARowPlaceOne) {
   WriteText(File(), kFull);
   StderrCapture err(dir_ / "stderr");
@@ -583,7 +584,7 @@ TEST_F(KeeperServiceTest, TenForgedEntriesInARowPlaceOne) {
     SCOPED_TRACE(i);
     const int fd = Dial();
     const std::vector<std::string> placed = With(rows, 0, "091 Carla");
-    EXPECT_EQ(AskOn(fd, 'U', ListSave(rows, placed, "carla").Encode()), i == 0 ? "Y" : "N");
+    EXPECT_EQ(AskOn(fd, 'U', ListSave(rows, placed, "carla").Encode()), i <= 1 ? "Y" : "N");
     if (i == 0) rows = placed;
     close(fd);
     dialled_.pop_back();
@@ -593,6 +594,32 @@ TEST_F(KeeperServiceTest, TenForgedEntriesInARowPlaceOne) {
   const int fd = Dial();
   EXPECT_EQ(AskOn(fd, 'U', Clear("091").Encode()), "N");
   EXPECT_EQ(ReadText(File()), kFull);
+}
+
+// Two copies of the game of one player that end close together: both
+// entries are taken, the later one placed once it could have been played
+// (1 point: 2,353 ms after the first), into the list as it is then.
+TEST_F(KeeperServiceTest, ALaterEntryOfTheSamePlayerIsPlacedWhenItsTimeHasCome) {
+  const std::vector<std::string> freeRows(10, kFree);
+  WriteText(File(), FullWith(freeRows, ""));
+  KeeperLimits limits;
+  limits.pace = true;
+  Start(limits);
+  // Each copy read the empty list and took rank 1 in it.
+  const std::vector<std::string> first = With(freeRows, 0, "001 Carla");
+  EXPECT_EQ(AskOn(Dial(), 'U', ListSave(freeRows, first, "carla").Encode()), "Y");
+  const auto t0 = std::chrono::steady_clock::now();
+  // The other's save finds the list changed and, as the game does, places
+  // its entry again into the list as it is.
+  EXPECT_EQ(AskOn(Dial(), 'U', ListSave(freeRows, With(freeRows, 0, "001 Zoe"), "carla").Encode()), "C");
+  EXPECT_EQ(AskOn(Dial(), 'U', ListSave(first, With(first, 1, "001 Zoe")).Encode()), "Y");
+  EXPECT_EQ(ReadText(File()), FullWith(first, "carla")) << "placed before its time";
+  // An equal score lands below the ones there.
+  const std::string both = FullWith(With(first, 1, "001 Zoe"), "carla");
+  while (ReadText(File()) != both && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(8))
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(ReadText(File()), both);
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2000));
 }
 
 // One player's refusals say a bounded number of lines however many
