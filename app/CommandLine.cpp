@@ -57,5 +57,9 @@ std::string UsageText() {
          "  1 2 3 4 5      press the green, red, yellow, blue or brown field\n"
          "                 (main row or keypad; 5 only with five fields)\n"
          "  Enter, Space   start a game\n"
-         "  Escape         stop the game\n";
+         "  Escape         stop the game\n"
+         "\n"
+         "On a Wayland desktop the window opens through XWayland when an X display\n"
+         "is there too; SDL_VIDEODRIVER=wayland shows it natively (SDL_VIDEODRIVER=x11\n"
+         "asks for XWayland).\n";
 }

@@ -78,6 +78,15 @@ TFormQuorl::TFormQuorl(TComponent* owner) : TForm(owner) {
       QUORL_HANDLER(quorlMouseDown),  QUORL_HANDLER(kreisMouseDown),
   };
 #undef QUORL_HANDLER
+  // Where each handler that moves the window does so, by the same tests:
+  // what a desktop that moves the window by itself asks before the press.
+  using Moves = std::function<bool(int, int)>;
+  const std::map<std::string, Moves> moves = {
+      {"FormMouseDown", [this](int x, int y) { return schiebbar(x, y); }},
+      {"dunkelMouseDown", [this](int x, int y) { return dunkelSchiebt() && schiebbar(x, y); }},
+      {"Image2MouseDown", [this](int x, int y) { return Image2Schiebt(x, y) && schiebbar(x, y); }},
+      {"kreisMouseDown", [this](int x, int y) { return kreisSchiebt() && schiebbar(x, y); }},
+  };
   LayoutEventBinder binder;
   binder.bind = [&](TComponent* comp, const std::string& event, const std::string& handler) -> bool {
     if (event == "OnClose" && handler == "FormClose") {
@@ -108,6 +117,7 @@ TFormQuorl::TFormQuorl(TComponent* owner) : TForm(owner) {
       Mouse m = it->second;
       static_cast<TControl*>(comp)->OnMouseDown = [this, m](TObject* s, TMouseButton b, TShiftState sh, int x,
                                                             int y) { (this->*m)(s, b, sh, x, y); };
+      if (auto at = moves.find(handler); at != moves.end()) static_cast<TControl*>(comp)->OnMoveTest = at->second;
       return true;
     }
     return false;
@@ -123,6 +133,8 @@ TFormQuorl::TFormQuorl(TComponent* owner) : TForm(owner) {
   // Every key reaches the keyboard layer first, whatever has the focus.
   SetKeyPreview(true);
   OnKeyDown = [this](TObject* s, int& k, TShiftState sh, bool r) { FormKeyDown(s, k, sh, r); };
+  // And every press of a game controller's button.
+  OnPadDown = [this](TObject* s, int button) { return FormPadDown(s, button); };
 }
 
 TFormQuorl::~TFormQuorl() = default;
@@ -396,23 +408,28 @@ void TFormQuorl::border(TCanvas* cnv, TColor light, TColor shadow, bool inner, s
   if (inner) linien(false, bevelWidth);
 }
 
+bool TFormQuorl::schiebbar(int X, int Y) { return !PtInRect(werk->BoundsRect(), {X, Y}); }
+
 void TFormQuorl::schieben(int X, int Y, TMouseButton Button) {
-  if (PtInRect(werk->BoundsRect(), {X, Y})) return;
+  if (!schiebbar(X, Y)) return;
   if (Button != mbLeft) return;
   ReleaseCapture();
   SystemMove();
 }
+
+bool TFormQuorl::dunkelSchiebt() { return !laeuft; }
+bool TFormQuorl::Image2Schiebt(int X, int Y) { return Image2->Canvas()->Pixel(X, Y) != 0; }
 
 void TFormQuorl::FormMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
   schieben(X, Y, Button);
 }
 
 void TFormQuorl::dunkelMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
-  if (!laeuft) schieben(X, Y, Button);
+  if (dunkelSchiebt()) schieben(X, Y, Button);
 }
 
 void TFormQuorl::Image2MouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
-  if (Image2->Canvas()->Pixel(X, Y) != 0) schieben(X, Y, Button);
+  if (Image2Schiebt(X, Y)) schieben(X, Y, Button);
 }
 
 void TFormQuorl::miniClick(TObject*) {

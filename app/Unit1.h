@@ -101,6 +101,12 @@ class TFormQuorl : public TForm {
   void PlaceLevel();
   void border(TCanvas* cnv, TColor light, TColor shadow, bool inner, std::uint8_t bevelWidth);
   void schieben(int X, int Y, TMouseButton Button);
+  // Whether a left press at X, Y lets schieben move the window, and, for
+  // the handlers that pass a press on to it only at times, whether they do.
+  bool schiebbar(int X, int Y);
+  bool dunkelSchiebt();
+  bool Image2Schiebt(int X, int Y);
+  bool kreisSchiebt();
   void FormMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void dunkelMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void Image2MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -128,6 +134,16 @@ class TFormQuorl : public TForm {
   // The keyboard layer: digits press the fields, Enter or space start,
   // Escape stops (game/Keys.cpp).
   void FormKeyDown(TObject* Sender, int& Key, TShiftState Shift, bool Repeat);
+  // The ways in of the keys, which the controller shares: a press of
+  // field f in a running game, the start button, the stop button. Each
+  // acts only where its mouse press would.
+  void PressFieldByKey(int f);
+  bool StartByKey();
+  bool StopByKey();
+  // A game controller's buttons: the face buttons and the shoulders press
+  // the fields by their colours, Start and Back act as Enter and Escape;
+  // false leaves the press to the window's focus mark (game/Pad.cpp).
+  bool FormPadDown(TObject* Sender, int Button);
   void fehler();
   void blinken(int wm);
   void ende();

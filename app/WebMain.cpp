@@ -17,7 +17,7 @@ int main() {
   std::string fonts = CheckFonts();
   if (!fonts.empty()) {
     std::fprintf(stderr, "quorlx: %s\n", fonts.c_str());
-    CurrentBackend().ShowMessage("QuorlX", fonts);
+    CurrentBackend().ShowMessage("QuorlX", fonts, kPadPress);
     return 1;
   }
   UseBrowserStorage();

@@ -394,6 +394,13 @@ void TPictBtn::Click() {
   if (FYes) TCustomControl::Click();
 }
 
+// A press by a controller's button arms the click as the accelerator does.
+void TPictBtn::KeyClick() {
+  if (!Enabled()) return;
+  FYes = true;
+  Click();
+}
+
 // --- Accelerator.
 
 bool TPictBtn::DialogChar(char32_t key) {

@@ -102,6 +102,7 @@ class TPictBtn : public TCustomControl {
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   void Click() override;
+  void KeyClick() override;
   void MouseLeave() override;
   bool DialogChar(char32_t key) override;
   void FontChanged() override;

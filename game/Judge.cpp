@@ -112,8 +112,10 @@ void TFormQuorl::druecken(int field) {
   pu->SetCaption("0");
 }
 
+bool TFormQuorl::kreisSchiebt() { return dunkel->Visible(); }
+
 void TFormQuorl::kreisMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (dunkel->Visible()) {
+  if (kreisSchiebt()) {
     // Deliberate: X and Y stay relative to the ring, so the rectangle of the
     // options button is tested in ring coordinates and a drag from the
     // ring always starts.

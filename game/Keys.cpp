@@ -19,6 +19,29 @@ int KeyField(int key) {
 
 }  // namespace
 
+void TFormQuorl::PressFieldByKey(int f) {
+  // The guards of a mouse press, without the hover rule: only in a running
+  // game, not while a field is lit, not while the shield covers the board
+  // (countdown, playback, level pause, end displays). Dropped, not queued.
+  if (!laeuft || klingt || dunkel->Visible()) return;
+  if (f == 4 && !viel) return;  // no centre field in a game with four
+  druecken(f);
+}
+
+bool TFormQuorl::StartByKey() {
+  // As a click on the start button, which acts only while it is enabled.
+  if (!strt->Visible() || !strt->Enabled()) return false;
+  strtClick(strt);
+  return true;
+}
+
+bool TFormQuorl::StopByKey() {
+  // As a click on the stop button, which shows only during a game.
+  if (!no->Visible() || !no->Enabled()) return false;
+  noClick(no);
+  return true;
+}
+
 void TFormQuorl::FormKeyDown(TObject*, int& Key, TShiftState, bool Repeat) {
   // The options panel and the best list cover the board and its buttons;
   // their own keys (the name field's) go on to them untouched.
@@ -28,22 +51,16 @@ void TFormQuorl::FormKeyDown(TObject*, int& Key, TShiftState, bool Repeat) {
 
   if (const int field = KeyField(Key); field >= 0) {
     Key = 0;
-    // The guards of a mouse press, without the hover rule: only in a running
-    // game, not while a field is lit, not while the shield covers the board
-    // (countdown, playback, level pause, end displays). Dropped, not queued.
-    if (!laeuft || klingt || dunkel->Visible()) return;
-    if (field == 4 && !viel) return;  // no centre field in a game with four
-    druecken(field);
+    PressFieldByKey(field);
   } else if (Key == VK_RETURN || Key == VK_SPACE) {
-    // As a click on the start button, which acts only while it is enabled.
-    if (!strt->Visible() || !strt->Enabled()) return;
+    // Taken only when it acts: otherwise it goes on as any key.
+    const int key = Key;
     Key = 0;
-    strtClick(strt);
+    if (!StartByKey()) Key = key;
   } else if (Key == VK_ESCAPE) {
-    // As a click on the stop button, which shows only during a game.
-    if (!no->Visible() || !no->Enabled()) return;
+    const int key = Key;
     Key = 0;
-    noClick(no);
+    if (!StopByKey()) Key = key;
   }
 }
 

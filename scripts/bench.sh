@@ -3,7 +3,8 @@
 # table: CPU and wake-ups at rest and in each phase of a game, start ->
 # fully painted window, close -> exit, memory, the lateness of every lit
 # time and gap against the game's timing table, lit field -> tone onset,
-# the best-list button -> list settled, and composing a frame.
+# the best-list button -> list settled, composing a frame, and showing it
+# in the window under Xvfb and natively under a headless sway.
 #   scripts/bench.sh [RUNS]      (default 5; medians over the runs)
 # Then the same through a PulseAudio server of its own with a null sink:
 # the server's CPU with no game, beside the game at rest and in a game's
@@ -21,7 +22,8 @@ root="$PWD"
 build="${QUORLX_BENCH_BUILD:-$root/build-bench}"
 if [ -z "${QUORLX_BENCH_BUILD:-}" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLX_BENCH=ON -DQUORLX_TESTS=OFF >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target quorlx quorlx_bench quorlx_bench_window bench_unbuffered >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target quorlx quorlx_bench quorlx_bench_window bench_unbuffered \
+    quorlx_bench_present >/dev/null
 fi
 
 scratch="$(mktemp -d /tmp/quorlx-bench.XXXXXX)"
@@ -77,6 +79,16 @@ prefix=""
   awk -F, '/BM_ComposeMainWindow/ {printf "compose_ms=%.4f\n", $4 / 1000}
            /BM_ComposeLitField/ {printf "compose_field_ms=%.4f\n", $4 / 1000}' >>"$results"
 
+# Showing a frame: in the X window, then in a native Wayland window of a
+# headless sway (run as the account nobody when this runs as root).
+"$build/quorlx_bench_present" 1 | sed "s/^/x11_/" >>"$results"
+wayland="$(mktemp -d /tmp/quorlx-bench-wayland.XXXXXX)"
+cp "$build/quorlx_bench_present" tests/e2e/lib.sh "$wayland/"
+as_unprivileged "$wayland" -c 'source "$1/lib.sh"; start_sway "$1" 1024 768
+  SDL_VIDEODRIVER=wayland SDL_AUDIODRIVER=dummy "$1/quorlx_bench_present" 1' \
+  _ "$wayland" | sed "s/^/wayland_/" >>"$results" || echo "bench: the Wayland window failed" >&2
+rm -rf "$wayland"
+
 python3 - "$results" <<'PY'
 import statistics, sys
 vals = {}
@@ -124,6 +136,10 @@ rows = [
     ("lit field -> tone at the server's sink, p90", "%.1f ms", "pulserec_tone_onset_p90_ms", "<= 30 ms"),
     ("composing a full frame", "%.3f ms", "compose_ms", "<= 0.2 ms"),
     ("composing a step (one field lit or out)", "%.3f ms", "compose_field_ms", "<= 0.2 ms"),
+    ("showing a frame, X11", "%.3f ms", "x11_present_frame_ms_scale1", "-"),
+    ("  the board's rectangle", "%.3f ms", "x11_present_board_ms_scale1", "-"),
+    ("showing a frame, native Wayland", "%.3f ms", "wayland_present_frame_ms_scale1", "X11's order"),
+    ("  the board's rectangle", "%.3f ms", "wayland_present_board_ms_scale1", "X11's order"),
 ]
 print("| figure | QuorlX (median) | goal |")
 print("|---|---|---|")

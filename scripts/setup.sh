@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake make pkg-config
-  libsdl2-dev libsdl2-ttf-dev libx11-dev fonts-liberation2
+  libsdl2-dev libsdl2-ttf-dev libx11-dev libwayland-dev fonts-liberation2
   libgtest-dev googletest
   dpkg-dev
 )
@@ -27,6 +27,13 @@ if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--bench" ]; then
   packages+=(clang libclang-rt-14-dev)
   # A session bus and a sound server of each test's own, and their monitors.
   packages+=(dbus pulseaudio pulseaudio-utils)
+  # The window under a headless Wayland compositor: sway, its screenshots, a
+  # virtual keyboard, and Mesa's OpenGL on the processor, which SDL draws a
+  # Wayland window with where there is no graphics card; weston, whose
+  # headless compositor has no seat.
+  packages+=(sway grim wtype libegl-mesa0 libgl1-mesa-dri weston)
+  # The end-to-end tests' virtual controller types keys beside its buttons.
+  packages+=(libxtst-dev)
 fi
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libbenchmark-dev libxtst-dev libxext-dev)

@@ -67,6 +67,7 @@ CMAKE_BUILD_PARALLEL_LEVEL="$jobs" cmake --workflow --preset web >/dev/null
 /usr/bin/python3 tests/web/test_pwa.py build-web/site build/e2e_web_frames build/web-test-pwa
 /usr/bin/python3 tests/web/test_page_ui.py build-web/site build/e2e_web_frames build/web-test-ui
 /usr/bin/python3 tests/web/test_page_store.py build-web/site build/e2e_web_frames build/web-test-store
+/usr/bin/python3 tests/web/test_page_pad.py build-web/site build/e2e_web_frames build/web-test-pad
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$PWD/.ci/lsan.supp:print_suppressions=0"

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ struct InputEvent {
     Minimized,
     Restored,
     Exposed,      // the window must be painted anew
+    PadDown,      // a game controller's button went down: `key` is its pad code (below)
+    PadUp,        // and came up again
+    PadAxis,      // its left stick moved: `key` is the axis (PAD_AXIS_*), `x` the place
   };
   Kind kind = MouseMove;
   int x = 0;
@@ -46,6 +50,7 @@ struct InputEvent {
   // 0 for text that comes from no key (an input method, a touch screen's
   // keyboard).
   int code = 0;
+  int device = 0;          // Pad*: which controller, for as long as it is plugged in
   // The layer's, never a backend's: for mouse input made during a blocking
   // wait, the windowed control that was under the pointer when it was made.
   TControl* control = nullptr;
@@ -66,6 +71,27 @@ constexpr int VK_V = 'V';  // with ssCtrl: paste
 // and the keypad's Enter are both VK_RETURN.
 constexpr int VK_0 = '0';
 constexpr int VK_NUMPAD0 = 0x60;
+
+// The buttons of a game controller, by their place on the common layout
+// (the browsers' standard mapping numbers them so too): A is the bottom
+// face button, B the right, X the left, Y the top, whatever letters a
+// controller prints on them.
+constexpr int PAD_A = 0;
+constexpr int PAD_B = 1;
+constexpr int PAD_X = 2;
+constexpr int PAD_Y = 3;
+constexpr int PAD_LEFT_SHOULDER = 4;
+constexpr int PAD_RIGHT_SHOULDER = 5;
+constexpr int PAD_BACK = 8;   // also "View" or "Select"
+constexpr int PAD_START = 9;  // also "Menu"
+constexpr int PAD_UP = 12;
+constexpr int PAD_DOWN = 13;
+constexpr int PAD_LEFT = 14;
+constexpr int PAD_RIGHT = 15;
+// The left stick's axes; a place runs from -32768 (left, up) to 32767
+// (right, down).
+constexpr int PAD_AXIS_X = 0;
+constexpr int PAD_AXIS_Y = 1;
 
 using CursorHandle = void*;
 
@@ -102,10 +128,11 @@ class Backend {
   virtual TPoint WindowPosition() = 0;
   virtual void SetWindowPosition(TPoint p) = 0;
   virtual void Minimize() = 0;
-  // A modal message box; returns when it is closed. The window below takes
-  // no input meanwhile: mouse and key input it got while the box was open
-  // is dropped, not handed out afterwards.
-  virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
+  // A modal message box; returns when it is closed, by its OK, its keys or
+  // a press of the controller's button `confirmPad`. The window below takes
+  // no input meanwhile: mouse, key and controller input it got while the
+  // box was open is dropped, not handed out afterwards.
+  virtual void ShowMessage(const std::string& title, const std::string& text, int confirmPad) = 0;
 
   // Input. Events are handed out in the order they happened; an event is
   // available once the clock has reached its time.
@@ -122,6 +149,10 @@ class Backend {
   // under the pointer's place on the screen now, whatever the window's own
   // events said last.
   virtual void PlaceWindowUnderPointer(TPoint grab) = 0;
+  // Where a left press lets the desktop move the window by itself (window
+  // coordinates), asked at the press, before the window hears of it; a
+  // backend whose desktop moves its windows so asks it (nullptr: nowhere).
+  virtual void SetDragArea(std::function<bool(TPoint)> area) { (void)area; }
   // How often a drag of the window looks at the pointer by itself, in ms
   // (0: never). A window that follows the pointer may hear of no motion
   // at all: its events skip moves that leave the pointer's place in the

@@ -137,6 +137,10 @@ class TControl : public TComponent {
   TMouseMoveEvent OnMouseMove;
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
+  // Whether a left press at X, Y (relative to the control) moves the
+  // window, as its mouse-down handler decides: a desktop that moves
+  // windows by itself asks it before the press reaches the window.
+  std::function<bool(int X, int Y)> OnMoveTest;
 
   // Notifications; the defaults raise the events.
   virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
@@ -144,6 +148,9 @@ class TControl : public TComponent {
   virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
   virtual void Click();
   virtual void DblClick();
+  // A press of the control by a key or a controller's button, as a click
+  // of the mouse presses it.
+  virtual void KeyClick() { Click(); }
   // The pointer came over the control / left it (not while the mouse is
   // captured: then when it is released).
   virtual void MouseEnter() {}

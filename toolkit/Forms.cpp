@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "toolkit/Codecs.h"
+#include "toolkit/Focus.h"
 #include "toolkit/Resources.h"
 #include "base/SysUtils.h"
 
@@ -27,6 +28,32 @@ TShiftState ButtonBit(TMouseButton b) {
     case mbMiddle: return ssMiddle;
   }
   return 0;
+}
+
+void PaintTree(TControl* c, std::uint32_t* px, int stride, int w, int h, TPoint origin, const TRect& clip);
+
+// The focus mark: a frame two pixels wide just inside the control's edge,
+// in the light yellow of the score, which stands out on every picture of
+// the window.
+constexpr TColor kMarkColour = 0x80FFFF;
+constexpr int kMarkWidth = 2;
+
+void PaintMark(const TControl* c, std::uint32_t* px, int stride, TPoint origin, const TRect& clip) {
+  const TRect b = Bounds(origin.X, origin.Y, c->Width(), c->Height());
+  const TRect inner = Rect(b.Left + kMarkWidth, b.Top + kMarkWidth, b.Right - kMarkWidth, b.Bottom - kMarkWidth);
+  const TRect r = IntersectRect(clip, b);
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x)
+      if (!PtInRect(inner, {x, y})) px[y * stride + x] = kMarkColour;
+}
+
+// Paints a control and its children, and the focus mark over it when it
+// carries the mark and can be pressed now (a button disabled for a game
+// shows none).
+void PaintMarked(TControl* c, std::uint32_t* px, int stride, int w, int h, TPoint origin, const TRect& clip) {
+  PaintTree(c, px, stride, w, h, origin, clip);
+  if (Application && Application->Marked() == c && c->ParentForm() && Pressable(*c->ParentForm(), c))
+    PaintMark(c, px, stride, origin, clip);
 }
 
 // Paints a control and, for a windowed one, its children: graphic ones
@@ -84,13 +111,13 @@ void PaintTree(TControl* c, std::uint32_t* px, int stride, int w, int h, TPoint 
     for (std::size_t i = fromGraphic; i < kids.size(); ++i) {
       TControl* child = kids[i];
       if (child->IsWindowed() || !child->Visible()) continue;
-      PaintTree(child, px, stride, w, h, {origin.X + child->Left(), origin.Y + child->Top()}, r);
+      PaintMarked(child, px, stride, w, h, {origin.X + child->Left(), origin.Y + child->Top()}, r);
     }
   }
   for (std::size_t i = fromWindowed; i < kids.size(); ++i) {
     TControl* child = kids[i];
     if (!child->IsWindowed() || !child->Visible()) continue;
-    PaintTree(child, px, stride, w, h, {origin.X + child->Left(), origin.Y + child->Top()}, r);
+    PaintMarked(child, px, stride, w, h, {origin.X + child->Left(), origin.Y + child->Top()}, r);
   }
 }
 
@@ -250,6 +277,7 @@ void TCustomForm::SystemMove() {
 TApplication::TApplication() : TComponent(nullptr) {}
 
 TApplication::~TApplication() {
+  if (HasBackend()) CurrentBackend().SetDragArea(nullptr);
   // Forms hear their destroy event before anything of them is freed.
   for (int i = ComponentCount() - 1; i >= 0; --i) {
     if (auto* f = dynamic_cast<TCustomForm*>(Components(i))) f->DoDestroy();
@@ -284,6 +312,7 @@ void TApplication::FormCreated(TCustomForm* form) {
     PaintNow();
     hold_present_ = false;
     b.CreateWindow(form->Caption(), form->Width(), form->Height());
+    b.SetDragArea([this](TPoint p) { return PressMovesWindow(p); });
     if (decoded) b.SetIcon(icon);
     b.ShowWindow();
     b.Present(frame_.data(), form->Width(), form->Height());
@@ -422,8 +451,11 @@ void TApplication::HoldKeys(bool on) {
   QueueWaitingInput();
   for (auto it = queue_.begin(); it != queue_.end();) {
     const bool typing = it->kind == InputEvent::Key || it->kind == InputEvent::Text;
+    // A controller's presses made meanwhile go too; its releases and stick
+    // moves stay: they only end a press.
+    const bool pressed = it->kind == InputEvent::PadDown;
     if (typing) HeldOff(*it);
-    it = typing ? queue_.erase(it) : it + 1;
+    it = typing || pressed ? queue_.erase(it) : it + 1;
   }
 }
 
@@ -445,12 +477,16 @@ void TApplication::Minimize() {
 }
 
 void TApplication::ShowException(const std::exception& e) {
-  CurrentBackend().ShowMessage(title_, e.what());
+  CurrentBackend().ShowMessage(title_, e.what(), kPadPress);
+  // The box took the controllers' releases made while it was open: a
+  // button held now acts again at its next press.
+  pad_held_.clear();
   // Nor is input the layer had already taken from the backend handed out.
   for (auto it = queue_.begin(); it != queue_.end();) {
     const bool input = it->kind == InputEvent::MouseMove || it->kind == InputEvent::MouseDown ||
                        it->kind == InputEvent::MouseUp || it->kind == InputEvent::Key ||
-                       it->kind == InputEvent::Text;
+                       it->kind == InputEvent::Text || it->kind == InputEvent::PadDown ||
+                       it->kind == InputEvent::PadUp || it->kind == InputEvent::PadAxis;
     it = input ? queue_.erase(it) : it + 1;
   }
 }
@@ -465,6 +501,7 @@ void TApplication::ControlDestroyed(TControl* c) {
   for (InputEvent& e : queue_) {
     if (e.control == c) e.control = nullptr;
   }
+  if (marked_ == c) marked_ = nullptr;
   for (WaitingClick& w : after_handlers_) {
     if (w.control == c) w.control = nullptr;
   }
@@ -482,6 +519,14 @@ void TApplication::QueuePointerMove() {
   move.y = p.Y;
   move.time = CurrentBackend().Ticks();
   queue_.push_back(move);
+}
+
+bool TApplication::PressMovesWindow(TPoint p) {
+  if (terminated_) return false;
+  TControl* target = capture_ ? capture_ : ControlAt(p);
+  if (!target || !target->OnMoveTest) return false;
+  const TPoint o = target->WindowOrigin();
+  return target->OnMoveTest(p.X - o.X, p.Y - o.Y);
 }
 
 TControl* TApplication::ControlAt(TPoint p) {
@@ -575,6 +620,11 @@ void TApplication::DispatchEvent(const InputEvent& ev) {
     case InputEvent::Text:
       if (!HeldOff(ev)) TextEvent(ev);
       break;
+    case InputEvent::PadDown:
+    case InputEvent::PadUp:
+    case InputEvent::PadAxis:
+      PadEvent(ev);
+      break;
     case InputEvent::CloseRequest:
       if (main_form_) main_form_->Close();
       break;
@@ -624,6 +674,7 @@ void TApplication::MouseEvent(const InputEvent& ev) {
       target->MouseMove(shift, x, y);
       break;
     case InputEvent::MouseDown: {
+      HideMark();
       bool dbl = false;
       if (ev.button == mbLeft) {
         dbl = !last_was_double_ && last_down_control_ == target &&
@@ -686,6 +737,81 @@ void TApplication::KeyEvent(const InputEvent& ev) {
   }
   auto* focused = dynamic_cast<TWinControl*>(main_form_->ActiveControl());
   if (focused && focused->CanFocus()) focused->KeyDown(ev.key, ev.shift);
+}
+
+// A stick's axis points in a direction once it is pushed past half its
+// way, and no more once it is back within a quarter: resting near a
+// threshold does not press again and again.
+constexpr int kStickOn = 16384;
+constexpr int kStickOff = 8192;
+
+void TApplication::PadEvent(const InputEvent& ev) {
+  const std::pair<int, int> id{ev.device, ev.key};
+  switch (ev.kind) {
+    case InputEvent::PadDown:
+      // No press acts while keys are held off (an end display runs).
+      if (key_holds_ > 0) return;
+      // A button held down acts once.
+      if (!pad_held_.insert(id).second) return;
+      PadPress(ev.key);
+      break;
+    case InputEvent::PadUp:
+      pad_held_.erase(id);
+      break;
+    case InputEvent::PadAxis: {
+      if (ev.key != PAD_AXIS_X && ev.key != PAD_AXIS_Y) return;
+      int& dir = stick_[id];
+      const int was = dir;
+      if (ev.x >= kStickOn) dir = 1;
+      else if (ev.x <= -kStickOn) dir = -1;
+      else if (ev.x > -kStickOff && ev.x < kStickOff) dir = 0;
+      if (dir == was || dir == 0) return;
+      if (ev.key == PAD_AXIS_X) PadPress(dir > 0 ? PAD_RIGHT : PAD_LEFT);
+      else PadPress(dir > 0 ? PAD_DOWN : PAD_UP);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TApplication::PadPress(int button) {
+  if (!main_form_) return;
+  if (main_form_->OnPadDown && main_form_->OnPadDown(main_form_, button)) return;
+  TCustomForm& form = *main_form_;
+  const bool marked = mark_shown_ && Pressable(form, marked_);
+  switch (button) {
+    case PAD_LEFT:
+    case PAD_UP:
+    case PAD_RIGHT:
+    case PAD_DOWN: {
+      // The first press shows the mark on the first control; the next
+      // ones walk the focus order, back by left and up.
+      const int step = button == PAD_LEFT || button == PAD_UP ? -1 : 1;
+      SetMarked(marked ? NextInFocusOrder(form, marked_, step) : NextInFocusOrder(form, nullptr, 1));
+      break;
+    }
+    case kPadPress:
+      if (marked) marked_->KeyClick();
+      else SetMarked(NextInFocusOrder(form, nullptr, 1));
+      break;
+    default:
+      break;
+  }
+}
+
+void TApplication::SetMarked(TControl* c) {
+  if (c == marked_ && mark_shown_ == (c != nullptr)) return;
+  if (marked_ && mark_shown_) marked_->Invalidate();
+  marked_ = c;
+  mark_shown_ = c != nullptr;
+  if (c) c->Invalidate();
+}
+
+void TApplication::HideMark() {
+  if (!mark_shown_) return;
+  mark_shown_ = false;
+  if (marked_) marked_->Invalidate();
 }
 
 TWinControl* TApplication::TextTarget() const {

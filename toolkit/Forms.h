@@ -18,6 +18,15 @@ using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 // A key pressed (VK_ codes); Repeat when the keyboard sends it again while
 // the key is held. Setting Key to 0 keeps it from the focused control.
 using TFormKeyEvent = std::function<void(TObject* Sender, int& Key, TShiftState Shift, bool Repeat)>;
+// A game controller's button pressed (PAD_ codes; the stick comes as the
+// d-pad's directions); true when the form took it, false lets the window
+// have it: the d-pad moves the focus mark, kPadPress presses the marked
+// control.
+using TPadEvent = std::function<bool(TObject* Sender, int Button)>;
+
+// The controller's button that presses the marked control and confirms a
+// message box.
+constexpr int kPadPress = PAD_A;
 
 // A top-level window. The main form owns the window of the program.
 class TCustomForm : public TWinControl {
@@ -45,6 +54,9 @@ class TCustomForm : public TWinControl {
   bool KeyPreview() const { return key_preview_; }
   void SetKeyPreview(bool on) { key_preview_ = on; }
   TFormKeyEvent OnKeyDown;
+  // Every press of a controller's button reaches it first. A button held
+  // down acts once.
+  TPadEvent OnPadDown;
 
   // Asks the form to close: raises OnClose; caHide or caFree close it (the
   // main form: the message loop ends).
@@ -162,12 +174,19 @@ class TApplication : public TComponent {
   void Dispatch(const InputEvent& ev);
   // The next event: queued ones first, then the backend's.
   bool NextEvent(InputEvent& ev);
+  // Whether a left press at p (window coordinates) would move the window
+  // now, by the test of the control that would get it.
+  bool PressMovesWindow(TPoint p);
   // Where the mouse event being handled happened (window coordinates).
   TPoint LastMousePos() const { return last_mouse_pos_; }
   // The frame as last composed.
   const std::vector<std::uint32_t>& Frame() const { return frame_; }
   // Updates the shown pointer to the control under it.
   void UpdateCursor();
+  // The control the focus mark shows on, nullptr while no mark shows. The
+  // mark comes with the controller's d-pad and goes with a mouse press.
+  TControl* Marked() const { return mark_shown_ ? marked_ : nullptr; }
+  void SetMarked(TControl* c);
 
  private:
   void FormCreated(TCustomForm* form);
@@ -176,6 +195,9 @@ class TApplication : public TComponent {
   void MouseEvent(const InputEvent& ev);
   void KeyEvent(const InputEvent& ev);
   void TextEvent(const InputEvent& ev);
+  void PadEvent(const InputEvent& ev);
+  void PadPress(int button);
+  void HideMark();
   void OfferChar(char32_t c);
   // The focused control that takes typed characters, if there is one.
   TWinControl* TextTarget() const;
@@ -224,6 +246,12 @@ class TApplication : public TComponent {
   // do too.
   std::set<int> acting_keys_;
   TRect text_field_{0, 0, 0, 0};  // as the backend was told last
+  // The controllers' buttons held down, by device and button, and the
+  // direction each stick's axis points in (-1, 0, 1).
+  std::set<std::pair<int, int>> pad_held_;
+  std::map<std::pair<int, int>, int> stick_;
+  TControl* marked_ = nullptr;
+  bool mark_shown_ = false;
   friend class TCustomForm;
 };
 

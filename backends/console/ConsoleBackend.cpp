@@ -37,7 +37,7 @@ class ConsoleBackend : public Backend {
   void SetWindowPosition(TPoint) override {}
   void Minimize() override {}
   // Said and closed at once: nothing waits for a player to read it.
-  void ShowMessage(const std::string& title, const std::string& text) override {
+  void ShowMessage(const std::string& title, const std::string& text, int) override {
     std::fprintf(out_, "message %s: %s\n", title.c_str(), text.c_str());
     std::fflush(out_);
   }

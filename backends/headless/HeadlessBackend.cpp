@@ -75,11 +75,21 @@ void HeadlessBackend::Minimize() {
   queue_.push_front(ev);
 }
 
-void HeadlessBackend::ShowMessage(const std::string& title, const std::string& text) {
+void HeadlessBackend::ShowMessage(const std::string& title, const std::string& text, int confirmPad) {
   (void)title;
   messages_.push_back(text);
-  now_ += message_box_ms_;  // the player reads it and presses OK
-  // Mouse and key input that came up to now was made under the box.
+  // The player reads it and presses OK, or the controller's confirming
+  // button before that.
+  std::uint32_t closes = now_ + message_box_ms_;
+  for (const InputEvent& e : queue_) {
+    if (static_cast<std::int32_t>(e.time - closes) > 0) break;
+    if (e.kind == InputEvent::PadDown && e.key == confirmPad && static_cast<std::int32_t>(e.time - now_) >= 0) {
+      closes = e.time;
+      break;
+    }
+  }
+  now_ = closes;
+  // Mouse, key and controller input that came up to now was made under the box.
   for (auto it = queue_.begin(); it != queue_.end();) {
     if (static_cast<std::int32_t>(it->time - now_) > 0) break;
     switch (it->kind) {
@@ -90,6 +100,9 @@ void HeadlessBackend::ShowMessage(const std::string& title, const std::string& t
         [[fallthrough]];
       case InputEvent::Key:
       case InputEvent::Text:
+      case InputEvent::PadDown:
+      case InputEvent::PadUp:
+      case InputEvent::PadAxis:
         it = queue_.erase(it);
         break;
       default:
@@ -244,6 +257,30 @@ HeadlessBackend& HeadlessBackend::Key(int vk, TShiftState shift, bool repeat) {
   ev.shift = shift;
   ev.repeat = repeat;
   ev.code = vk;
+  Push(ev);
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::Pad(int button, bool down, int device) {
+  InputEvent ev;
+  ev.kind = down ? InputEvent::PadDown : InputEvent::PadUp;
+  ev.key = button;
+  ev.device = device;
+  Push(ev);
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::PadPress(int button, int device) {
+  Pad(button, true, device);
+  return Wait(40).Pad(button, false, device);
+}
+
+HeadlessBackend& HeadlessBackend::Stick(int axis, int place, int device) {
+  InputEvent ev;
+  ev.kind = InputEvent::PadAxis;
+  ev.key = axis;
+  ev.x = place;
+  ev.device = device;
   Push(ev);
   return *this;
 }

@@ -38,7 +38,7 @@ class HeadlessBackend : public Backend {
   TPoint WindowPosition() override { return window_pos_; }
   void SetWindowPosition(TPoint p) override { window_pos_ = p; }
   void Minimize() override;
-  void ShowMessage(const std::string& title, const std::string& text) override;
+  void ShowMessage(const std::string& title, const std::string& text, int confirmPad) override;
   bool PollEvent(InputEvent& ev) override;
   bool TakeCloseRequest() override;
   void WaitEvent(std::uint32_t ms) override;
@@ -47,6 +47,7 @@ class HeadlessBackend : public Backend {
     window_pos_ = {delivered_pointer_.X - grab.X, delivered_pointer_.Y - grab.Y};
   }
   void WarpPointer(TPoint p) override;
+  void SetDragArea(std::function<bool(TPoint)> area) override { drag_area_ = std::move(area); }
   std::string ClipboardText() override { return clipboard_; }
   void SetTextField(const TRect& field) override { text_field_ = field; }
   CursorHandle CreateCursor(const CursorImage& image) override;
@@ -69,6 +70,12 @@ class HeadlessBackend : public Backend {
   // A key pressed; repeat as the keyboard sends it again while it is held.
   // Its place on the keyboard is its key code.
   HeadlessBackend& Key(int vk, TShiftState shift = 0, bool repeat = false);
+  // A game controller's button (PAD_*) going down or up.
+  HeadlessBackend& Pad(int button, bool down, int device = 0);
+  // Down, and up 40 ms later.
+  HeadlessBackend& PadPress(int button, int device = 0);
+  // The left stick's axis (PAD_AXIS_*) moved to `place`.
+  HeadlessBackend& Stick(int axis, int place, int device = 0);
   // Typed text; `code` the place of the key that typed it (0: none, as
   // from an input method), `repeat` typed by that key's repeat.
   HeadlessBackend& Type(const std::string& utf8, int code = 0, bool repeat = false);
@@ -77,6 +84,9 @@ class HeadlessBackend : public Backend {
   // The window lost what it showed (another window lay over it).
   HeadlessBackend& Expose();
   std::uint32_t ScriptTime() const { return script_time_; }
+  // What a desktop that moves windows by itself hears when it asks where
+  // a left press at (x, y) moves the window.
+  bool DragAreaHas(int x, int y) const { return drag_area_ && drag_area_({x, y}); }
   // Events scripted but not yet handed out.
   std::size_t PendingEvents() const { return queue_.size(); }
   // Lets virtual time pass until every scripted event has been handled:
@@ -110,7 +120,8 @@ class HeadlessBackend : public Backend {
   void SetClipboard(const std::string& s) { clipboard_ = s; }
   // The text field as the layer told it last (empty: none takes text).
   TRect TextField() const { return text_field_; }
-  // How long a message box stays open before the test's player closes it.
+  // How long a message box stays open before the test's player closes it
+  // (a press of its confirming controller button closes it earlier).
   void SetMessageBoxTime(std::uint32_t ms) { message_box_ms_ = ms; }
   TPoint ScreenSize() const { return {1024, 768}; }
 
@@ -121,6 +132,7 @@ class HeadlessBackend : public Backend {
   std::uint32_t script_time_;
   std::uint64_t seed_ = 12345;
   std::deque<InputEvent> queue_;
+  std::function<bool(TPoint)> drag_area_;
   TPoint pointer_screen_{0, 0};      // where the scripted pointer is (script side)
   TPoint delivered_pointer_{0, 0};   // where the pointer is as delivered, screen coords
   TPoint window_pos_{0, 0};

@@ -3,14 +3,19 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <wayland-client.h>
 
 #include <malloc.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -18,6 +23,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <map>
+#include <thread>
 
 #include "backends/sdl/MonotonicClock.h"
 #include "backends/sdl/SdlAudio.h"
@@ -53,10 +61,12 @@ class SdlBackend : public Backend {
     AwaitDisplay();
     audio_.LeaveToSystem();
     if (timer_fd_ >= 0) close(timer_fd_);
+    if (hotplug_fd_ >= 0) close(hotplug_fd_);
+    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
     for (Cursor& c : cursors_)
       if (c.made) SDL_FreeCursor(c.made);
     DestroyWindow();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
 
   // Milliseconds on the monotonic clock since the backend was made, on
@@ -77,20 +87,42 @@ class SdlBackend : public Backend {
 
   void CreateWindow(const std::string& caption, int w, int h) override {
     // Created hidden and shown once the first frame is ready. Frames go
-    // straight into the window's own framebuffer (on X11 an image shared
-    // with the server), with no renderer and no texture in between.
+    // straight into the window's own framebuffer: on X11 an image shared
+    // with the server, with no renderer and no texture in between.
     AwaitDisplay();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    wayland_ = driver && std::strcmp(driver, "wayland") == 0;
+    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+    if (wayland_) {
+      // Wayland's driver has no framebuffer of its own: SDL keeps the
+      // window's pixels in a streaming texture of an accelerated renderer
+      // and shows it whole at each update. SDL reads the choice at the
+      // first framebuffer, so it is made before; the window is made for
+      // OpenGL at once, which that renderer would otherwise make it anew for.
+      // Whatever the environment says: without it nothing is drawn, and a
+      // present that waited for the screen's refresh (up to a second for a
+      // window the compositor does not show) would stretch every step.
+      SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1", SDL_HINT_OVERRIDE);
+      SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_OVERRIDE);
+      flags |= SDL_WINDOW_OPENGL;
+    }
+    // A Wayland window is placed by the compositor, never by itself.
     const SDL_Point at = FitOnScreen(w, h);
-    window_ = SDL_CreateWindow(caption.c_str(), at.x, at.y, w * scale_, h * scale_,
-                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    window_ = SDL_CreateWindow(caption.c_str(), wayland_ ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : at.x,
+                               wayland_ ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : at.y, w * scale_,
+                               h * scale_, flags);
     if (!window_) FailStart("cannot create the window");
     if (!SDL_GetWindowSurface(window_)) FailStart("cannot draw in the window");
     win_w_ = w;
     win_h_ = h;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
-      x_fd_ = ConnectionNumber(info.info.x11.display);
+    if (SDL_GetWindowWMInfo(window_, &info)) {
+      if (info.subsystem == SDL_SYSWM_X11) display_fd_ = ConnectionNumber(info.info.x11.display);
+      if (info.subsystem == SDL_SYSWM_WAYLAND) display_fd_ = wl_display_get_fd(info.info.wl.display);
+    }
+    // The compositor moves the window: it asks where a press drags it.
+    if (wayland_) SDL_SetWindowHitTest(window_, HitTest, this);
     SDL_StartTextInput();
     SetCursor(cursor_, cursor_visible_);
   }
@@ -118,14 +150,26 @@ class SdlBackend : public Backend {
   void ShowWindow() override {
     if (!window_) return;
     SDL_ShowWindow(window_);
-    SDL_RaiseWindow(window_);
+    if (!wayland_) {
+      SDL_RaiseWindow(window_);
+      return;
+    }
+    // The compositor is told the window's one size, so that a tiling one
+    // floats it rather than giving it a tile; it is raised once the
+    // compositor shows it (a request for a window not mapped yet is not made).
+    SDL_SetWindowMinimumSize(window_, win_w_ * scale_, win_h_ * scale_);
+    SDL_SetWindowMaximumSize(window_, win_w_ * scale_, win_h_ * scale_);
+    raise_when_shown_ = true;
   }
 
   void DestroyWindow() override {
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
-    x_fd_ = -1;
+    display_fd_ = -1;
+    raise_when_shown_ = false;
   }
+
+  void SetDragArea(std::function<bool(TPoint)> area) override { drag_area_ = std::move(area); }
 
   void Present(const std::uint32_t* pixels, int w, int h) override {
     PresentRect(pixels, w, h, TRect{0, 0, w, h});
@@ -195,21 +239,42 @@ class SdlBackend : public Backend {
     return {FloorDiv(p.X, scale_), FloorDiv(p.Y, scale_)};
   }
 
+  // A Wayland window has no place of its own to set.
   void SetWindowPosition(TPoint p) override {
-    if (window_) SDL_SetWindowPosition(window_, p.X * scale_ + rest_.X, p.Y * scale_ + rest_.Y);
+    if (window_ && !wayland_) SDL_SetWindowPosition(window_, p.X * scale_ + rest_.X, p.Y * scale_ + rest_.Y);
   }
 
+  // The request is sent and nothing waits for an answer. A Wayland
+  // compositor never says that it minimised a window: the focus it takes
+  // from the window within a second counts as the minimise, and the next
+  // focus the window gets as the restore.
   void Minimize() override {
-    if (window_) SDL_MinimizeWindow(window_);
+    if (!window_) return;
+    SDL_MinimizeWindow(window_);
+    if (wayland_) minimise_asked_ = SDL_GetTicks();
   }
 
-  void ShowMessage(const std::string& title, const std::string& text) override {
+  void ShowMessage(const std::string& title, const std::string& text, int confirmPad) override {
     AwaitDisplay();
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), window_);
+    // The window takes no input while the box is open, the compositor's
+    // moves included.
+    in_message_ = true;
+    // Under Wayland SDL shows the box through zenity; where none can be
+    // shown the text is not lost.
+    int shown;
+    {
+      // The box blocks this thread; another one watches the controllers.
+      BoxConfirmer confirmer(*this, confirmPad);
+      shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), window_);
+    }
+    if (shown != 0) std::fprintf(stderr, "quorlx: %s\n", text.c_str());
+    in_message_ = false;
     // The box ran on a display connection of its own; what the window got
-    // meanwhile waits in ours.
+    // meanwhile waits in ours, and the controllers' presses with it.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+    SDL_FlushEvents(SDL_JOYAXISMOTION, SDL_JOYBUTTONUP);
+    SDL_FlushEvents(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERBUTTONUP);
   }
 
   bool PollEvent(InputEvent& out) override {
@@ -255,10 +320,19 @@ class SdlBackend : public Backend {
       trimmed_ = true;
     }
     if (ms >= kUnlimitedWait) {
-      SDL_WaitEvent(nullptr);
-      return;
+      // Under Wayland SDL's own wait (which reads the controllers every
+      // millisecond while one is plugged in).
+      if (display_fd_ < 0 || wayland_) {
+        SDL_WaitEvent(nullptr);
+        return;
+      }
+      for (;;) {
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        WaitForInputUntil(kNoDeadline);
+      }
     }
-    if (x_fd_ < 0) {
+    if (display_fd_ < 0) {
       SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
       return;
     }
@@ -273,19 +347,20 @@ class SdlBackend : public Backend {
         Woke(deadline);
         return;
       }
-      WaitForDisplayUntil(deadline);
+      WaitForInputUntil(deadline);
     }
   }
 
   TPoint PointerPosition() override { return pointer_; }
 
-  std::uint32_t DragPollMs() override { return 5; }
+  // A Wayland window is moved by the compositor; nothing follows the pointer.
+  std::uint32_t DragPollMs() override { return wayland_ ? 0 : 5; }
 
   // The pointer's place is asked of the X server itself: SDL's global
   // mouse state may be a cached place from before the last motions. The
   // grab point lies within its block of screen pixels where the press was.
   void PlaceWindowUnderPointer(TPoint grab) override {
-    if (!window_) return;
+    if (!window_ || wayland_) return;
     TPoint p;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -306,9 +381,22 @@ class SdlBackend : public Backend {
     SDL_SetWindowPosition(window_, to.X, to.Y);
   }
 
+  // A Wayland client cannot move the pointer: there the move is only heard.
   void WarpPointer(TPoint p) override {
-    if (window_) SDL_WarpMouseInWindow(window_, p.X * scale_ + scale_ / 2, p.Y * scale_ + scale_ / 2);
     pointer_ = p;
+    if (!window_) return;
+    const int x = p.X * scale_ + scale_ / 2, y = p.Y * scale_ + scale_ / 2;
+    if (!wayland_) {
+      SDL_WarpMouseInWindow(window_, x, y);
+      return;
+    }
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.timestamp = SDL_GetTicks();
+    e.motion.windowID = SDL_GetWindowID(window_);
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
   }
 
   std::string ClipboardText() override {
@@ -351,6 +439,16 @@ class SdlBackend : public Backend {
   }
 
  private:
+  // Where a left press lets the compositor move the window: where the
+  // layer above says a press starts a drag; elsewhere the press is the
+  // window's own.
+  static SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* p, void* self) {
+    auto* b = static_cast<SdlBackend*>(self);
+    if (b->in_message_) return SDL_HITTEST_NORMAL;
+    const TPoint at{FloorDiv(p->x, b->scale_), FloorDiv(p->y, b->scale_)};
+    return b->drag_area_ && b->drag_area_(at) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+  }
+
   // A pixel 0x00BBGGRR in the layout of a 32-bit framebuffer.
   static std::uint32_t Native(const SDL_PixelFormat& f, std::uint32_t c) {
     return (c & 0xFF) << f.Rshift | ((c >> 8) & 0xFF) << f.Gshift | ((c >> 16) & 0xFF) << f.Bshift | f.Amask;
@@ -445,6 +543,114 @@ class SdlBackend : public Backend {
     return -1;
   }
 
+  // SDL's buttons of its standard controller are named by their place, as
+  // the game's are; -1 for the buttons the game does not use.
+  static int PadButton(Uint8 b) {
+    switch (b) {
+      case SDL_CONTROLLER_BUTTON_A: return PAD_A;
+      case SDL_CONTROLLER_BUTTON_B: return PAD_B;
+      case SDL_CONTROLLER_BUTTON_X: return PAD_X;
+      case SDL_CONTROLLER_BUTTON_Y: return PAD_Y;
+      case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PAD_LEFT_SHOULDER;
+      case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PAD_RIGHT_SHOULDER;
+      case SDL_CONTROLLER_BUTTON_BACK: return PAD_BACK;
+      case SDL_CONTROLLER_BUTTON_START: return PAD_START;
+      case SDL_CONTROLLER_BUTTON_DPAD_UP: return PAD_UP;
+      case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PAD_DOWN;
+      case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PAD_LEFT;
+      case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PAD_RIGHT;
+      default: return -1;
+    }
+  }
+
+  static SDL_GameControllerButton SdlPadButton(int pad) {
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+      if (PadButton(static_cast<Uint8>(b)) == pad) return static_cast<SDL_GameControllerButton>(b);
+    return SDL_CONTROLLER_BUTTON_INVALID;
+  }
+
+  // While a message box is open: a thread of its own reads the controllers
+  // and, at a new press of the confirming button, hands the box the Return
+  // key, which is its OK. It ends with the box.
+  class BoxConfirmer {
+   public:
+    BoxConfirmer(SdlBackend& b, int pad) {
+      const SDL_GameControllerButton button = SdlPadButton(pad);
+      SDL_SysWMinfo info;
+      SDL_VERSION(&info.version);
+      if (b.pads_.empty() || button == SDL_CONTROLLER_BUTTON_INVALID || !b.window_ ||
+          !SDL_GetWindowWMInfo(b.window_, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+      std::vector<SDL_JoystickID> ids;
+      for (const auto& [id, p] : b.pads_) ids.push_back(id);
+      // The box has the focus: SDL would drop the controllers' presses of
+      // a window in the background.
+      SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+      background_ = true;
+      thread_ = std::thread([this, ids, button, owner = info.info.x11.window] { Watch(ids, button, owner); });
+    }
+    ~BoxConfirmer() {
+      done_ = true;
+      if (thread_.joinable()) thread_.join();
+      if (background_) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
+    }
+
+   private:
+    void Watch(const std::vector<SDL_JoystickID>& ids, SDL_GameControllerButton button, Window owner) {
+      Display* d = XOpenDisplay(nullptr);
+      if (!d) return;
+      // A button already held when the box opened must be let go first.
+      std::map<SDL_JoystickID, bool> held;
+      for (bool first = true; !done_; first = false) {
+        SDL_GameControllerUpdate();
+        for (SDL_JoystickID id : ids) {
+          SDL_GameController* pad = SDL_GameControllerFromInstanceID(id);
+          const bool down = pad && SDL_GameControllerGetButton(pad, button);
+          if (down && !held[id] && !first) PressReturn(d, owner);
+          held[id] = down;
+        }
+        SDL_Delay(10);
+      }
+      XCloseDisplay(d);
+    }
+
+    // The box is the window that is transient for the game's: a child of
+    // the screen's root, or of a window manager's frame there.
+    static Window FindBox(Display* d, Window w, Window owner, int depth) {
+      Window root, parent, *kids = nullptr;
+      unsigned n = 0;
+      Window found = None;
+      if (!XQueryTree(d, w, &root, &parent, &kids, &n)) return None;
+      for (unsigned i = 0; i < n && found == None; ++i) {
+        Window t = None;
+        if (XGetTransientForHint(d, kids[i], &t) && t == owner) found = kids[i];
+        else if (depth > 0) found = FindBox(d, kids[i], owner, depth - 1);
+      }
+      if (kids) XFree(kids);
+      return found;
+    }
+
+    static void PressReturn(Display* d, Window owner) {
+      const Window box = FindBox(d, DefaultRootWindow(d), owner, 1);
+      if (box == None) return;
+      XEvent ev{};
+      ev.xkey.display = d;
+      ev.xkey.window = box;
+      ev.xkey.root = DefaultRootWindow(d);
+      ev.xkey.same_screen = True;
+      ev.xkey.keycode = XKeysymToKeycode(d, XK_Return);
+      ev.xkey.type = KeyPress;
+      XSendEvent(d, box, False, KeyPressMask, &ev);
+      ev.xkey.type = KeyRelease;
+      XSendEvent(d, box, False, KeyReleaseMask, &ev);
+      XFlush(d);
+    }
+
+    std::atomic<bool> done_{false};
+    bool background_ = false;
+    std::thread thread_;
+  };
+
   bool Translate(const SDL_Event& e, InputEvent& out) {
     out = InputEvent{};
     // SDL's time of the event, on this backend's tick counter.
@@ -509,13 +715,58 @@ class SdlBackend : public Backend {
         }
         return true;
       }
+      case SDL_CONTROLLERDEVICEADDED:
+        // Every controller SDL has a mapping for (its own database and the
+        // player's SDL_GAMECONTROLLERCONFIG), whenever it is plugged in.
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+          pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+        return false;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
+          SDL_GameControllerClose(it->second);
+          pads_.erase(it);
+        }
+        return false;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        out.key = PadButton(e.cbutton.button);
+        if (out.key < 0) return false;
+        out.kind = e.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::PadDown : InputEvent::PadUp;
+        out.device = e.cbutton.which;
+        return true;
+      case SDL_CONTROLLERAXISMOTION:
+        if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) return false;
+        out.kind = InputEvent::PadAxis;
+        out.key = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? PAD_AXIS_X : PAD_AXIS_Y;
+        out.x = e.caxis.value;
+        out.device = e.caxis.which;
+        return true;
       case SDL_QUIT:
         out.kind = InputEvent::CloseRequest;
         return true;
       case SDL_WINDOWEVENT:
+        // The first place a Wayland compositor gives the window comes once
+        // it shows the window.
+        if (raise_when_shown_ && window_ &&
+            (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_EXPOSED)) {
+          raise_when_shown_ = false;
+          SDL_RaiseWindow(window_);
+        }
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE: out.kind = InputEvent::CloseRequest; return true;
           case SDL_WINDOWEVENT_MINIMIZED: out.kind = InputEvent::Minimized; return true;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (!wayland_ || minimise_asked_ == 0) return false;
+            minimised_by_focus_ = e.common.timestamp - minimise_asked_ <= 1000;
+            minimise_asked_ = 0;
+            if (!minimised_by_focus_) return false;
+            out.kind = InputEvent::Minimized;
+            return true;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (!minimised_by_focus_) return false;
+            minimised_by_focus_ = false;
+            out.kind = InputEvent::Restored;
+            return true;
           case SDL_WINDOWEVENT_RESTORED: out.kind = InputEvent::Restored; return true;
           case SDL_WINDOWEVENT_EXPOSED: out.kind = InputEvent::Exposed; return true;
           case SDL_WINDOWEVENT_LEAVE:
@@ -543,29 +794,68 @@ class SdlBackend : public Backend {
     std::exit(1);
   }
 
+  // Waits for input as WaitForDisplayUntil does, for kNoDeadline without
+  // limit; while a controller is plugged in it looks at the controllers
+  // every kPadPollNs (SDL reads them only when asked), and for a while
+  // after a device came or went in /dev/input (a controller plugged in is
+  // announced by the system a moment after its node appears).
+  void WaitForInputUntil(std::int64_t deadline_ns) {
+    const std::int64_t now = MonotonicNs();
+    if (!pads_.empty() || now < detect_until_ns_) deadline_ns = std::min(deadline_ns, now + kPadPollNs);
+    if (deadline_ns == kNoDeadline) {
+      pollfd fds[2] = {{display_fd_, POLLIN, 0}, {hotplug_fd_, POLLIN, 0}};
+      ppoll(fds, hotplug_fd_ >= 0 ? 2 : 1, nullptr, nullptr);
+    } else {
+      WaitForDisplayUntil(deadline_ns, hotplug_fd_);
+    }
+    DevicesChanged();
+  }
+
+  // Empties the watch of /dev/input; when it held a change, controllers
+  // are looked for during the next seconds.
+  void DevicesChanged() {
+    if (hotplug_fd_ < 0) return;
+    char buf[4096];
+    bool changed = false;
+    while (read(hotplug_fd_, buf, sizeof buf) > 0) changed = true;
+    if (changed) detect_until_ns_ = MonotonicNs() + kDetectNs;
+  }
+
+  static int WatchDevices() {
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0) return -1;
+    if (inotify_add_watch(fd, "/dev/input", IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_TO) < 0) {
+      close(fd);
+      return -1;
+    }
+    return fd;
+  }
+
   // Blocks until the display's connection has input or the monotonic
   // clock reaches deadline_ns. The deadline is kept by a timer of its own:
   // the kernel lets a poll's timeout run late by a thousandth of its
   // length (2.4 ms of a 2400 ms sleep), a timer it wakes exactly.
-  void WaitForDisplayUntil(std::int64_t deadline_ns) {
+  void WaitForDisplayUntil(std::int64_t deadline_ns, int also_fd = -1) {
     std::int64_t ns = deadline_ns - MonotonicNs();
     if (ns <= 0) return;
     // Without the connection's descriptor a close is looked for every 10 ms.
-    if (x_fd_ < 0) {
+    if (display_fd_ < 0) {
       if (ns > 10 * 1000000) deadline_ns -= ns - 10 * 1000000;
       SleepUntilNs(deadline_ns);
       return;
     }
-    pollfd fds[2] = {{x_fd_, POLLIN, 0}, {timer_fd_, POLLIN, 0}};
+    pollfd fds[3] = {{display_fd_, POLLIN, 0}, {also_fd, POLLIN, 0}, {timer_fd_, POLLIN, 0}};
+    const nfds_t n = also_fd >= 0 ? 2 : 1;
     if (timer_fd_ >= 0) {
       const itimerspec at{{0, 0}, NsToTimespec(deadline_ns)};
       if (timerfd_settime(timer_fd_, TFD_TIMER_ABSTIME, &at, nullptr) == 0) {
-        ppoll(fds, 2, nullptr, nullptr);
+        fds[n] = fds[2];
+        ppoll(fds, n + 1, nullptr, nullptr);
         return;
       }
     }
     const timespec ts = NsToTimespec(ns);
-    ppoll(fds, 1, &ts, nullptr);
+    ppoll(fds, n, &ts, nullptr);
   }
 
   // Waits until the deadline on the monotonic clock, which then counts as
@@ -589,9 +879,25 @@ class SdlBackend : public Backend {
 
   Timeline timeline_{MonotonicNs()};
   std::uint32_t wake_sdl_ticks_ = 0;  // SDL's tick count at the last wait's end, the clock of its events' times
-  int x_fd_ = -1;  // the display's connection
+  int display_fd_ = -1;  // the display's connection (X11 or Wayland)
+  bool wayland_ = false;  // the window is a Wayland compositor's
+  bool raise_when_shown_ = false;
+  bool in_message_ = false;  // a message box is open
+  Uint32 minimise_asked_ = 0;  // Wayland: SDL's ticks when a minimise was asked, until the focus went
+  bool minimised_by_focus_ = false;  // Wayland: the focus went after a minimise, and has not come back
+  std::function<bool(TPoint)> drag_area_;  // where a left press moves the window
   bool trimmed_ = false;  // the heap was trimmed after the start
   int timer_fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+  // The game controllers plugged in, by SDL's instance id.
+  std::map<SDL_JoystickID, SDL_GameController*> pads_;
+  static constexpr std::int64_t kNoDeadline = INT64_MAX;
+  // How often the controllers are read while one is plugged in: a press
+  // waits at most this long, about as long as a key's way through the
+  // display server.
+  static constexpr std::int64_t kPadPollNs = 2 * 1000000;
+  static constexpr std::int64_t kDetectNs = 3000 * 1000000LL;
+  int hotplug_fd_ = WatchDevices();  // a watch of /dev/input, or -1
+  std::int64_t detect_until_ns_ = 0;
 
   int scale_;  // lowered once, when the window is made, if it does not fit the screen
   TPoint rest_{0, 0};  // the window's place on the screen beyond whole blocks
@@ -650,10 +956,85 @@ namespace {
 struct DisplayStart {
   SDL_Thread* thread = nullptr;
   bool ok = false;
+  bool wayland_first = false;  // SDL tries the Wayland driver first
+  std::string wayland_trouble;  // why it is not tried
 };
 DisplayStart g_display;
 
-int StartVideo(void*) { return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0 ? 1 : 0; }
+// Whether SDL's first video driver to try is Wayland's: asked for first,
+// or, by default, when there is no X display.
+bool WaylandFirst(const char* asked) {
+  if (asked && *asked) return std::strncmp(asked, "wayland", 7) == 0 && (asked[7] == 0 || asked[7] == ',');
+  const char* x = std::getenv("DISPLAY");
+  return !(x && *x);
+}
+
+// What makes SDL 2.26's Wayland driver crash on this compositor, asked of
+// it on a connection of the probe's own; empty when nothing does (or when
+// there is no compositor to ask, which SDL then finds itself). Without a
+// seat SDL crashes in SDL_Init; with a seat whose keyboard has no keymap
+// (the last keyboard that typed has gone, a virtual one for example), at
+// the window's first keyboard focus.
+std::string WaylandTrouble() {
+  wl_display* display = wl_display_connect(nullptr);
+  if (!display) return "";
+  struct Probe {
+    wl_seat* seat = nullptr;
+    std::uint32_t caps = 0;
+    // The keymap's format; none is sent while the seat has no keyboard
+    // that typed.
+    std::uint32_t keymap = WL_KEYBOARD_KEYMAP_FORMAT_NO_KEYMAP;
+  } probe;
+  static const wl_registry_listener registry_listener{
+      [](void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
+        auto* p = static_cast<Probe*>(data);
+        if (!p->seat && std::strcmp(interface, wl_seat_interface.name) == 0)
+          p->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+      },
+      [](void*, wl_registry*, std::uint32_t) {}};
+  static const wl_seat_listener seat_listener{
+      [](void* data, wl_seat*, std::uint32_t caps) { static_cast<Probe*>(data)->caps = caps; }, nullptr};
+  static const wl_keyboard_listener keyboard_listener{
+      [](void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t) {
+        static_cast<Probe*>(data)->keymap = format;
+        close(fd);
+      },
+      [](void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {},
+      [](void*, wl_keyboard*, std::uint32_t, wl_surface*) {},
+      [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
+      [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
+      [](void*, wl_keyboard*, std::int32_t, std::int32_t) {}};
+  std::string trouble;
+  wl_registry* registry = wl_display_get_registry(display);
+  wl_registry_add_listener(registry, &registry_listener, &probe);
+  wl_keyboard* keyboard = nullptr;
+  if (wl_display_roundtrip(display) >= 0 && !probe.seat) {
+    trouble = "the compositor has no seat (no keyboard, no pointer)";
+  } else if (probe.seat) {
+    wl_seat_add_listener(probe.seat, &seat_listener, &probe);
+    if (wl_display_roundtrip(display) >= 0 && (probe.caps & WL_SEAT_CAPABILITY_KEYBOARD)) {
+      keyboard = wl_seat_get_keyboard(probe.seat);
+      wl_keyboard_add_listener(keyboard, &keyboard_listener, &probe);
+      if (wl_display_roundtrip(display) >= 0 && probe.keymap == WL_KEYBOARD_KEYMAP_FORMAT_NO_KEYMAP)
+        trouble = "the keyboard has no keymap yet (type a key and start again)";
+    }
+  }
+  if (keyboard) wl_keyboard_destroy(keyboard);
+  if (probe.seat) wl_seat_destroy(probe.seat);
+  wl_registry_destroy(registry);
+  wl_display_disconnect(display);
+  return trouble;
+}
+
+int StartVideo(void*) {
+  // SDL's fault, but the game would be the one to crash.
+  if (g_display.wayland_first) g_display.wayland_trouble = WaylandTrouble();
+  if (!g_display.wayland_trouble.empty()) return 0;
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 0;
+  // Without the controllers' part the game plays by mouse and keys.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  return 1;
+}
 
 void AwaitDisplay() {
   if (g_display.thread) {
@@ -663,7 +1044,11 @@ void AwaitDisplay() {
     g_display.ok = started == 1;
   }
   if (!g_display.ok) {
-    std::fprintf(stderr, "quorlx: cannot open the display%s\n", DisplayNames().c_str());
+    if (!g_display.wayland_trouble.empty())
+      std::fprintf(stderr, "quorlx: cannot open the display%s: %s\n", DisplayNames().c_str(),
+                   g_display.wayland_trouble.c_str());
+    else
+      std::fprintf(stderr, "quorlx: cannot open the display%s\n", DisplayNames().c_str());
     std::exit(1);
   }
 }
@@ -691,17 +1076,21 @@ std::unique_ptr<Backend> CreateSdlBackend(int scale) {
   // A close of the window comes once: SDL would follow it with a quit
   // event of its own, a second close request that cuts the close sound.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The class (X11) and the app id (Wayland) that the desktop entry's
+  // StartupWMClass names, whatever the program file is called; SDL's
+  // Wayland driver takes it only from the environment.
   SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "quorlx");
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", "quorlx", 0);
   SetFontEngine(&TtfFontEngine());
   // Without a display SDL would fall back to a driver that shows nothing,
   // and the game would run unseen until killed. Those drivers serve only
   // when SDL_VIDEODRIVER asks for them; so does Wayland when there is no
   // place to find a compositor (its library would print its own complaint).
   const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool maybeWayland = (runtime && *runtime) || (wayland && *wayland);
   if (!asked || !*asked) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const bool maybeWayland = (runtime && *runtime) || (wayland && *wayland);
     std::string drivers;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
       const char* d = SDL_GetVideoDriver(i);
@@ -710,6 +1099,7 @@ std::unique_ptr<Backend> CreateSdlBackend(int scale) {
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.empty() ? "none" : drivers.c_str());
   }
+  g_display.wayland_first = maybeWayland && WaylandFirst(asked);
   // The tick counter starts here, before the video's thread can start it too.
   SDL_GetTicks64();
   g_display.thread = SDL_CreateThread(StartVideo, "QuorlXVideo", nullptr);

@@ -8,8 +8,9 @@
 // The fields of an input event as the page hands them to the backend, in
 // this order, each a property of the page's event: kind, position,
 // button, key code, keys held (TShiftState), sent again by a held key,
-// the key's place (a number the page gives each KeyboardEvent.code).
-#define QX_PAGE_EVENT_FIELDS(X) X(kind) X(x) X(y) X(button) X(key) X(shift) X(repeat) X(code)
+// the key's place (a number the page gives each KeyboardEvent.code), the
+// game controller (the browser's number of it).
+#define QX_PAGE_EVENT_FIELDS(X) X(kind) X(x) X(y) X(button) X(key) X(shift) X(repeat) X(code) X(device)
 
 #define QX_PAGE_FIELD(name) name,
 enum class PageField : int { QX_PAGE_EVENT_FIELDS(QX_PAGE_FIELD) Count };

@@ -40,8 +40,8 @@ EM_JS(int, qx_take, (int* fields, double* time, char** text), {
 EM_ASYNC_JS(void, qx_wait, (double deadline, int wakeOnInput), {
   await Module.qx.wait(deadline < 0 ? Infinity : deadline, wakeOnInput);
 });
-EM_ASYNC_JS(void, qx_message, (const char* title, const char* text), {
-  await Module.qx.message(UTF8ToString(title), UTF8ToString(text));
+EM_ASYNC_JS(void, qx_message, (const char* title, const char* text, int confirmPad), {
+  await Module.qx.message(UTF8ToString(title), UTF8ToString(text), confirmPad);
 });
 EM_JS(char*, qx_clipboard, (), { return Module.qx.newString(Module.qx.clipboard || ""); });
 EM_JS(void, qx_text_field, (int x, int y, int w, int h), { Module.qx.textField(x, y, w, h); });
@@ -88,8 +88,8 @@ class WebBackend : public Backend {
   void SetWindowPosition(TPoint) override {}
   void PlaceWindowUnderPointer(TPoint) override {}
   void Minimize() override { qx_minimize(); }
-  void ShowMessage(const std::string& title, const std::string& text) override {
-    qx_message(title.c_str(), text.c_str());
+  void ShowMessage(const std::string& title, const std::string& text, int confirmPad) override {
+    qx_message(title.c_str(), text.c_str(), confirmPad);
   }
 
   bool PollEvent(InputEvent& ev) override {
@@ -110,6 +110,7 @@ class WebBackend : public Backend {
     ev.repeat = field(PageField::repeat) != 0;
     ev.code = field(PageField::code);
     ev.time = timeline_.Ticks(now) - static_cast<std::uint32_t>(now > at ? (now - at) / 1'000'000 : 0);
+    ev.device = field(PageField::device);
     if (text) {
       ev.text = text;
       std::free(text);

@@ -11,6 +11,7 @@ Module.qx = (function () {
     TEXT = N.kind.Text, MINIMIZED = N.kind.Minimized, RESTORED = N.kind.Restored, EXPOSED = N.kind.Exposed;
   const SHIFT = N.shift.ssShift, ALT = N.shift.ssAlt, CTRL = N.shift.ssCtrl;
   const VK = N.key;
+  const PAD_DOWN = N.kind.PadDown, PAD_UP = N.kind.PadUp, PAD_AXIS = N.kind.PadAxis;
   const qx = {
     events: [],
     fields: N.fields,  // the order in which the backend takes an event's fields
@@ -25,6 +26,9 @@ Module.qx = (function () {
     audio: null, waves: {}, playing: null, quiet: 0, quietAt: 0, asleep: false,
     clipboard: '',
     codes: {},       // a number for each place of a key (KeyboardEvent.code) seen
+    pads: {},        // the controllers connected, by index: what was last reported of each
+    padTimer: 0,     // reads them while one is connected
+    padConfirm: null,  // while a box is open: closes it at a press of its button
   };
 
   function $(id) { return document.getElementById(id); }
@@ -128,6 +132,68 @@ Module.qx = (function () {
 
   function button(b) { return b === 2 ? N.button.mbRight : b === 1 ? N.button.mbMiddle : N.button.mbLeft; }
 
+  // --- Game controllers, by the browser's standard mapping, whose button
+  // and axis numbers are the game's pad codes (toolkit/Backend.h): the face
+  // buttons by place, the shoulders, Back, Start and the d-pad; and the
+  // left stick. A page learns of a controller only by its events, and
+  // reads it only while one is connected: at rest without one, nothing runs.
+  const PAD_BUTTONS = Object.values(N.pad);
+  const PAD_AXES = [N.axis.PAD_AXIS_X, N.axis.PAD_AXIS_Y];
+  const PAD_POLL_MS = 4;  // as often as a page's timer runs; the browser itself reads a controller about every 16 ms
+  function padList() {
+    return navigator.getGamepads ? Array.from(navigator.getGamepads() || []) : [];
+  }
+  // The place of a stick's axis, -1 ... 1, as the game's -32768 ... 32767.
+  function place(v) { return Math.max(-32768, Math.min(32767, Math.round((v || 0) * 32767))); }
+  function pollPads() {
+    const seen = {};
+    for (const gp of padList()) {
+      if (!gp || !gp.connected || gp.mapping !== 'standard') continue;
+      seen[gp.index] = true;
+      const was = qx.pads[gp.index] || (qx.pads[gp.index] = { buttons: {}, axes: {} });
+      for (const b of PAD_BUTTONS) {
+        const down = !!(gp.buttons[b] && gp.buttons[b].pressed);
+        if (down === !!was.buttons[b]) continue;
+        was.buttons[b] = down;
+        if (down && qx.padConfirm && qx.padConfirm(b)) continue;
+        if (down) startAudio();
+        push({ kind: down ? PAD_DOWN : PAD_UP, key: b, device: gp.index }, true);
+      }
+      for (const a of PAD_AXES) {
+        const v = place(gp.axes[a]);
+        if (v === (was.axes[a] || 0)) continue;
+        was.axes[a] = v;
+        push({ kind: PAD_AXIS, key: a, x: v, device: gp.index }, true);
+      }
+    }
+    for (const index of Object.keys(qx.pads)) if (!seen[index]) padGone(index);
+    if (!Object.keys(qx.pads).length) stopPads();
+  }
+  // A controller that went lets go of what it held.
+  function padGone(index) {
+    const was = qx.pads[index];
+    delete qx.pads[index];
+    if (!was) return;
+    for (const b of PAD_BUTTONS) if (was.buttons[b]) push({ kind: PAD_UP, key: b, device: Number(index) }, true);
+    for (const a of PAD_AXES) if (was.axes[a]) push({ kind: PAD_AXIS, key: a, x: 0, device: Number(index) }, true);
+  }
+  function startPads() {
+    if (!qx.padTimer) qx.padTimer = setInterval(pollPads, PAD_POLL_MS);
+  }
+  function stopPads() {
+    if (qx.padTimer) clearInterval(qx.padTimer);
+    qx.padTimer = 0;
+  }
+  function listenPads() {
+    window.addEventListener('gamepadconnected', () => { startPads(); pollPads(); });
+    window.addEventListener('gamepaddisconnected', (e) => {
+      if (e.gamepad) padGone(e.gamepad.index);
+      pollPads();
+    });
+    // One connected before the page was: it is listed already.
+    if (padList().some((gp) => gp && gp.connected)) startPads();
+  }
+
   function listen() {
     const c = qx.canvas;
     let held = 0;
@@ -214,6 +280,7 @@ Module.qx = (function () {
     });
     window.addEventListener('resize', fit);
     listenInput();
+    listenPads();
     // The picture is drawn at the next frame of the page anyway; a page
     // that comes back into view keeps what the canvas holds.
   }
@@ -341,8 +408,9 @@ Module.qx = (function () {
     qx.swallow = e.code;
   }
 
-  // A box over the page that the game waits on until it is closed.
-  qx.message = function (title, text) {
+  // A box over the page that the game waits on until it is closed; a
+  // press of the controller's button confirmPad is its OK too.
+  qx.message = function (title, text, confirmPad) {
     qx.modal = true;
     const box = $('message');
     $('message-title').textContent = title;
@@ -353,7 +421,8 @@ Module.qx = (function () {
     return new Promise((resolve) => {
       const close = (e) => {
         if (e.type === 'keydown' && !['Enter', 'NumpadEnter', 'Escape', 'Space'].includes(e.code)) return;
-        keep(e);
+        if (e.type !== 'pad') keep(e);
+        qx.padConfirm = null;
         ok.removeEventListener('click', close);
         document.removeEventListener('keydown', close, true);
         box.hidden = true;
@@ -363,6 +432,11 @@ Module.qx = (function () {
       };
       ok.addEventListener('click', close);
       document.addEventListener('keydown', close, true);
+      qx.padConfirm = (b) => {
+        if (b !== confirmPad) return false;
+        close({ type: 'pad' });
+        return true;
+      };
     });
   };
 

@@ -191,13 +191,31 @@ TEST_F(WindowFixture, DraggingFollowsTheRules) {
       {"left on the list field", 300, 295, mbLeft, [] { FormQuorl->Panel2->Show(); }, false},
       {"left on the list field's outline", 118, 150, mbLeft, [] { FormQuorl->Panel2->Show(); }, true},
       {"left on the best list's frame", 3, 200, mbLeft, [] { FormQuorl->Panel2->Show(); }, true},
+      {"left on the centre ring over the darkened board", 187, 203, mbLeft, none, true},
+      {"left on the centre ring during a game", 187, 203, mbLeft,
+       [] {
+         laeuft = true;
+         FormQuorl->dunkel->Hide();
+       },
+       false},
+      {"left on the options switch", 200, 110, mbLeft, [] { FormQuorl->Panel1->Show(); }, false},
+      {"left on the options panel", 60, 200, mbLeft, [] { FormQuorl->Panel1->Show(); }, true},
+      // Last: it starts a game.
+      {"left on the start button", 306, 36, mbLeft, none, false},
   };
   for (const Case& c : cases) {
     laeuft = false;
     FormQuorl->werk->SetEnabled(true);
+    FormQuorl->Panel1->Hide();
     FormQuorl->Panel2->Hide();
+    FormQuorl->dunkel->Show();
     c.prepare();
     Application->ProcessMessages();
+    // A desktop that moves the window itself asks before the press, and
+    // hears the same answer for a left press.
+    if (c.button == mbLeft) {
+      EXPECT_EQ(backend->DragAreaHas(c.x, c.y), c.moves) << c.what;
+    }
     TPoint before = backend->WindowPosition();
     backend->Move(c.x, c.y).Press(c.button).Move(c.x + 30, c.y + 20).Release(c.button);
     Application->ProcessMessages();

@@ -141,6 +141,43 @@ start_sound_server() {
   wait_for 10 pactl info >/dev/null 2>&1 || fail "the sound server did not start: $(cat "$1/pulse.log")"
 }
 
+# Runs bash with ARG... in an environment of nothing but PATH and LANG: as
+# the account nobody when run as root (sway refuses root), else as the
+# user. RUN, the folder of what it runs and writes, is made its own.
+#   as_unprivileged RUN ARG...
+as_unprivileged() {
+  local run="$1"; shift
+  chmod -R a+rX "$run"
+  if [ "$(id -u)" = 0 ]; then
+    chown -R 65534:65534 "$run"
+    setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH="$PATH" LANG=C.UTF-8 bash "$@"
+  else
+    env -i PATH="$PATH" LANG=C.UTF-8 bash "$@"
+  fi
+}
+
+# Starts a headless sway in RUN (pixman, no input device, no XWayland)
+# with one output of W x H, for the programs started afterwards, which
+# find no X display and no session bus (whose library would start a bus
+# of its own); leaves sway_pid.
+#   start_sway RUN W H
+start_sway() {
+  local run="$1"
+  mkdir -m 700 -p "$run/xdg"
+  export XDG_RUNTIME_DIR="$run/xdg" DBUS_SESSION_BUS_ADDRESS="unix:path=$run/no-bus"
+  unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
+  printf 'xwayland disable\noutput HEADLESS-1 mode %sx%s position 0 0\n' "$2" "$3" >"$run/sway.config"
+  WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    sway -c "$run/sway.config" >>"$run/sway.log" 2>&1 &
+  sway_pid=$!
+  E2E_PIDS+=($sway_pid)
+  sway_up() { ls "$XDG_RUNTIME_DIR"/wayland-[0-9] "$XDG_RUNTIME_DIR"/sway-ipc.*.sock >/dev/null 2>&1; }
+  wait_for 20 sway_up || fail "sway did not start: $(cat "$run/sway.log")"
+  WAYLAND_DISPLAY=$(basename "$(ls "$XDG_RUNTIME_DIR"/wayland-[0-9] | head -n1)")
+  SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock | head -n1)
+  export WAYLAND_DISPLAY SWAYSOCK
+}
+
 # Whether a window manager runs on the display.
 wm_ready() { [[ "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null || true)" == *"window id"* ]]; }
 
@@ -245,6 +282,56 @@ shown_in_blocks() {
     [ "$(pixel_difference "$dir/blocks.png" "$dir/window.png")" = 0 ]
 }
 
+# Screenshots of the board (270 x 268 at its place in the window at x y)
+# into $dir/frames, one after another, each by SHOT X Y W H FILE, until
+# stop_board_shots.
+#   start_board_shots SHOT
+start_board_shots() {
+  local shot="$1"
+  mkdir -p "$dir/frames"
+  rm -f "$dir/frames/"* "$dir/stop-frames"
+  (
+    for n in $(seq -w 200); do
+      "$shot" $(( x + 50 )) $(( y + 70 )) 270 268 "$dir/frames/$n.ppm" 2>/dev/null || true
+      [ -e "$dir/stop-frames" ] && break
+    done
+  ) &
+  board_shots=$!
+  E2E_PIDS+=($board_shots)
+}
+stop_board_shots() { touch "$dir/stop-frames"; wait "$board_shots" || true; }
+# A screenshot of the X screen's rectangle X Y W H.
+x_shot() { import -window root -crop "${3}x${4}+${1}+${2}" +repage "$5"; }
+
+# The field the computer lit first, from screenshots of the board (270 x
+# 268 at its place in the window) taken in their names' order while it
+# played, and the window on the player's turn, TURN: once the board has
+# shown bright with no field lit (the countdown), the first screenshot in
+# which exactly one field's patch differs from the player's turn. Leaves
+# the field's number (0 to 3) in lit, empty when none was seen.
+#   lit_field FRAMES_DIR TURN
+lit_field() {
+  # A point on each of the four fields, in the order of their digits.
+  local fx=(128 245 128 244) fy=(146 149 262 260)
+  local frames="$1" board="$1/../board.ppm" frame f d patch bright=no differing
+  convert "$2" -crop 270x268+50+70 +repage "$board"
+  lit=""
+  for frame in "$frames/"*.ppm; do
+    differing=()
+    for f in 0 1 2 3; do
+      patch="8x8+$(( ${fx[$f]} - 50 - 4 ))+$(( ${fy[$f]} - 70 - 4 ))"
+      d=$(compare -metric AE "${frame}[$patch]" "$board[$patch]" null: 2>&1 || true)
+      [ "${d%% *}" = 0 ] || differing+=("$f")
+    done
+    if [ ${#differing[@]} = 0 ]; then
+      bright=yes
+    elif [ "$bright" = yes ] && [ ${#differing[@]} = 1 ]; then
+      lit=${differing[0]}
+      return 0
+    fi
+  done
+}
+
 # A window's top-left corner is at X Y.
 window_at() {
   local id="$1" wx wy
@@ -259,37 +346,12 @@ window_at() {
 # no field lit (the countdown), exactly one field differs from TURN.
 #   enter_and_find_lit TURN
 enter_and_find_lit() {
-  local turn="$1" fx=(128 245 128 244) fy=(146 149 262 260) bright=no frame f d differing grabber
-  mkdir -p "$dir/frames"
-  rm -f "$dir/frames/"* "$dir/stop-frames"
-  (
-    for n in $(seq -w 200); do
-      import -window root -crop "270x268+$(( x + 50 ))+$(( y + 70 ))" +repage "$dir/frames/$n.ppm" 2>/dev/null || true
-      [ -e "$dir/stop-frames" ] && break
-    done
-  ) &
-  grabber=$!
-  E2E_PIDS+=($grabber)
+  local turn="$1"
+  start_board_shots x_shot
   xdotool key Return
   wait_for 10 region_is "$x" "$y" "$w" "$h" "$turn" "$dir/window.png" ||
     fail "$(pixel_difference "$dir/window.png" "$turn") pixels differ from the player's first turn"
-  touch "$dir/stop-frames"
-  wait "$grabber" || true
-  convert "$turn" -crop 270x268+50+70 +repage "$dir/board.ppm"
-  lit=""
-  for frame in "$dir/frames/"*.ppm; do
-    differing=()
-    for f in 0 1 2 3; do
-      d=$(compare -metric AE "${frame}[8x8+$(( ${fx[$f]} - 54 ))+$(( ${fy[$f]} - 74 ))]" \
-        "$dir/board.ppm[8x8+$(( ${fx[$f]} - 54 ))+$(( ${fy[$f]} - 74 ))]" null: 2>&1 || true)
-      [ "${d%% *}" = 0 ] || differing+=("$f")
-    done
-    if [ ${#differing[@]} = 0 ]; then
-      bright=yes
-    elif [ "$bright" = yes ] && [ ${#differing[@]} = 1 ]; then
-      lit=${differing[0]}
-      return 0
-    fi
-  done
-  fail "no lit field seen in $(ls "$dir/frames" | wc -l) screenshots"
+  stop_board_shots
+  lit_field "$dir/frames" "$turn"
+  [ -n "$lit" ] || fail "no lit field seen in $(ls "$dir/frames" | wc -l) screenshots"
 }

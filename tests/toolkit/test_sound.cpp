@@ -39,7 +39,7 @@ class WaveRecorder : public Backend {
   TPoint WindowPosition() override { return {0, 0}; }
   void SetWindowPosition(TPoint) override {}
   void Minimize() override {}
-  void ShowMessage(const std::string&, const std::string&) override {}
+  void ShowMessage(const std::string&, const std::string&, int) override {}
   bool PollEvent(InputEvent&) override { return false; }
   bool TakeCloseRequest() override { return false; }
   void PlaceWindowUnderPointer(TPoint) override {}

@@ -73,6 +73,17 @@ def wave_frames(name):
         return w.getnframes(), w.getframerate()
 
 
+def run_named(tests, only):
+    """Runs each (name, run) of the tests whose name is in `only`, all when
+    it is empty; one test's fault fails it, the others still run."""
+    for name, run in tests:
+        if not only or name in only:
+            try:
+                run()
+            except Exception as e:  # noqa: BLE001
+                check(False, '%s: %s: %s' % (name, type(e).__name__, e))
+
+
 def summary():
     """The closing line of a page test, and its exit status."""
     print('%d failed' % len(failures) if failures else 'all passed')
@@ -230,14 +241,15 @@ class Page:
         return same
 
 
-def lit_onsets(frames, base, from_board=True):
+def lit_onsets(frames, base, from_board=True, fields=lambda f: f['m']):
     """(start, end, field) of every lighting of a field in the frames
-    (from_board: from the first frame of the game's unlit board on)."""
+    (from_board: from the first frame of the game's unlit board on), the
+    fields' colours of a frame taken by `fields`."""
     out, on = [], None
     if from_board:
-        frames = frames[next((i for i, f in enumerate(frames) if f['m'] == base), len(frames)):]
+        frames = frames[next((i for i, f in enumerate(frames) if fields(f) == base), len(frames)):]
     for f in frames:
-        lit = [i for i in range(4) if f['m'][i] != base[i]]
+        lit = [i for i, (a, b) in enumerate(zip(fields(f), base)) if a != b]
         if on is None and lit:
             on = (f['t'], lit[0])
         elif on is not None and not lit:

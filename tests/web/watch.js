@@ -1,7 +1,8 @@
 // Injected by the tests before the page's own scripts: it watches what the
 // page shows and plays, without any help from the page.
-// - window.__frames: one entry per picture put on the canvas: its time and
-//   the colours (0xRRGGBB) at the middles of the four fields.
+// - window.__frames: one entry per picture put on the canvas: its time,
+//   the colours (0xRRGGBB) at the middles of the four fields, at a point
+//   of the brown field below "ACHTUNG" (b) and at the board's centre (c).
 // - window.__inputs: the type and time of every press and release.
 // - window.__sounds: one entry per sound started through Web Audio: its
 //   time, its length in frames and its sample rate; window.__audio: the
@@ -22,6 +23,8 @@
       window.__frames.push({
         t: performance.now(),
         m: middles.map(([x, y]) => { const i = (y * img.width + x) * 4; return d[i] << 16 | d[i + 1] << 8 | d[i + 2]; }),
+        b: (() => { const i = (232 * img.width + 186) * 4; return d[i] << 16 | d[i + 1] << 8 | d[i + 2]; })(),
+        c: (() => { const i = (203 * img.width + 186) * 4; return d[i] << 16 | d[i + 1] << 8 | d[i + 2]; })(),
       });
     }
     return r;

@@ -1,7 +1,7 @@
 // Writes the numbers the page shares with the web backend as a script of
 // the page (a table QX_NUMBERS that page.js reads), from the C++ that
-// defines them: the event kinds and key codes, the mouse buttons and keys
-// held, the order of an event's fields.
+// defines them: the event kinds and key codes, a game controller's buttons
+// and axes, the mouse buttons and keys held, the order of an event's fields.
 //
 //   quorlx_pagenumbers OUTPUT.js
 #include <cstdio>
@@ -42,7 +42,10 @@ int main(int argc, char** argv) {
                         {"CloseRequest", InputEvent::CloseRequest},
                         {"Minimized", InputEvent::Minimized},
                         {"Restored", InputEvent::Restored},
-                        {"Exposed", InputEvent::Exposed}});
+                        {"Exposed", InputEvent::Exposed},
+                        {"PadDown", InputEvent::PadDown},
+                        {"PadUp", InputEvent::PadUp},
+                        {"PadAxis", InputEvent::PadAxis}});
   js += Object("key", {{"VK_BACK", VK_BACK},
                        {"VK_RETURN", VK_RETURN},
                        {"VK_ESCAPE", VK_ESCAPE},
@@ -55,6 +58,19 @@ int main(int argc, char** argv) {
                        {"VK_V", VK_V},
                        {"VK_0", VK_0},
                        {"VK_NUMPAD0", VK_NUMPAD0}});
+  js += Object("pad", {{"PAD_A", PAD_A},
+                       {"PAD_B", PAD_B},
+                       {"PAD_X", PAD_X},
+                       {"PAD_Y", PAD_Y},
+                       {"PAD_LEFT_SHOULDER", PAD_LEFT_SHOULDER},
+                       {"PAD_RIGHT_SHOULDER", PAD_RIGHT_SHOULDER},
+                       {"PAD_BACK", PAD_BACK},
+                       {"PAD_START", PAD_START},
+                       {"PAD_UP", PAD_UP},
+                       {"PAD_DOWN", PAD_DOWN},
+                       {"PAD_LEFT", PAD_LEFT},
+                       {"PAD_RIGHT", PAD_RIGHT}});
+  js += Object("axis", {{"PAD_AXIS_X", PAD_AXIS_X}, {"PAD_AXIS_Y", PAD_AXIS_Y}});
   js += Object("button", {{"mbLeft", mbLeft}, {"mbRight", mbRight}, {"mbMiddle", mbMiddle}});
   js += Object("shift", {{"ssShift", ssShift}, {"ssAlt", ssAlt}, {"ssCtrl", ssCtrl}});
   js += "  fields: [";
