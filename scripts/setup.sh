@@ -20,6 +20,9 @@ if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--bench" ]; then
   # The keeper's service run by hand (systemd-socket-activate, no service
   # manager needed) and its units checked (systemd-analyze).
   packages+=(systemd)
+  # The package under a real systemd as PID 1: a Debian 12 root made by
+  # mmdebstrap, booted by systemd-nspawn.
+  packages+=(mmdebstrap systemd-container)
   # The web page: emscripten builds it, Chromium plays it through its driver.
   packages+=(emscripten chromium chromium-driver python3-selenium)
   # The pre-compressed .br files of the page, beside its .gz files.

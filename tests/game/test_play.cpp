@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/Unit1.h"
+#include "settings/FileKeys.h"
 #include "ini/IniFile.h"
 #include "base/SysUtils.h"
 #include "tests/support/QuorlFixture.h"
@@ -195,6 +197,28 @@ TEST_F(GameTest, GapsBetweenTonesFollowTheSpeedMode) {
       b->Click(463, 36);  // stopped
       b->RunScript();
     }
+  }
+}
+
+// The least time in which a score can be played, by which the keeper
+// judges a player's entries, is what the game itself takes at its fastest
+// speed with every press made the moment the rules take it: from the click
+// on Start to the end of the press that scores. Worked out by hand from
+// the timings: 1 point 1953 + 225 + 175 ms; 3 points 1953 + (225 + 175 +
+// 1000) + (345 + 225 + 2 x 175) ms; 91 points 59,713 ms.
+TEST_F(GameTest, TheLeastTimeOfEachScoreIsTheFastestGamesTime) {
+  schnell = 2;
+  form_->opt();
+  const std::uint32_t click = StartGame();
+  const std::map<int, long long> byHand = {{1, 2353}, {3, 4273}, {91, 59713}};
+  for (int score = 1; score <= 91; ++score) {
+    const TPoint p = kFieldPoint[folge[zug]];
+    const long long at = b->Ticks() - click;
+    b->Move(p.X, p.Y).Press().Release();
+    b->RunScript();
+    ASSERT_EQ(punkte, score);
+    EXPECT_EQ(LeastPlayMs(score), at + 175) << score << " points";
+    if (byHand.count(score)) EXPECT_EQ(LeastPlayMs(score), byHand.at(score)) << score << " points";
   }
 }
 
