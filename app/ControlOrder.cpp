@@ -1,9 +1,11 @@
 // The window's controls as the eye reads them, with their German names and
-// states: the one order of the window's controls. The page's screen reader
-// reads them so (toolkit/Access.h); whatever moves from control to control
-// (Tab on the page, a game controller's pad) follows the same list. Only
-// what is on top is listed: the question over the best list, the best list
-// or the options panel over the window, else the window itself.
+// states: the one order of the window's controls, and the only place it is
+// written down. The page's screen reader reads them so and Tab on the page
+// follows them (toolkit/Access.h); a game controller's d-pad walks the
+// entries of this list that can be pressed now, each entry naming its
+// control (TApplication::PadEvent, toolkit/Focus.h). Only what is on top is
+// listed: the question over the best list, the best list or the options
+// panel over the window, else the window itself.
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -40,10 +42,11 @@ std::string Trimmed(const std::string& s) {
   return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
-AccessControl Item(AccessControl::Role role, const std::string& id, const std::string& name, const TControl* c) {
+AccessControl Item(AccessControl::Role role, const std::string& id, const std::string& name, TControl* c) {
   AccessControl a;
   a.role = role;
   a.id = id;
+  a.control = c;
   a.name = name;
   a.bounds = OnWindow(c);
   a.enabled = c->Enabled();
@@ -56,7 +59,7 @@ AccessControl Button(const std::string& name, TPictBtn* b) {
   return a;
 }
 
-AccessControl Said(const std::string& id, const std::string& text, const TControl* c) {
+AccessControl Said(const std::string& id, const std::string& text, TControl* c) {
   return Item(AccessControl::Text, id, text, c);
 }
 

@@ -15,6 +15,8 @@
 
 #include "toolkit/Types.h"
 
+class TControl;
+
 struct AccessControl {
   enum Role : std::uint8_t {
     Button,    // acts when activated
@@ -27,6 +29,9 @@ struct AccessControl {
   };
   Role role = Button;
   std::string id;     // which control, the same from one change to the next
+  // The control it shows (the window's own order of its controls, which
+  // the d-pad walks too: toolkit/Focus.h); nullptr for none.
+  TControl* control = nullptr;
   std::string name;
   std::string group;  // Radio: its option; Row: its table
   TRect bounds{0, 0, 0, 0};  // window coordinates

@@ -811,16 +811,23 @@ void TApplication::PadPress(int button) {
       // The first press shows the mark on the first control; the next
       // ones walk the focus order, back by left and up.
       const int step = button == PAD_LEFT || button == PAD_UP ? -1 : 1;
-      SetMarked(marked ? NextInFocusOrder(form, marked_, step) : NextInFocusOrder(form, nullptr, 1));
+      SetMarked(NextInFocusOrder(FocusOrderNow(), marked ? marked_ : nullptr, marked ? step : 1));
       break;
     }
     case kPadPress:
       if (marked) marked_->KeyClick();
-      else SetMarked(NextInFocusOrder(form, nullptr, 1));
+      else SetMarked(NextInFocusOrder(FocusOrderNow(), nullptr, 1));
       break;
     default:
       break;
   }
+}
+
+std::vector<TControl*> TApplication::FocusOrderNow() {
+  // The list as the window is now: the one handed to the backend may be
+  // older than the last event.
+  if (access_list_) return FocusOrder(*main_form_, access_list_());
+  return FocusOrder(*main_form_);
 }
 
 void TApplication::SetMarked(TControl* c) {

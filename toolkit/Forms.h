@@ -188,7 +188,8 @@ class TApplication : public TComponent {
   TControl* Marked() const { return mark_shown_ ? marked_ : nullptr; }
   void SetMarked(TControl* c);
   // The window's controls as a reader meets them (toolkit/Access.h), asked
-  // for at each change of the window when the backend shows them.
+  // for at each change of the window when the backend shows them, and at
+  // each step of the d-pad, which walks them in this order.
   void SetAccessList(std::function<std::vector<AccessControl>()> list) { access_list_ = std::move(list); }
   const std::vector<AccessControl>& AccessList() const { return access_; }
 
@@ -201,6 +202,10 @@ class TApplication : public TComponent {
   void TextEvent(const InputEvent& ev);
   void PadEvent(const InputEvent& ev);
   void PadPress(int button);
+  // The controls the d-pad walks now: those of the window's list of its
+  // controls (SetAccessList) that can be pressed, in its order; those of a
+  // window that lists none as they lie on it (toolkit/Focus.h).
+  std::vector<TControl*> FocusOrderNow();
   void HideMark();
   void OfferChar(char32_t c);
   // The focused control that takes typed characters, if there is one.
