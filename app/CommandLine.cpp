@@ -30,6 +30,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       cl.action = CommandLine::Version;
       return cl;
     }
+    if (a == "--sprechen") {
+      cl.speak = true;
+      continue;
+    }
+    if (a == "--ruhig") {
+      cl.calm = true;
+      continue;
+    }
     std::string value;
     if (a == "--scale") {
       if (i + 1 >= args.size()) return wrong("--scale needs a number from 1 to 4");
@@ -45,11 +53,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
-  return "Usage: quorlx [--scale N]\n"
+  return "Usage: quorlx [--scale N] [--sprechen] [--ruhig]\n"
          "A memory game: the computer lights the fields of a round board one\n"
          "after another, and you repeat the growing sequence.\n"
          "\n"
          "  --scale N      show the window N times as large (N = 1 to 4; default 1)\n"
+         "  --sprechen     say what happens in the game through the speech server\n"
+         "                 (speech-dispatcher), for playing by ear\n"
+         "  --ruhig        less motion: the win display shows the board steadily\n"
+         "                 instead of flashing\n"
          "  -h, --help     show this help and end\n"
          "  -V, --version  show the version and end\n"
          "\n"

@@ -135,9 +135,12 @@ TFormQuorl::TFormQuorl(TComponent* owner) : TForm(owner) {
   OnKeyDown = [this](TObject* s, int& k, TShiftState sh, bool r) { FormKeyDown(s, k, sh, r); };
   // And every press of a game controller's button.
   OnPadDown = [this](TObject* s, int button) { return FormPadDown(s, button); };
+  Application->SetAccessList([this] { return bedienung(); });
 }
 
-TFormQuorl::~TFormQuorl() = default;
+TFormQuorl::~TFormQuorl() {
+  if (Application) Application->SetAccessList(nullptr);
+}
 
 // Creates the window: each step places or paints a part of it, in this
 // order, since later steps read the places and sizes earlier ones set.

@@ -13,6 +13,7 @@
 
 #include "app/Components.h"
 #include "controls/PictBtn.h"
+#include "toolkit/Access.h"
 #include "toolkit/Forms.h"
 #include "toolkit/StdCtrls.h"
 
@@ -118,6 +119,9 @@ class TFormQuorl : public TForm {
   // The button sound and the click sound; flags 0 waits, SND_ASYNC not.
   void karte(std::uint32_t flags);
   void klick(std::uint32_t flags);
+  // The window's controls in the order the eye reads them, with their
+  // names and states (app/ControlOrder.cpp).
+  std::vector<AccessControl> bedienung();
 
   // --- Playback and judging (game/).
   void strtClick(TObject* Sender);
@@ -146,6 +150,8 @@ class TFormQuorl : public TForm {
   bool FormPadDown(TObject* Sender, int Button);
   void fehler();
   void blinken(int wm);
+  // The win display's board for a player who asked for less motion.
+  void leuchten(int wm);
   void ende();
   void noClick(TObject* Sender);
 

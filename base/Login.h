@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 // The login name of the user `uid`; empty when the database has none (or
@@ -11,4 +12,6 @@
 std::string LoginNameOf(uid_t uid);
 // The home folder of the user `uid`; empty likewise.
 std::string HomeFolderOf(uid_t uid);
+// The user id of the login `login`; nothing when the database has none.
+std::optional<uid_t> UserIdOf(const std::string& login);
 inline constexpr std::size_t kLoginBufferLimit = std::size_t{1} << 24;

@@ -114,8 +114,9 @@ void BM_KeeperStartAndEnd(benchmark::State& state) {
 }
 BENCHMARK(BM_KeeperStartAndEnd)->Unit(benchmark::kMicrosecond);
 
-// Through the keeper's service: one connection for the bench, as a game
-// holds one for its run; the player is whoever runs the bench.
+// Through the keeper's service: one connection for each read and save, as
+// the game makes them; the player is whoever runs the bench, and so is
+// the service (or root).
 const char* ServiceSocket(benchmark::State& state) {
   const char* socket = std::getenv("QUORLX_BENCH_KEEPER_SOCKET");
   if (!socket) state.SkipWithError("QUORLX_BENCH_KEEPER_SOCKET names no keeper's socket");
@@ -126,7 +127,7 @@ const std::string kServicePath = "/quorlx-bench-service/QuorlX.mrk";
 void BM_SaveOptionsThroughService(benchmark::State& state) {
   const char* socket = ServiceSocket(state);
   if (!socket) return;
-  ConnectKeeper(socket, kServicePath);
+  ConnectKeeper(socket, kServicePath, {0, getuid()});
   const std::string me = LoginNameOf(getuid());
   int round = 0;
   for (auto _ : state) {
@@ -140,7 +141,7 @@ BENCHMARK(BM_SaveOptionsThroughService)->Unit(benchmark::kMicrosecond);
 void BM_ReadListThroughService(benchmark::State& state) {
   const char* socket = ServiceSocket(state);
   if (!socket) return;
-  ConnectKeeper(socket, kServicePath);
+  ConnectKeeper(socket, kServicePath, {0, getuid()});
   for (auto _ : state) {
     TIniFile ini(kServicePath);
     ini.ReadSnapshot();
@@ -150,13 +151,12 @@ void BM_ReadListThroughService(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadListThroughService)->Unit(benchmark::kMicrosecond);
 
-// What the start pays: the connection and the first read, which waits for
-// the service manager to start the connection's keeper.
+// What the start pays: the route and the first read.
 void BM_ServiceConnectAndFirstRead(benchmark::State& state) {
   const char* socket = ServiceSocket(state);
   if (!socket) return;
   for (auto _ : state) {
-    ConnectKeeper(socket, kServicePath);
+    ConnectKeeper(socket, kServicePath, {0, getuid()});
     TIniFile ini(kServicePath);
     benchmark::DoNotOptimize(ini.ReadSnapshot());
     RouteIniFile(kServicePath, nullptr);

@@ -3,7 +3,7 @@
 # up, start -> fully painted window under Xvfb, median of RUNS starts, for
 # builds of two kinds in turn, so that all see the same machine:
 # - a build with quorlx-keeper: the game as an ordinary program, the keeper
-#   run for each connection by systemd-socket-activate on the socket the
+#   one process for every game, run by systemd-socket-activate on the socket the
 #   game names, under the account nobody, for a folder of that account;
 # - a build without it (version 1.3): the game setgid games with the folder
 #   /var/games/quorlx as that package made it (2770, the file and its
@@ -65,7 +65,7 @@ for build in "$@"; do
   fi
 done
 if [ -n "$keeper" ]; then
-  systemd-socket-activate --accept --listen="$socket" \
+  systemd-socket-activate --listen="$socket" \
     setpriv --reuid=nobody --regid=nogroup --clear-groups --no-new-privs "$dir/quorlx-keeper" "$kept" \
     >>"$dir/service.log" 2>&1 &
   service=$!

@@ -15,6 +15,7 @@
 #include "bestlist/Placing.h"
 #include "toolkit/Sound.h"
 #include "base/SysUtils.h"
+#include "toolkit/Access.h"
 
 namespace Unit1 {
 
@@ -48,6 +49,12 @@ void TFormQuorl::showliste(bool b) {
 
   ShowPrompt(b);
   PlaceListButtons(full);
+  // What the prompt line says, with the rank and the score of a new entry.
+  if (newRank > 0) {
+    Announce(Format("Platz %d mit %d %s: gib deinen Namen ein", newRank, punkte, punkte == 1 ? "Punkt" : "Punkten"));
+  } else {
+    Announce(nam->Caption());
+  }
 }
 
 // Places the score just reached on the first rank whose number is lower

@@ -6,6 +6,7 @@
 #include "game/Rules.h"
 #include "toolkit/Sound.h"
 #include "base/SysUtils.h"
+#include "toolkit/Access.h"
 #include "toolkit/System.h"
 
 namespace Unit1 {
@@ -17,6 +18,13 @@ namespace {
 bool Hits(TImage* field, int x, int y) {
   if (!PtInRect(field->BoundsRect(), {x, y})) return false;
   return field->Picture()->Pixel(x - field->Left(), y - field->Top()) != randfarbe;
+}
+
+// A caption of capitals as it is said in a phrase: "FALSCH" is "falsch".
+std::string Spoken(std::string caption) {
+  for (char& c : caption)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return caption;
 }
 
 }  // namespace
@@ -79,6 +87,7 @@ void TFormQuorl::druecken(int field) {
   if (abbruch) return;
   const PressResult result = RuleCount();
   pu->SetCaption(IntToStr(punkte));
+  Announce(pu->Caption());
   if (result == PressResult::Correct) return;
   if (result == PressResult::LevelComplete) {
     // The computer's next turn runs inside this press.
@@ -100,7 +109,9 @@ void TFormQuorl::druecken(int field) {
   gew2->Show();
   pu->Font()->SetColor(clLime);
   Label11->Font()->SetColor(clLime);
-  blinken(8);
+  Announce("Gewonnen");
+  if (ReducedMotion()) leuchten(8);
+  else blinken(8);
   Sleep(1333);
   anzeige = false;
   ende();
@@ -139,6 +150,7 @@ void TFormQuorl::fehler() {
   leider->Show();
   falsch->Show();
   Application->ProcessMessages();
+  Announce("Leider " + Spoken(falsch->Caption()));
   Sleep(2400);
   leider->Hide();
   falsch->Hide();
@@ -157,6 +169,19 @@ void TFormQuorl::blinken(int wm) {
     Application->ProcessMessages();
     Sleep(125);
   }
+}
+
+// The win display for a player who asked for less motion: the board stands
+// lit for as long as blinken(wm) flashes it and goes dark for its last
+// phase, so the display keeps its length and its end.
+void TFormQuorl::leuchten(int wm) {
+  if (wm < 0) return;
+  dunkel->Picture()->Assign(quorl->Picture());
+  Application->ProcessMessages();
+  Sleep(static_cast<std::uint32_t>(250 * (wm + 1) - 125));
+  dunkel->Picture()->LoadFromResourceName(ohne ? "sig" : "sid");
+  Application->ProcessMessages();
+  Sleep(125);
 }
 
 void TFormQuorl::ende() {

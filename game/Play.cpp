@@ -11,6 +11,7 @@
 #include "game/Rules.h"
 #include "toolkit/Sound.h"
 #include "base/SysUtils.h"
+#include "toolkit/Access.h"
 #include "toolkit/System.h"
 
 namespace Unit1 {
@@ -63,6 +64,7 @@ void TFormQuorl::strtClick(TObject*) {
   Sleep(333);
   achtung->Show();
   acht2->SetVisible(achtung->Visible());
+  Announce("Achtung");
   if (!BusyWait(1000)) return;
   achtung->Hide();
   acht2->SetVisible(achtung->Visible());
@@ -72,6 +74,7 @@ void TFormQuorl::strtClick(TObject*) {
 
 void TFormQuorl::ablauf() {
   RuleExtend();
+  HushAnnouncements();  // the tones are the player's to hear
   for (int i = 0; i <= stufe; ++i) {
     letzter = i == stufe;
     ton(RulePlayed(i));
@@ -87,6 +90,8 @@ void TFormQuorl::ablauf() {
   LabelC->Font()->SetColor(kPlayerTurn);
   dunkel->Hide();
   Application->ProcessMessages();
+  Announce(level->Caption());
+  Announce("Du bist dran");
 }
 
 void TFormQuorl::ton(int img) {
@@ -125,6 +130,7 @@ void TFormQuorl::finden(int img) {
 void TFormQuorl::makelc() {
   LabelC->Font()->SetColor(kComputerTurn);
   LabelC->SetCaption("Computer");
+  Announce("Computer");
 }
 
 void TFormQuorl::kursor() {

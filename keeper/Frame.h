@@ -4,16 +4,25 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace ini {
 
-bool SendFrame(int fd, char kind, std::string_view fields);
+inline constexpr std::size_t kFrameHead = 4;
 
-// A frame that came whole, the other end closed before it began (End), or
-// one cut off or longer than `limit` (its length is all that was read).
-enum class Frame { Ok, End, CutOff, TooLarge };
-Frame ReceiveFrame(int fd, std::size_t limit, std::string& body);
+std::string EncodeFrame(char kind, std::string_view fields);
+
+// What the bytes `in` received so far hold: a whole frame (its body, the
+// kind byte first, and how many bytes it took), more to come, or a frame
+// longer than `limit` or of no body at all (Broken).
+struct FrameScan {
+  enum { Whole, More, Broken } state = More;
+  std::string_view body;
+  std::size_t used = 0;
+};
+FrameScan ScanFrame(std::string_view in, std::size_t limit);
 
 }  // namespace ini

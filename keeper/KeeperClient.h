@@ -1,21 +1,27 @@
 // The game's end of the keeper's protocol (keeper/Keeper.h).
 #pragma once
 
-#include <string>
+#include <sys/types.h>
 
-// How long the game waits for one answer of the keeper: the keeper itself
+#include <string>
+#include <vector>
+
+// How long the game waits for the keeper in all, for one read or save:
+// the connection, the request and the whole answer. The keeper itself
 // waits a few seconds at most for the file's lock (keeper/SharedFile.h).
 inline constexpr int kKeeperPatienceSeconds = 10;
 
 // From now on the file at `path` (exactly as TIniFile is given it) is read
-// and written through the keeper at the other end of the socket `fd`,
-// which it takes over. A keeper that has gone, or gives no answer within
-// kKeeperPatienceSeconds, is said once on stderr; from then on the file's
-// reads give nothing and its saves are refused, so the game plays on with
-// what it has. A `fd` of -1 is a keeper that could not be reached.
-void RouteThroughKeeper(const std::string& path, int fd);
-
-// Connects to the keeper's listening socket at `socketPath` and routes
-// `path` through the connection; false when no connection was made (the
-// file is then routed all the same, and stays out of reach).
-bool ConnectKeeper(const std::string& socketPath, const std::string& path);
+// and written through the keeper listening at `socketPath` (a leading "@"
+// names a socket of the abstract namespace), one connection for each read
+// and each save. The keeper must be served by one of the accounts
+// `trusted`: the one whose process listens on the socket (the service
+// manager's, root, or the keeper's own), told by the connection itself.
+// A keeper that cannot be reached, is served by another account, refuses
+// the connection or gives no whole answer within kKeeperPatienceSeconds
+// leaves that read giving nothing and that save refused, each said once
+// on stderr; the next read or save tries again. The route holds the
+// descriptor `held` (unless -1) while it lasts: a keeper of a test's own
+// ends when it closes.
+void ConnectKeeper(const std::string& socketPath, const std::string& path, std::vector<uid_t> trusted,
+                   int held = -1);

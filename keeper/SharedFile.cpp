@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -99,8 +100,12 @@ class SharedSession {
     PutU32(record, static_cast<std::uint32_t>(data.size()));
     PutU32(record, Checksum(data));
     record += data;
-    if (!Write(journal_.get(), record) || ::fsync(journal_.get()) != 0) return false;
-    return Install(data);
+    if (Write(journal_.get(), record) && ::fsync(journal_.get()) == 0 && Install(data)) return true;
+    // A refused write (the disk full, a quota, a limit) is said with its
+    // reason; the companion makes the file the old content or the new.
+    const std::string why = std::string("could not be saved: ") + std::strerror(errno);
+    Say(place_, place_.name, why.c_str());
+    return false;
   }
 
  private:

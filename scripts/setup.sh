@@ -6,6 +6,10 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   libsdl2-dev libsdl2-ttf-dev libx11-dev libwayland-dev fonts-liberation2
+  # The headers of the speech library and of D-Bus (for the screen
+  # reader's state): the game loads the libraries itself, and only when
+  # it is to speak.
+  libspeechd-dev libdbus-1-dev
   libgtest-dev googletest
   dpkg-dev
 )
@@ -16,6 +20,9 @@ if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--bench" ]; then
   # The keeper's service run by hand (systemd-socket-activate, no service
   # manager needed) and its units checked (systemd-analyze).
   packages+=(systemd)
+  # The package under a real systemd as PID 1: a Debian 12 root made by
+  # mmdebstrap, booted by systemd-nspawn.
+  packages+=(mmdebstrap systemd-container)
   # The web page: emscripten builds it, Chromium plays it through its driver,
   # Firefox through its own WebDriver BiDi (a websocket), WebKitGTK's
   # MiniBrowser through WebKitWebDriver.
@@ -34,6 +41,9 @@ if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--bench" ]; then
   packages+=(sway grim wtype libegl-mesa0 libgl1-mesa-dri weston)
   # The end-to-end tests' virtual controller types keys beside its buttons.
   packages+=(libxtst-dev)
+  # A speech server of the speech test's own, whose output module records,
+  # and the accessibility bus's state of a screen reader, played by Python.
+  packages+=(speech-dispatcher python3-dbus python3-gi)
 fi
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libbenchmark-dev libxtst-dev libxext-dev)

@@ -5,8 +5,9 @@
 # Firefox and WebKit; as root also the Debian package, built, installed and
 # played by two users of the machine.
 # On a machine of eight cores or more, the suites that share nothing (the
-# package test, the fuzzers) run beside the others, each into a log of its
-# own that is printed when it ends; on a smaller one, one after another.
+# package test, the fuzzers, each page test) run beside the others, each
+# into a log of its own that is printed when it ends; on a smaller one, one
+# after another.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --test
@@ -60,18 +61,6 @@ side package package_test
 # The fuzzers of the fault suite, a minute each, side by side.
 side fuzz scripts/fuzz.sh 60
 
-# The web page: built with emscripten, played in Chromium headless (and in
-# Firefox ESR and WebKitGTK by test_engines.py) against the desktop's
-# headless frames (e2e_web_frames of the build above).
-CMAKE_BUILD_PARALLEL_LEVEL="$jobs" cmake --workflow --preset web >/dev/null
-/usr/bin/python3 tests/web/test_web.py build-web/site build/e2e_web_frames build/web-test
-/usr/bin/python3 tests/web/test_pwa.py build-web/site build/e2e_web_frames build/web-test-pwa
-/usr/bin/python3 tests/web/test_page_ui.py build-web/site build/e2e_web_frames build/web-test-ui
-/usr/bin/python3 tests/web/test_page_store.py build-web/site build/e2e_web_frames build/web-test-store
-/usr/bin/python3 tests/web/test_page_pad.py build-web/site build/e2e_web_frames build/web-test-pad
-# The page in Chromium, Firefox ESR and WebKitGTK, side by side.
-/usr/bin/python3 tests/web/test_engines.py build-web/site build/e2e_web_frames build/web-test-engines
-
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$PWD/.ci/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -81,6 +70,20 @@ ctest --preset asan -j "$jobs"
 # The real game in the sanitizer build too: a leak or a fault fails its exit status.
 LSAN_OPTIONS="suppressions=$PWD/.ci/lsan-game.supp:print_suppressions=0" \
   ctest --test-dir build-asan -R '^e2e\.test_game$' --output-on-failure
+
+unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+# The web page: built with emscripten, played in Chromium headless (and in
+# Firefox ESR and WebKitGTK by test_engines.py) against the desktop's
+# headless frames (e2e_web_frames of the build above); each page test has
+# a server and a browser of its own (test_engines one of each engine).
+CMAKE_BUILD_PARALLEL_LEVEL="$jobs" cmake --workflow --preset web >/dev/null
+side test_web /usr/bin/python3 tests/web/test_web.py build-web/site build/e2e_web_frames build/web-test
+side test_pwa /usr/bin/python3 tests/web/test_pwa.py build-web/site build/e2e_web_frames build/web-test-pwa
+side test_page_ui /usr/bin/python3 tests/web/test_page_ui.py build-web/site build/e2e_web_frames build/web-test-ui
+side test_page_store /usr/bin/python3 tests/web/test_page_store.py build-web/site build/e2e_web_frames build/web-test-store
+side test_page_pad /usr/bin/python3 tests/web/test_page_pad.py build-web/site build/e2e_web_frames build/web-test-pad
+side test_page_access /usr/bin/python3 tests/web/test_page_access.py build-web/site build/e2e_web_frames build/web-test-access
+side test_engines /usr/bin/python3 tests/web/test_engines.py build-web/site build/e2e_web_frames build/web-test-engines
 
 finish_sides
 exit "$failed"

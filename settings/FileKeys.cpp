@@ -1,5 +1,6 @@
 #include "settings/FileKeys.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -19,6 +20,24 @@ ListRows AsRows(const std::vector<std::string>& v) {
 }  // namespace
 
 std::string RowKey(int i) { return "b" + IntToStr(i + 1); }
+
+long long LeastPlayMs(int score) {
+  // The game's timings at its fastest speed (Schnell): the countdown, a
+  // computer's tone lit 225 ms with a gap of 120 ms after all but the
+  // newest of a playback, each press of the player 175 ms (a press while
+  // a field is lit is dropped), and 1000 ms after a level is complete.
+  constexpr long long kCountdown = 333 + 1000 + 620, kLit = 225, kGap = 120, kPress = 175, kLevelPause = 1000;
+  long long t = kCountdown;
+  int points = 0;
+  for (int level = 1; points < score; ++level) {
+    t += (level - 1) * (kLit + kGap) + kLit;  // the playback of `level` tones
+    const int presses = std::min(level, score - points);
+    t += presses * kPress;
+    points += presses;
+    if (points < score) t += kLevelPause;
+  }
+  return t;
+}
 
 const SharedFileKeys& FileKeys() {
   static const SharedFileKeys keys = [] {
@@ -40,6 +59,7 @@ const SharedFileKeys& FileKeys() {
     // A save of a new entry: the ten rows expected as they were read and
     // written, and the holder.
     k.maxChanges = 2 * k.rows.size() + 1;
+    k.leastPlayMs = LeastPlayMs;
     return k;
   }();
   return keys;

@@ -25,6 +25,13 @@ inline constexpr const char* kOhne = "ohne";
 inline constexpr const char* kSchnell = "schnell";
 inline constexpr std::array<const char*, 5> kOptionKeys = {kLaut, kHund, kViel, kOhne, kSchnell};
 
+// The least time in which a game can reach `score` points, in ms from the
+// click on Start to the press that scores the last of them, by the game's
+// own timings at its fastest speed with every press made the moment the
+// rules take it. The keeper takes a player's entry only when her last one
+// lies at least this long ago.
+long long LeastPlayMs(int score);
+
 // The description handed to the keeper.
 const SharedFileKeys& FileKeys();
 

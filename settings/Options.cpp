@@ -11,6 +11,7 @@
 
 #include "app/Colours.h"
 #include "app/Unit1.h"
+#include "toolkit/Access.h"
 #include "toolkit/Forms.h"
 #include "ini/IniFile.h"
 #include "toolkit/Sound.h"
@@ -210,12 +211,14 @@ void TFormQuorl::einsetzen() {
 }
 
 // The switches change their option before the click sound, so switching
-// the sound off is silent and switching it on is heard.
+// the sound off is silent and switching it on is heard. Each says the
+// option's new value as its caption beside the board shows it.
 
 void TFormQuorl::schlautClick(TObject*) {
   laut = !laut;
   klick(SND_ASYNC);
   opt();
+  Announce("Ton " + Label3->Caption());
 }
 
 // Tones, bell, bark, tones: the lever goes up, middle, down, up.
@@ -227,12 +230,14 @@ void TFormQuorl::schhundClick(TObject*) {
   }
   klick(SND_ASYNC);
   opt();
+  Announce(Label4->Caption());
 }
 
 void TFormQuorl::schfarbClick(TObject*) {
   viel = !viel;
   klick(SND_ASYNC);
   opt();
+  Announce(viel ? "5 Felder" : "4 Felder");
 }
 
 // "Langsam", "Dynamik", "Schnell", "Langsam".
@@ -244,6 +249,7 @@ void TFormQuorl::schschnClick(TObject*) {
   }
   klick(SND_ASYNC);
   opt();
+  Announce(Label6->Caption());
 }
 
 void TFormQuorl::schneuClick(TObject*) {
@@ -251,6 +257,7 @@ void TFormQuorl::schneuClick(TObject*) {
   klick(SND_ASYNC);
   opt();
   einsetzen();
+  Announce(Label16->Caption());
 }
 
 }  // namespace Unit1

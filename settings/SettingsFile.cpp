@@ -70,7 +70,7 @@ void SetSharedFolderForTests(const std::string& folder) {
   kept = false;
 }
 
-void ReachSharedFile(const std::string& socket) {
+void ReachSharedFile(const std::string& socket, std::vector<uid_t> trusted) {
   struct stat st {};
   if (stat(socket.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
     sharedFolder.clear();
@@ -83,7 +83,7 @@ void ReachSharedFile(const std::string& socket) {
   }
   sharedFolder = kSharedFolder;
   kept = true;
-  ConnectKeeper(socket, sharedFolder + kFileName);
+  ConnectKeeper(socket, sharedFolder + kFileName, std::move(trusted));
 }
 
 // Only the shared documents folder is known here. When there is one it is

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/Access.h"
 #include "toolkit/Codecs.h"
 #include "toolkit/Types.h"
 
@@ -33,6 +34,7 @@ struct InputEvent {
     PadDown,      // a game controller's button went down: `key` is its pad code (below)
     PadUp,        // and came up again
     PadAxis,      // its left stick moved: `key` is the axis (PAD_AXIS_*), `x` the place
+    Activate,     // the control named `text` (AccessControl::id) is activated
   };
   Kind kind = MouseMove;
   int x = 0;
@@ -183,6 +185,17 @@ class Backend {
   // name identifies the wave (for caching and for the record of a test).
   virtual void PlayWave(const std::string& name, const std::uint8_t* wav, std::size_t size,
                         bool async) = 0;
+
+  // For players who do not see the window (toolkit/Access.h). A phrase to
+  // say now, without waiting for it; the phrases still being said cut off.
+  virtual void Announce(const std::string& text) { (void)text; }
+  virtual void Hush() {}
+  // Whether the backend shows the window's controls to a reader; only then
+  // are they looked at, and handed over when they change.
+  virtual bool ShowsControls() { return false; }
+  virtual void ShowControls(const std::vector<AccessControl>& controls) { (void)controls; }
+  // The player asked for less motion.
+  virtual bool ReducedMotion() { return false; }
 };
 
 // The backend in use. Set once at start (the program: the SDL backend; a

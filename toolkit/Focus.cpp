@@ -26,6 +26,14 @@ bool Pressable(TCustomForm& form, TControl* c) {
   return form.ControlAtPos({o.X + c->Width() / 2, o.Y + c->Height() / 2}) == c;
 }
 
+std::vector<TControl*> FocusOrder(TCustomForm& form, const std::vector<AccessControl>& listed) {
+  std::vector<TControl*> order;
+  for (const AccessControl& a : listed)
+    if (Pressable(form, a.control) && std::find(order.begin(), order.end(), a.control) == order.end())
+      order.push_back(a.control);
+  return order;
+}
+
 std::vector<TControl*> FocusOrder(TCustomForm& form) {
   std::vector<TControl*> all;
   Collect(&form, all);
@@ -39,8 +47,7 @@ std::vector<TControl*> FocusOrder(TCustomForm& form) {
   return order;
 }
 
-TControl* NextInFocusOrder(TCustomForm& form, TControl* from, int step) {
-  const std::vector<TControl*> order = FocusOrder(form);
+TControl* NextInFocusOrder(const std::vector<TControl*>& order, TControl* from, int step) {
   if (order.empty()) return nullptr;
   const auto it = std::find(order.begin(), order.end(), from);
   if (it == order.end()) return order.front();

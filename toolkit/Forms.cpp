@@ -317,6 +317,7 @@ void TApplication::FormCreated(TCustomForm* form) {
     b.ShowWindow();
     b.Present(frame_.data(), form->Width(), form->Height());
     UpdateCursor();
+    ShowAccessList();
   }
 }
 
@@ -401,7 +402,18 @@ void TApplication::PaintNow() {
     text_field_ = field;
     CurrentBackend().SetTextField(field);
   }
+  if (!hold_present_) ShowAccessList();
   --paint_depth_;
+}
+
+void TApplication::ShowAccessList() {
+  if (!access_list_ || !CurrentBackend().ShowsControls()) return;
+  std::vector<AccessControl> now = access_list_();
+  const bool same = now.size() == access_.size() &&
+                    std::equal(now.begin(), now.end(), access_.begin(),
+                               [](const AccessControl& a, const AccessControl& b) { return a.Shows(b); });
+  access_ = std::move(now);
+  if (!same) CurrentBackend().ShowControls(access_);
 }
 
 void TApplication::CloseIfAsked() {
@@ -486,7 +498,8 @@ void TApplication::ShowException(const std::exception& e) {
     const bool input = it->kind == InputEvent::MouseMove || it->kind == InputEvent::MouseDown ||
                        it->kind == InputEvent::MouseUp || it->kind == InputEvent::Key ||
                        it->kind == InputEvent::Text || it->kind == InputEvent::PadDown ||
-                       it->kind == InputEvent::PadUp || it->kind == InputEvent::PadAxis;
+                       it->kind == InputEvent::PadUp || it->kind == InputEvent::PadAxis ||
+                       it->kind == InputEvent::Activate;
     it = input ? queue_.erase(it) : it + 1;
   }
 }
@@ -644,6 +657,16 @@ void TApplication::DispatchEvent(const InputEvent& ev) {
       }
       InvalidateWindow();
       break;
+    case InputEvent::Activate:
+      // As the reader was shown it last; a control that has gone since
+      // does nothing.
+      for (const AccessControl& c : access_) {
+        if (c.id != ev.text || !c.act) continue;
+        std::function<void()> act = c.act;  // acting changes the list
+        act();
+        break;
+      }
+      break;
     case InputEvent::Exposed:
       // The kept frame is the window as it stands: it is shown again, not
       // composed again.
@@ -794,16 +817,23 @@ void TApplication::PadPress(int button) {
       // The first press shows the mark on the first control; the next
       // ones walk the focus order, back by left and up.
       const int step = button == PAD_LEFT || button == PAD_UP ? -1 : 1;
-      SetMarked(marked ? NextInFocusOrder(form, marked_, step) : NextInFocusOrder(form, nullptr, 1));
+      SetMarked(NextInFocusOrder(FocusOrderNow(), marked ? marked_ : nullptr, marked ? step : 1));
       break;
     }
     case kPadPress:
       if (marked) marked_->KeyClick();
-      else SetMarked(NextInFocusOrder(form, nullptr, 1));
+      else SetMarked(NextInFocusOrder(FocusOrderNow(), nullptr, 1));
       break;
     default:
       break;
   }
+}
+
+std::vector<TControl*> TApplication::FocusOrderNow() {
+  // The list as the window is now: the one handed to the backend may be
+  // older than the last event.
+  if (access_list_) return FocusOrder(*main_form_, access_list_());
+  return FocusOrder(*main_form_);
 }
 
 void TApplication::SetMarked(TControl* c) {

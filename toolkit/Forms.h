@@ -187,6 +187,11 @@ class TApplication : public TComponent {
   // mark comes with the controller's d-pad and goes with a mouse press.
   TControl* Marked() const { return mark_shown_ ? marked_ : nullptr; }
   void SetMarked(TControl* c);
+  // The window's controls as a reader meets them (toolkit/Access.h), asked
+  // for at each change of the window when the backend shows them, and at
+  // each step of the d-pad, which walks them in this order.
+  void SetAccessList(std::function<std::vector<AccessControl>()> list) { access_list_ = std::move(list); }
+  const std::vector<AccessControl>& AccessList() const { return access_; }
 
  private:
   void FormCreated(TCustomForm* form);
@@ -197,6 +202,10 @@ class TApplication : public TComponent {
   void TextEvent(const InputEvent& ev);
   void PadEvent(const InputEvent& ev);
   void PadPress(int button);
+  // The controls the d-pad walks now: those of the window's list of its
+  // controls (SetAccessList) that can be pressed, in its order; those of a
+  // window that lists none as they lie on it (toolkit/Focus.h).
+  std::vector<TControl*> FocusOrderNow();
   void HideMark();
   void OfferChar(char32_t c);
   // The focused control that takes typed characters, if there is one.
@@ -252,6 +261,10 @@ class TApplication : public TComponent {
   std::map<std::pair<int, int>, int> stick_;
   TControl* marked_ = nullptr;
   bool mark_shown_ = false;
+  // Hands the controls to the backend when they changed.
+  void ShowAccessList();
+  std::function<std::vector<AccessControl>()> access_list_;
+  std::vector<AccessControl> access_;  // as the backend was told last
   // The text an input method is composing into `target`: each character
   // as it came and whether the control took it (a rule of the field may
   // refuse it).

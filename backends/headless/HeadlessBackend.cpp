@@ -318,6 +318,14 @@ HeadlessBackend& HeadlessBackend::Restore() {
   return *this;
 }
 
+HeadlessBackend& HeadlessBackend::Activate(const std::string& id) {
+  InputEvent ev;
+  ev.kind = InputEvent::Activate;
+  ev.text = id;
+  Push(ev);
+  return *this;
+}
+
 HeadlessBackend& HeadlessBackend::Expose() {
   InputEvent ev;
   ev.kind = InputEvent::Exposed;

@@ -13,6 +13,10 @@
 
 class HeadlessBackend : public Backend {
  public:
+  struct Phrase {
+    std::string text;  // "" marks a hush
+    std::uint32_t time = 0;
+  };
   struct SoundRecord {
     std::string name;
     bool async = false;
@@ -54,6 +58,11 @@ class HeadlessBackend : public Backend {
   void SetCursor(CursorHandle cursor, bool visible) override;
   void PlayWave(const std::string& name, const std::uint8_t* wav, std::size_t size,
                 bool async) override;
+  void Announce(const std::string& text) override { phrases_.push_back({text, now_}); }
+  void Hush() override { phrases_.push_back({"", now_}); }
+  bool ShowsControls() override { return shows_controls_; }
+  void ShowControls(const std::vector<AccessControl>& controls) override { lists_.push_back(controls); }
+  bool ReducedMotion() override { return reduced_motion_; }
 
   // --- Scripting. Positions are window coordinates at the time of the
   // call; they are kept as screen coordinates, so a window that moves
@@ -83,6 +92,8 @@ class HeadlessBackend : public Backend {
   HeadlessBackend& Compose(const std::string& utf8);
   HeadlessBackend& Close();
   HeadlessBackend& Restore();
+  // A reader activates the control of that id (AccessControl::id).
+  HeadlessBackend& Activate(const std::string& id);
   // The window lost what it showed (another window lay over it).
   HeadlessBackend& Expose();
   std::uint32_t ScriptTime() const { return script_time_; }
@@ -126,6 +137,19 @@ class HeadlessBackend : public Backend {
   // (a press of its confirming controller button closes it earlier).
   void SetMessageBoxTime(std::uint32_t ms) { message_box_ms_ = ms; }
   TPoint ScreenSize() const { return {1024, 768}; }
+  // What the game announced, with its times; a hush is an empty text.
+  const std::vector<Phrase>& Phrases() const { return phrases_; }
+  void ClearPhrases() { phrases_.clear(); }
+  // The controls as handed over last, and every list handed over, a list
+  // for each change.
+  void SetShowsControls(bool on) { shows_controls_ = on; }
+  const std::vector<AccessControl>& Controls() const {
+    static const std::vector<AccessControl> none;
+    return lists_.empty() ? none : lists_.back();
+  }
+  const std::vector<std::vector<AccessControl>>& ControlLists() const { return lists_; }
+  void ClearControlLists() { lists_.clear(); }
+  void SetReducedMotion(bool on) { reduced_motion_ = on; }
 
  private:
   void Push(InputEvent ev);
@@ -153,4 +177,8 @@ class HeadlessBackend : public Backend {
   bool cursor_visible_ = true;
   std::uint32_t message_box_ms_ = 0;
   std::function<void()> on_present_;
+  std::vector<Phrase> phrases_;
+  bool shows_controls_ = true;
+  std::vector<std::vector<AccessControl>> lists_;
+  bool reduced_motion_ = false;
 };

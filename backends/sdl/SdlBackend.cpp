@@ -29,7 +29,9 @@
 
 #include "backends/sdl/MonotonicClock.h"
 #include "backends/sdl/SdlAudio.h"
+#include "backends/sdl/Speech.h"
 #include "backends/sdl/TtfFonts.h"
+#include "backends/sdl/XSettings.h"
 #include "toolkit/Timeline.h"
 
 namespace {
@@ -52,7 +54,7 @@ class SdlBackend : public Backend {
   // SDL's sound starts once the first frame is shown and nothing else is
   // to be done, or with the first sound: it is not on the way to the first
   // frame. Its device opens with a sound and closes while the game rests.
-  explicit SdlBackend(int scale) : scale_(scale) {}
+  SdlBackend(int scale, bool speak, bool calm) : scale_(scale), calm_(calm), speech_(StartSpeech(speak)) {}
 
   // The backend goes when the program ends: the window and the display
   // close, the sound device is left to the system (closing it would add
@@ -436,6 +438,25 @@ class SdlBackend : public Backend {
     // short, so the window goes at once even in the middle of the loss's
     // error sound.
     audio_.Play(name, wav, size, async, [this](std::int64_t end_ns) { return WaitUntil(end_ns); });
+  }
+
+  // Said when speech was asked for or a screen reader is on; otherwise
+  // nothing is loaded and nothing connects.
+  void Announce(const std::string& text) override {
+    if (speech_) speech_->Say(text);
+  }
+  void Hush() override {
+    if (speech_) speech_->Hush();
+  }
+  // --ruhig, or a desktop that turned its animations off, asked when the
+  // game is about to move (a setting changed meanwhile counts).
+  bool ReducedMotion() override {
+    if (calm_) return true;
+    if (!window_) return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11 &&
+           DesktopAnimationsOff(info.info.x11.display);
   }
 
  private:
@@ -900,6 +921,8 @@ class SdlBackend : public Backend {
   std::int64_t detect_until_ns_ = 0;
 
   int scale_;  // lowered once, when the window is made, if it does not fit the screen
+  bool calm_;  // less motion asked for
+  std::unique_ptr<Speech> speech_;
   TPoint rest_{0, 0};  // the window's place on the screen beyond whole blocks
   TPoint placed_{INT_MIN, INT_MIN};  // where a drag put the window last
   TPoint press_rest_{0, 0};  // the last press's place within its block
@@ -1061,7 +1084,7 @@ void ReportStartFailure(const std::string& text) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "QuorlX", text.c_str(), nullptr);
 }
 
-std::unique_ptr<Backend> CreateSdlBackend(int scale) {
+std::unique_ptr<Backend> CreateSdlBackend(int scale, bool speak, bool calm) {
   // Installed before SDL opens the display, so that SDL's own handler
   // hands errors on to this one.
   XSetErrorHandler(ReportXError);
@@ -1104,5 +1127,5 @@ std::unique_ptr<Backend> CreateSdlBackend(int scale) {
   SDL_GetTicks64();
   g_display.thread = SDL_CreateThread(StartVideo, "QuorlXVideo", nullptr);
   if (!g_display.thread) g_display.ok = StartVideo(nullptr) == 1;
-  return std::make_unique<SdlBackend>(scale < 1 ? 1 : scale);
+  return std::make_unique<SdlBackend>(scale < 1 ? 1 : scale, speak, calm);
 }

@@ -15,7 +15,9 @@
 // names them. A window or renderer that cannot be made later is reported
 // by ReportStartFailure and ends the process with status 1.
 // With scale N (1 to 4) the window shows every pixel as an N x N block.
-std::unique_ptr<Backend> CreateSdlBackend(int scale = 1);
+// With speak the game's phrases are said by the desktop's speech server
+// (backends/sdl/Speech.h); with calm the player asks for less motion.
+std::unique_ptr<Backend> CreateSdlBackend(int scale = 1, bool speak = false, bool calm = false);
 
 // A failure at start: one line "quorlx: TEXT" on stderr and, when a display
 // is open, the same text in a message box (which waits for the player).

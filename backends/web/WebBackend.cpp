@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "backends/web/CaseTable.h"
 #include "backends/web/GlyphTable.h"
@@ -50,9 +52,60 @@ EM_JS(void, qx_play_wave, (const char* name, const std::uint8_t* pcm, int frames
 });
 EM_JS(double, qx_seed, (), { return Date.now() * 1000 + performance.now() * 1000; });
 EM_JS(void, qx_ended, (), { Module.qx.ended(); });
+EM_JS(void, qx_announce, (const char* text), { Module.qx.announce(UTF8ToString(text)); });
+EM_JS(void, qx_controls, (const char* json), { Module.qx.controls(JSON.parse(UTF8ToString(json))); });
+EM_JS(int, qx_reduced_motion, (), { return Module.qx.reducedMotion() ? 1 : 0; });
 // clang-format on
 
 namespace {
+
+// A text as a JSON string.
+void Quote(std::string& out, const std::string& text) {
+  out += '"';
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x", c);
+      out += esc;
+    } else {
+      out += ch;
+    }
+  }
+  out += '"';
+}
+
+// The controls as the page's script takes them: one object each.
+std::string ControlsJson(const std::vector<AccessControl>& controls) {
+  static const char* const roles[] = {"button", "field", "checkbox", "radio", "text", "entry", "row"};
+  std::string out = "[";
+  for (const AccessControl& c : controls) {
+    if (out.size() > 1) out += ',';
+    out += "{\"role\":\"";
+    out += roles[c.role];
+    out += "\",\"id\":";
+    Quote(out, c.id);
+    out += ",\"name\":";
+    Quote(out, c.name);
+    out += ",\"group\":";
+    Quote(out, c.group);
+    out += ",\"x\":" + std::to_string(c.bounds.Left) + ",\"y\":" + std::to_string(c.bounds.Top) +
+           ",\"w\":" + std::to_string(c.bounds.Width()) + ",\"h\":" + std::to_string(c.bounds.Height());
+    out += c.enabled ? ",\"enabled\":true" : ",\"enabled\":false";
+    out += c.checked ? ",\"checked\":true" : ",\"checked\":false";
+    out += ",\"cells\":[";
+    for (std::size_t i = 0; i < c.cells.size(); ++i) {
+      if (i) out += ',';
+      Quote(out, c.cells[i]);
+    }
+    out += "]}";
+  }
+  out += ']';
+  return out;
+}
 
 class WebBackend : public Backend {
  public:
@@ -177,6 +230,15 @@ class WebBackend : public Backend {
                  info.channels);
     if (!async) WaitUntil(timeline_.Start(start, false) + static_cast<std::int64_t>(info.durationMs) * 1'000'000);
   }
+
+  // The page's live region says the phrase; its screen reader speaks it
+  // as it speaks the page, so it is not cut off here.
+  void Announce(const std::string& text) override { qx_announce(text.c_str()); }
+  bool ShowsControls() override { return true; }
+  void ShowControls(const std::vector<AccessControl>& controls) override {
+    qx_controls(ControlsJson(controls).c_str());
+  }
+  bool ReducedMotion() override { return qx_reduced_motion() != 0; }
 
  private:
   // The page's clock (milliseconds, fractions of them too) in nanoseconds

@@ -8,7 +8,8 @@ Module.qx = (function () {
   // (toolkit/Backend.h), mouse buttons and keys held (toolkit/Types.h).
   const N = QX_NUMBERS;
   const MOVE = N.kind.MouseMove, DOWN = N.kind.MouseDown, UP = N.kind.MouseUp, KEY = N.kind.Key,
-    TEXT = N.kind.Text, MINIMIZED = N.kind.Minimized, RESTORED = N.kind.Restored, EXPOSED = N.kind.Exposed;
+    TEXT = N.kind.Text, MINIMIZED = N.kind.Minimized, RESTORED = N.kind.Restored, EXPOSED = N.kind.Exposed,
+    ACTIVATE = N.kind.Activate;
   const SHIFT = N.shift.ssShift, ALT = N.shift.ssAlt, CTRL = N.shift.ssCtrl;
   const VK = N.key;
   const PAD_DOWN = N.kind.PadDown, PAD_UP = N.kind.PadUp, PAD_AXIS = N.kind.PadAxis;
@@ -55,6 +56,10 @@ Module.qx = (function () {
     qx.top = f.top;
     placeInput();
     showCursor();
+    const layer = $('controls'), st = $('screen').style;
+    if (layer) {
+      for (const k of ['left', 'top', 'width', 'height']) layer.style[k] = st[k];
+    }
   }
 
   // A point of the page in picture pixels: the device pixel under it, then
@@ -158,8 +163,12 @@ Module.qx = (function () {
     });
     input.addEventListener('compositionstart', () => { dropped = false; });
     input.addEventListener('compositionend', take);
-    // The focus stays while the field takes text (a box takes it meanwhile).
-    input.addEventListener('blur', () => setTimeout(() => focusInput(false), 0));
+    // The focus stays while the field takes text (a box takes it
+    // meanwhile), unless Tab moved it on to another control of the window.
+    input.addEventListener('blur', (e) => {
+      if (e.relatedTarget && $('controls') && $('controls').contains(e.relatedTarget)) return;
+      setTimeout(() => focusInput(false), 0);
+    });
   }
 
   function button(b) { return b === 2 ? N.button.mbRight : b === 1 ? N.button.mbMiddle : N.button.mbLeft; }
@@ -286,6 +295,14 @@ Module.qx = (function () {
         e.preventDefault();
         commitComposition();
         push({ kind: KEY, key: VK.VK_RETURN, shift: mods(e), repeat: e.repeat }, true);
+        return;
+      }
+      // Enter or Space on a control of the window acts as its click; every
+      // other key goes to the game as ever.
+      const control = e.target && e.target.closest && e.target.closest('#controls [data-id]');
+      if (control && ['Enter', 'NumpadEnter', 'Space'].includes(e.code)) {
+        e.preventDefault();
+        if (!e.repeat) activate(control);
         return;
       }
       if (e.code === qx.swallow && e.repeat) { e.preventDefault(); return; }
@@ -502,6 +519,7 @@ Module.qx = (function () {
     push({ kind: MINIMIZED }, false);
     qx.minimized = true;
     qx.canvas.hidden = true;
+    $('controls').hidden = true;
     const input = $('text-input');
     if (input && document.activeElement === input) input.blur();
     const bar = $('minimized');
@@ -516,6 +534,7 @@ Module.qx = (function () {
       bar.removeEventListener('keydown', back);
       bar.hidden = true;
       qx.canvas.hidden = false;
+      $('controls').hidden = false;
       qx.minimized = false;
       focusInput(false);
       push({ kind: RESTORED }, false);
@@ -528,9 +547,138 @@ Module.qx = (function () {
   // The game has ended (its close button): the page says so and offers a new start.
   qx.ended = function () {
     if (qx.canvas) qx.canvas.hidden = true;
+    $('controls').hidden = true;
     $('minimized').hidden = true;
     $('ended').hidden = false;
     $('restart').addEventListener('click', () => location.reload());
+  };
+
+  // --- For players who do not see the picture. The game's controls lie
+  // over it as elements a screen reader reads and Tab reaches, in the
+  // game's order, with its names and states; Enter, Space or a reader's
+  // click on one sends the game its activation. They take no pointer and
+  // show nothing but the focus a keyboard moves. The live region says the
+  // game's phrases; those of one moment stand together.
+  function activate(el) {
+    startAudio();
+    push({ kind: ACTIVATE, text: el.dataset.id }, true);
+  }
+  const made = new Map();  // the element of each control, group and table, by id
+  function element(key, tag, setup) {
+    let el = made.get(key);
+    if (!el) {
+      el = document.createElement(tag);
+      setup(el);
+      made.set(key, el);
+    }
+    return el;
+  }
+  function place(el, c) {
+    el.style.left = (100 * c.x / qx.width) + '%';
+    el.style.top = (100 * c.y / qx.height) + '%';
+    el.style.width = (100 * c.w / qx.width) + '%';
+    el.style.height = (100 * c.h / qx.height) + '%';
+  }
+  function set(el, attr, value) {
+    if (value === null) { if (el.hasAttribute(attr)) el.removeAttribute(attr); }
+    else if (el.getAttribute(attr) !== value) el.setAttribute(attr, value);
+  }
+  // The children in this order, moved only when the order changed.
+  function arrange(parent, kids) {
+    const now = parent.children;
+    if (now.length === kids.length && kids.every((k, i) => now[i] === k)) return;
+    parent.replaceChildren(...kids);
+  }
+  const ROLES = { button: 'button', field: 'button', checkbox: 'checkbox', radio: 'radio' };
+  qx.controls = function (list) {
+    const layer = $('controls');
+    if (!layer || !qx.width) return;
+    const focused = document.activeElement;
+    const top = [], inGroup = new Map();
+    for (const c of list) {
+      if (c.role === 'entry') {
+        // The name field is the text input that takes the typing.
+        set($('text-input'), 'aria-label', c.name);
+        continue;
+      }
+      if (c.role === 'row') {
+        const table = element('table:' + c.group, 'table', (t) => {
+          t.className = 'table';
+          t.createCaption().textContent = c.group;
+          const head = t.createTHead().insertRow();
+          for (const h of ['Platz', 'Punkte', 'Name']) {
+            const th = document.createElement('th');
+            th.textContent = h;
+            head.appendChild(th);
+          }
+          t.createTBody();
+        });
+        if (!inGroup.has(table)) { inGroup.set(table, []); top.push(table); table.__box = null; }
+        const row = element(c.id, 'tr', (r) => { for (let i = 0; i < 3; ++i) r.insertCell(); });
+        c.cells.forEach((text, i) => { if (row.cells[i].textContent !== text) row.cells[i].textContent = text; });
+        inGroup.get(table).push(row);
+        const b = table.__box;
+        table.__box = !b ? { x: c.x, y: c.y, r: c.x + c.w, b: c.y + c.h }
+          : { x: Math.min(b.x, c.x), y: Math.min(b.y, c.y), r: Math.max(b.r, c.x + c.w), b: Math.max(b.b, c.y + c.h) };
+        continue;
+      }
+      const el = element(c.id, 'div', (e) => {
+        e.dataset.id = c.id;
+        if (c.role !== 'text') {
+          e.tabIndex = 0;
+          e.addEventListener('click', () => activate(e));
+        }
+      });
+      set(el, 'role', ROLES[c.role] || null);
+      if (c.role === 'text') { if (el.textContent !== c.name) el.textContent = c.name; }
+      else set(el, 'aria-label', c.name);
+      set(el, 'aria-disabled', c.enabled || c.role === 'text' ? null : 'true');
+      set(el, 'aria-checked', c.role === 'checkbox' || c.role === 'radio' ? String(c.checked) : null);
+      // A field is pressed while it is lit.
+      set(el, 'aria-pressed', c.role === 'field' ? String(c.checked) : null);
+      place(el, c);
+      if (c.role === 'radio') {
+        const group = element('group:' + c.group, 'div', (g) => {
+          g.setAttribute('role', 'radiogroup');
+          g.setAttribute('aria-label', c.group);
+          g.className = 'group';
+        });
+        if (!inGroup.has(group)) { inGroup.set(group, []); top.push(group); }
+        inGroup.get(group).push(el);
+      } else {
+        top.push(el);
+      }
+    }
+    for (const entry of inGroup) {
+      const parent = entry[0], kids = entry[1];
+      if (parent.tagName === 'TABLE') {
+        arrange(parent.tBodies[0], kids);
+        const b = parent.__box;
+        place(parent, { x: b.x, y: b.y, w: b.r - b.x, h: b.b - b.y });
+      } else {
+        arrange(parent, kids);
+      }
+    }
+    arrange(layer, top);
+    if (focused && focused !== document.activeElement && layer.contains(focused)) focused.focus({ preventScroll: true });
+  };
+  // A phrase said in the same moment as the one before it stands beside
+  // it; a later one replaces them.
+  let saying = false;
+  qx.announce = function (text) {
+    const said = $('said');
+    if (!said) return;
+    if (!saying) {
+      said.replaceChildren();
+      saying = true;
+      setTimeout(() => { saying = false; }, 0);
+    }
+    const p = document.createElement('p');
+    p.textContent = text;
+    said.appendChild(p);
+  };
+  qx.reducedMotion = function () {
+    return !!(window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches);
   };
 
   // --- Sound. The page may start sound only after a gesture of the

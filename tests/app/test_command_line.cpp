@@ -1,4 +1,5 @@
-// The command line: help, version, the window's scale, and what is refused.
+// The command line: help, version, the window's scale, speech and less
+// motion, and what is refused.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,9 +12,14 @@ TEST(CommandLine, ActionsAndScales) {
     std::vector<std::string> args;
     CommandLine::Action action;
     int scale;
+    bool speak = false, calm = false;
   };
   const Case cases[] = {
       {{}, CommandLine::Run, 1},
+      {{"--sprechen"}, CommandLine::Run, 1, true, false},
+      {{"--ruhig", "--scale", "2"}, CommandLine::Run, 2, false, true},
+      {{"--sprechen", "--ruhig"}, CommandLine::Run, 1, true, true},
+      {{"--sprechen=ja"}, CommandLine::Wrong, 1},
       {{"--help"}, CommandLine::Help, 1},
       {{"-h"}, CommandLine::Help, 1},
       {{"--version"}, CommandLine::Version, 1},
@@ -39,5 +45,7 @@ TEST(CommandLine, ActionsAndScales) {
     EXPECT_EQ(cl.action, c.action) << shown;
     if (c.action == CommandLine::Wrong) EXPECT_FALSE(cl.error.empty()) << shown;
     else EXPECT_EQ(cl.scale, c.scale) << shown;
+    EXPECT_EQ(cl.speak, c.speak) << shown;
+    EXPECT_EQ(cl.calm, c.calm) << shown;
   }
 }

@@ -39,6 +39,8 @@ start_program_test() {
   # The test build looks for the keeper of the shared best list here, not
   # at the players' own: absent unless the test starts a keeper there.
   export QUORLX_TEST_KEEPER_SOCKET="$dir/keeper.socket"
+  # The keeper of the test runs as whoever runs the test.
+  export QUORLX_TEST_KEEPER_UID="$(id -u)"
   mkdir -p "$HOME"
 }
 
@@ -179,10 +181,11 @@ start_sway() {
 # Whether a window manager runs on the display.
 wm_ready() { [[ "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null || true)" == *"window id"* ]]; }
 
-# Waits for a visible window with this name; prints its id.
+# Waits for a visible window with this name, about 10 s or E2E_WINDOW_WAIT
+# seconds; prints its id.
 wait_window() {
   local name="$1" id=""
-  for _ in $(seq 200); do
+  for _ in $(seq $(( ${E2E_WINDOW_WAIT:-10} * 20 ))); do
     id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.05

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/Unit1.h"
+#include "settings/FileKeys.h"
 #include "ini/IniFile.h"
 #include "base/SysUtils.h"
 #include "tests/support/QuorlFixture.h"
@@ -198,6 +200,28 @@ TEST_F(GameTest, GapsBetweenTonesFollowTheSpeedMode) {
   }
 }
 
+// The least time in which a score can be played, by which the keeper
+// judges a player's entries, is what the game itself takes at its fastest
+// speed with every press made the moment the rules take it: from the click
+// on Start to the end of the press that scores. Worked out by hand from
+// the timings: 1 point 1953 + 225 + 175 ms; 3 points 1953 + (225 + 175 +
+// 1000) + (345 + 225 + 2 x 175) ms; 91 points 59,713 ms.
+TEST_F(GameTest, TheLeastTimeOfEachScoreIsTheFastestGamesTime) {
+  schnell = 2;
+  form_->opt();
+  const std::uint32_t click = StartGame();
+  const std::map<int, long long> byHand = {{1, 2353}, {3, 4273}, {91, 59713}};
+  for (int score = 1; score <= 91; ++score) {
+    const TPoint p = kFieldPoint[folge[zug]];
+    const long long at = b->Ticks() - click;
+    b->Move(p.X, p.Y).Press().Release();
+    b->RunScript();
+    ASSERT_EQ(punkte, score);
+    EXPECT_EQ(LeastPlayMs(score), at + 175) << score << " points";
+    if (byHand.count(score)) EXPECT_EQ(LeastPlayMs(score), byHand.at(score)) << score << " points";
+  }
+}
+
 TEST_F(GameTest, AWrongPressShowsTheMarkerTheDueFieldAndEndsTheGame) {
   StartGame();
   const int due = folge[0];
@@ -286,6 +310,32 @@ TEST_F(GameTest, TheWholeWayTo91PointsWinsAndAStopDoesNotCutTheDisplayShort) {
       EXPECT_TRUE(f.stop) << "at " << f.t - t0;
     }
   }
+}
+
+// For a player who asked for less motion the win display's board stands
+// lit for the time it would flash and goes dark for the last phase; the
+// display keeps its length, and the failure display flashes as before.
+TEST_F(GameTest, WithLessMotionTheWinBoardStandsLitForTheTimeItWouldFlash) {
+  b->SetReducedMotion(true);
+  StartGame();
+  for (int level = 1; level <= 12; ++level) RepeatSequence();
+  for (int i = 0; i < 12; ++i) Press(folge[i]);
+  RecordFrames();
+  const TPoint p = kFieldPoint[folge[12]];
+  b->Wait(10).Move(p.X, p.Y).Wait(10).Press().Release();
+  const std::uint32_t t0 = b->ScriptTime() + 175 + 50;
+  b->RunScript();
+  ASSERT_EQ(punkte, 91);
+  EXPECT_EQ(Flashes(t0), (std::vector<std::uint32_t>{0, 2125}));
+  EXPECT_EQ(FirstFrame([](const Frame& f) { return f.list; }), t0 + 2250 + 1333);
+  form_->ok2Click(form_->ok2);
+
+  StartGame();
+  RecordFrames();
+  Press((folge[0] + 1) % 4);
+  std::size_t turns = 0;
+  for (std::size_t i = 1; i < frames.size(); ++i) turns += frames[i].boardLit != frames[i - 1].boardLit;
+  EXPECT_EQ(turns, 6u);  // three flashes, lit and dark
 }
 
 // While an end display runs, Start does not act, by mouse or key, not even

@@ -7,7 +7,9 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -306,10 +308,28 @@ TEST_F(KeeperTest, OnlyWhatASaveOfTheGameMakesIsTaken) {
       {"a login with a ']'", "a]b", kFull, Options("a]b").Encode(), 'U', "N", ""},
       {"a login only an umlaut's case from another's section", "jürgen", std::string(kFull) + "[Jürgen]\nlaut=1\n",
        Options("jürgen").Encode(), 'U', "N", ""},
-      {"her own section stored in Latin-1", "Jürgen", std::string(kFull) + "[J\xfcrgen]\nlaut=1\n",
-       One("Jürgen", "laut", "0").Encode(), 'U', "Y", std::string(kFull) + "[J\xfcrgen]\nlaut=0\n"},
+      {"a section of her login's letters in Latin-1 (another login's bytes)", "Jürgen",
+       std::string(kFull) + "[J\xfcrgen]\nlaut=1\n", One("Jürgen", "laut", "0").Encode(), 'U', "N", ""},
+      {"her section of her login's very bytes in Latin-1", "J\xfcrgen", std::string(kFull) + "[J\xfcrgen]\nlaut=1\n",
+       One("J\xfcrgen", "laut", "0").Encode(), 'U', "Y", std::string(kFull) + "[J\xfcrgen]\nlaut=0\n"},
       {"another's section stored in Latin-1", "jürgen", std::string(kFull) + "[J\xfcrgen]\nlaut=1\n",
        One("jürgen", "laut", "0").Encode(), 'U', "N", ""},
+      {"a user id without a login: her options", "", kFull, Options("Spieler").Encode(), 'U', "N", ""},
+      {"a user id without a login: her rank 1, placed without a holder", "", kFull,
+       ListSave(kFullRows, best, "Spieler").Encode(), 'U', "Y", FullWith(best, "")},
+      {"a user id without a login: a clear of a list held by no one", "", FullWith(kFullRows, ""), Clear().Encode(),
+       'U', "N", ""},
+      {"a name with ESC", "carla", kFull, ListSave(kFullRows, With(kFullRows, 4, "055 Ca\x1b[2Jrla")).Encode(), 'U',
+       "N", ""},
+      {"a name with BEL", "carla", kFull, ListSave(kFullRows, With(kFullRows, 4, "055 Carla\a")).Encode(), 'U', "N",
+       ""},
+      {"a name with U+202E", "carla", kFull, ListSave(kFullRows, With(kFullRows, 4, "055 \u202eCarla")).Encode(), 'U',
+       "N", ""},
+      {"a name with U+0085", "carla", kFull, ListSave(kFullRows, With(kFullRows, 4, "055 Car\u0085la")).Encode(), 'U',
+       "N", ""},
+      {"a name with letters beyond Latin-1", "carla", kFull,
+       ListSave(kFullRows, With(kFullRows, 4, "055 Łukaszř")).Encode(), 'U', "Y",
+       FullWith(With(kFullRows, 4, "055 Łukaszř"), "anna")},
       // What the keeper does not understand.
       {"an unknown kind of change", "carla", kFull, std::string("\1\0\0\0X\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 21), 'U',
        "N", ""},
@@ -378,31 +398,248 @@ TEST_F(KeeperTest, AReadHoldsOnlyTheListAndTheAskersSection) {
   EXPECT_EQ(ReadText(File()), file);
 }
 
-// A request that breaks the framing ends the keeper, saying so.
-TEST_F(KeeperTest, ACutOffOrOversizedRequestEndsTheKeeper) {
+// One service for every game: a connection that breaks the framing, asks
+// what no game asks or sends what it does not understand is ended, said
+// in one line; the service serves the next connection as before.
+class KeeperServiceTest : public KeeperTest {
+ protected:
+  void Start(KeeperLimits limits = {}, const std::string& login = "carla") {
+    pid_ = ForkKeeperService(place_, Unit1::FileKeys(), [login] { return login; }, limits, address_, lifeline_);
+    ASSERT_GT(pid_, 0);
+  }
+  void TearDown() override {
+    for (int fd : dialled_) close(fd);
+    if (lifeline_ >= 0) close(lifeline_);
+    KeeperTest::TearDown();
+  }
+  // A new connection to the service.
+  int Dial() {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path + 1, address_.data() + 1, address_.size() - 1);
+    const socklen_t len = static_cast<socklen_t>(offsetof(struct sockaddr_un, sun_path) + address_.size());
+    EXPECT_EQ(connect(fd, reinterpret_cast<const struct sockaddr*>(&addr), len), 0);
+    const struct timeval patience = {5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    dialled_.push_back(fd);
+    return fd;
+  }
+  static std::string AskOn(int fd, char kind, const std::string& fields) {
+    const std::string f = Frame(kind, fields);
+    (void)!send(fd, f.data(), f.size(), MSG_NOSIGNAL);
+    return Answer(fd);
+  }
+  // Whether the keeper closed `fd`, within a few seconds.
+  static bool Closed(int fd) {
+    char byte;
+    return recv(fd, &byte, 1, 0) == 0;
+  }
+  // Whether a new connection is served (and closed again).
+  bool Serves() {
+    const int fd = Dial();
+    const bool served = AskOn(fd, 'R', "").rfind("F[Beste]", 0) == 0 && kill(pid_, 0) == 0;
+    close(fd);
+    dialled_.pop_back();
+    return served;
+  }
+
+  std::string address_;
+  int lifeline_ = -1;
+  std::vector<int> dialled_;
+};
+
+TEST_F(KeeperServiceTest, ABadRequestEndsItsConnectionNeverTheService) {
   struct Case {
     const char* name;
     std::string bytes;
+    const char* answer;  // before the connection closes
   };
-  const std::string huge = Frame('U', std::string(kKeeperRequestLimit, 'x'));
   const Case cases[] = {
-      {"a length cut off", std::string("\5\0", 2)},
-      {"a body cut off", Frame('U', One("carla", "hund", "2").Encode()).substr(0, 12)},
-      {"larger than the limit", huge.substr(0, 4)},
-      {"a length of 4 GiB", std::string("\xff\xff\xff\xff", 4)},
+      {"a length cut off", std::string("\5\0", 2), ""},
+      {"a body cut off", Frame('U', One("carla", "hund", "2").Encode()).substr(0, 12), ""},
+      {"larger than the limit", Frame('U', std::string(kKeeperRequestLimit, 'x')).substr(0, 4), ""},
+      {"a length of 4 GiB", std::string("\xff\xff\xff\xff", 4), ""},
+      {"a frame of no kind", std::string("\0\0\0\0", 4), ""},
+      {"an unknown request", Frame('x', ""), "N"},
+      {"an update it does not understand", Frame('U', "junk"), "N"},
+      {"a forged row", Frame('U', One("Beste", "b1", "999 Mallory").Encode()), "N"},
+  };
+  WriteText(File(), kFull);
+  StderrCapture err(dir_ / "stderr");
+  Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int fd = Dial();
+    ASSERT_EQ(send(fd, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(c.bytes.size()));
+    shutdown(fd, SHUT_WR);
+    EXPECT_EQ(Answer(fd), c.answer);
+    EXPECT_TRUE(Closed(fd)) << "the connection was not ended";
+    EXPECT_TRUE(Serves()) << "the next game was not served";
+    const std::string said = err.Since();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(ReadText(File()), kFull);
+  }
+}
+
+// A player holds a few connections at once: the next is refused at once
+// with its own answer, said once, and another player's connection, or
+// hers once one has ended, is served.
+TEST_F(KeeperServiceTest, APlayerHoldsHerShareOfConnectionsAtMost) {
+  StderrCapture err(dir_ / "stderr");
+  KeeperLimits limits;
+  limits.perPlayer = 4;
+  Start(limits);
+  std::vector<int> held;
+  for (int i = 0; i < 4; ++i) held.push_back(Dial());
+  for (int i = 0; i < 20; ++i) {
+    const int fd = Dial();
+    EXPECT_EQ(Answer(fd), "B");
+    EXPECT_TRUE(Closed(fd));
+  }
+  EXPECT_EQ(AskOn(held[3], 'R', "").substr(0, 1), "F") << "a held connection is still served";
+  close(held[0]);
+  dialled_.erase(dialled_.begin());
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(Serves());
+  const std::string said = err.Since();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("share of 4"), std::string::npos) << said;
+}
+
+// A connection that asks nothing, and a frame whose rest never comes, are
+// ended after their deadlines; the service then ends after its time
+// without connections.
+TEST_F(KeeperServiceTest, IdleConnectionsAndHalfFramesAreEnded) {
+  KeeperLimits limits;
+  limits.idleMs = 300;
+  limits.frameMs = 200;
+  limits.lingerMs = 500;
+  StderrCapture err(dir_ / "stderr");
+  Start(limits);
+  const int idle = Dial();
+  const int half = Dial();
+  const std::string f = Frame('R', "");
+  ASSERT_EQ(send(half, f.data(), 3, MSG_NOSIGNAL), 3);
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_TRUE(Closed(half));
+  EXPECT_TRUE(Closed(idle));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+  const std::string said = err.Since();
+  EXPECT_NE(said.find("asked nothing"), std::string::npos) << said;
+  EXPECT_NE(said.find("did not come"), std::string::npos) << said;
+  EXPECT_EQ(ExitOf(pid_), 0) << "the service did not end after its time without connections";
+  pid_ = -1;
+}
+
+// An entry, or a clear on the strength of a new rank 1, is taken only when
+// the player's last entry lies at least the least time of its score ago
+// (1 point: 2,353 ms; 91 points: 59,713 ms), whatever the rows hold.
+TEST_F(KeeperTest, AnEntryIsTakenOnlyWhenItsScoreCouldHaveBeenPlayed) {
+  struct Case {
+    const char* name;
+    TIniChanges update;
+    long long since;  // ms since her last entry
+    IniUpdate done;
+  };
+  const std::vector<std::string> best = With(kFullRows, 0, "091 Carla");
+  const std::vector<std::string> low = With(kFullRows, 9, "011 Carla");
+  const Case cases[] = {
+      {"91 points 59,713 ms after the last", ListSave(kFullRows, best, "carla"), 59713, IniUpdate::Done},
+      {"91 points 59,712 ms after the last", ListSave(kFullRows, best, "carla"), 59712, IniUpdate::Refused},
+      {"a clear on a new 91 too soon", Clear("091"), 30000, IniUpdate::Refused},
+      {"a clear on a new 91 in time", Clear("091"), 60000, IniUpdate::Done},
+      {"11 points 12,453 ms after the last", ListSave(kFullRows, low), 12453, IniUpdate::Done},
+      {"11 points 5,000 ms after the last", ListSave(kFullRows, low), 5000, IniUpdate::Refused},
+      {"options at once", Options("carla"), 0, IniUpdate::Done},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    StderrCapture err(dir_ / "stderr");
-    Fork();
-    ASSERT_EQ(send(fd_, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(c.bytes.size()));
-    shutdown(fd_, SHUT_WR);
-    EXPECT_EQ(Answer(fd_), "");
-    EXPECT_EQ(EndKeeper(), 1);
-    const std::string said = err.Text();
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_EQ(ReadText(File()), kStart);
+    WriteText(File(), kFull);
+    Referee referee(Unit1::FileKeys(), "carla");
+    referee.SetSinceLastEntry(c.since);
+    EXPECT_EQ(UpdateSharedIni(place_, c.update, &referee), c.done);
+    if (c.done == IniUpdate::Refused) {
+      EXPECT_EQ(ReadText(File()), kFull);
+    }
   }
+  // Four levels and the first press of the fifth: 1953 + (225 + 570 + 915 +
+  // 1260) + 10 x 175 + 4 x 1000 + 1605 + 175.
+  EXPECT_EQ(Unit1::LeastPlayMs(11), 12453);
+}
+
+// Ten entries of 91 points in a row, as fast as a forger sends them: the
+// first is taken, the second kept for its time (as a second copy's would
+// be), the other eight are refused, and so is her clear of another's full
+// list on the strength of a new 91 right after: the list is neither filled
+// nor wiped.
+TEST_F(KeeperServiceTest, TenForgedEntriesInARowPlaceOne) {
+  WriteText(File(), kFull);
+  StderrCapture err(dir_ / "stderr");
+  KeeperLimits limits;
+  limits.pace = true;
+  Start(limits);
+  std::vector<std::string> rows = kFullRows;
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    const int fd = Dial();
+    const std::vector<std::string> placed = With(rows, 0, "091 Carla");
+    EXPECT_EQ(AskOn(fd, 'U', ListSave(rows, placed, "carla").Encode()), i <= 1 ? "Y" : "N");
+    if (i == 0) rows = placed;
+    close(fd);
+    dialled_.pop_back();
+  }
+  EXPECT_EQ(ReadText(File()), FullWith(rows, "carla"));
+  WriteText(File(), kFull);
+  const int fd = Dial();
+  EXPECT_EQ(AskOn(fd, 'U', Clear("091").Encode()), "N");
+  EXPECT_EQ(ReadText(File()), kFull);
+}
+
+// Two copies of the game of one player that end close together: both
+// entries are taken, the later one placed once it could have been played
+// (1 point: 2,353 ms after the first), into the list as it is then.
+TEST_F(KeeperServiceTest, ALaterEntryOfTheSamePlayerIsPlacedWhenItsTimeHasCome) {
+  const std::vector<std::string> freeRows(10, kFree);
+  WriteText(File(), FullWith(freeRows, ""));
+  KeeperLimits limits;
+  limits.pace = true;
+  Start(limits);
+  // Each copy read the empty list and took rank 1 in it.
+  const std::vector<std::string> first = With(freeRows, 0, "001 Carla");
+  EXPECT_EQ(AskOn(Dial(), 'U', ListSave(freeRows, first, "carla").Encode()), "Y");
+  const auto t0 = std::chrono::steady_clock::now();
+  // The other's save finds the list changed and, as the game does, places
+  // its entry again into the list as it is.
+  EXPECT_EQ(AskOn(Dial(), 'U', ListSave(freeRows, With(freeRows, 0, "001 Zoe"), "carla").Encode()), "C");
+  EXPECT_EQ(AskOn(Dial(), 'U', ListSave(first, With(first, 1, "001 Zoe")).Encode()), "Y");
+  EXPECT_EQ(ReadText(File()), FullWith(first, "carla")) << "placed before its time";
+  // An equal score lands below the ones there.
+  const std::string both = FullWith(With(first, 1, "001 Zoe"), "carla");
+  while (ReadText(File()) != both && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(8))
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(ReadText(File()), both);
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2000));
+}
+
+// One player's refusals say a bounded number of lines however many
+// connections she opens.
+TEST_F(KeeperServiceTest, APlayersRefusalsSayABoundedNumberOfLines) {
+  WriteText(File(), kFull);
+  StderrCapture err(dir_ / "stderr");
+  KeeperLimits limits;
+  limits.linesPerMinute = 5;
+  Start(limits);
+  for (int i = 0; i < 40; ++i) {
+    const int fd = Dial();
+    EXPECT_EQ(AskOn(fd, 'U', One("Beste", "b1", "999 Mallory").Encode()), "N");
+    close(fd);
+    dialled_.pop_back();
+  }
+  EXPECT_TRUE(Serves());
+  const std::string said = err.Since();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 6) << said;
+  EXPECT_NE(said.find("not said"), std::string::npos) << said;
 }
 
 // The keeper works only on a file and companion that the installation's
@@ -531,6 +768,30 @@ TEST_F(KeeperTest, ASaveRewritesTheFileInPlace) {
   EXPECT_EQ(after.st_uid, before.st_uid);
   EXPECT_EQ(ReadText(File()), "[Beste]\nb1=070 Carla\nUser=carla\n[bert]\nlaut=0\n[carla]\nlaut=1\nhund=2\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
+// A write the system refuses (here a file size limit, as a full disk
+// would) refuses the save and says one line with the reason.
+TEST_F(KeeperTest, ARefusedWriteIsSaidWithItsReason) {
+  // The limit lets the line through, not the save of this file.
+  const std::string file = std::string(kStart) + "[zeta]\nk=" + std::string(300, 'x') + "\n";
+  WriteText(File(), file);
+  StderrCapture err(dir_ / "stderr");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {200, 200};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+    _exit(UpdateSharedIni(place_, One("carla", "hund", "2")) == IniUpdate::Refused ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string said = err.Text();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("could not be saved: File too large"), std::string::npos) << said;
+  EXPECT_EQ(ReadText(File()), file);
 }
 
 // Another holder of the lock makes the keeper give up after a few

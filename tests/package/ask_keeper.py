@@ -8,10 +8,22 @@ could: a 32-bit length (little-endian), a kind byte and its fields.
     ask_keeper.py SOCKET read
         prints the file as the keeper answers a read (nothing when refused)
     ask_keeper.py SOCKET hog SECTION READY
-        asks 50 times for a change of SECTION (refused, and said by the
-        keeper each time), then asks for reads without ever taking the
-        answers until the socket takes no more, creates the file READY and
-        sleeps
+        asks 50 times, a connection each, for a change of SECTION (refused,
+        and the connection ended), then opens connections that ask for
+        reads without ever taking the answers until the keeper takes no
+        more of hers, creates the file READY and sleeps
+    ask_keeper.py SOCKET timed SECTION KEY VALUE
+        as write, and prints the milliseconds the answer took after it
+    ask_keeper.py SOCKET burst N
+        N connections made and closed at once, one after another
+    ask_keeper.py SOCKET hold N READY
+        N connections made and held, none asking anything; creates READY
+        and sleeps
+    ask_keeper.py SOCKET idle | half
+        one connection that asks nothing, or sends half a frame's length;
+        prints the seconds until the keeper ended it
+    ask_keeper.py SOCKET bad N
+        N connections, each sending a request too large to be one
 """
 import socket
 import struct
@@ -41,11 +53,49 @@ def answer(s):
     return s.recv(n, socket.MSG_WAITALL)
 
 
-def main():
-    path, mode = sys.argv[1], sys.argv[2]
+def connect(path):
     s = socket.socket(socket.AF_UNIX)
     s.connect(path)
-    if mode == "write":
+    return s
+
+
+def main():
+    begun = time.monotonic()
+    path, mode = sys.argv[1], sys.argv[2]
+    if mode == "burst":
+        for _ in range(int(sys.argv[3])):
+            connect(path).close()
+        return
+    if mode == "hold":
+        held = [connect(path) for _ in range(int(sys.argv[3]))]
+        open(sys.argv[4], "w").close()
+        time.sleep(1e6)
+        return
+    if mode == "bad":
+        for _ in range(int(sys.argv[3])):
+            c = connect(path)
+            try:
+                c.sendall(b"\xff\xff\xff\xff")
+                while c.recv(4096):
+                    pass
+            except OSError:
+                pass
+            c.close()
+        return
+    s = connect(path)
+    if mode in ("idle", "half"):
+        t0 = time.monotonic()
+        if mode == "half":
+            s.sendall(b"\x05\x00")
+        s.settimeout(60)
+        while s.recv(4096):
+            pass
+        print("%.1f" % (time.monotonic() - t0))
+    elif mode == "timed":
+        s.sendall(write(*(a.encode() for a in sys.argv[3:6])))
+        a = answer(s)
+        print("%s %.1f" % (a.decode(), (time.monotonic() - begun) * 1000))
+    elif mode == "write":
         s.sendall(write(*(a.encode() for a in sys.argv[3:6])))
         print(answer(s).decode())
     elif mode == "read":
@@ -56,14 +106,20 @@ def main():
         for _ in range(50):
             s.sendall(write(sys.argv[3].encode(), b"laut", b"9"))
             answer(s)
-        s.setblocking(False)
-        try:
-            while True:
-                s.send(frame(b"R"))
-        except BlockingIOError:
-            pass
+            s = connect(path)
+        held = [s]
+        while len(held) < 8:
+            c = connect(path)
+            c.setblocking(False)
+            try:
+                while True:
+                    c.send(frame(b"R"))
+            except (BlockingIOError, BrokenPipeError, ConnectionResetError):
+                pass
+            held.append(c)
         open(sys.argv[4], "w").close()
         time.sleep(1e6)
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -11,14 +11,16 @@
 #   into her own file, and says once on stderr why;
 # - with the keeper's service, started as its units say by
 #   systemd-socket-activate on the unit's socket under the service's
-#   account, the two players share one list and each keeps her options;
+#   account (one keeper for every game), the two players share one list
+#   and each keeps her options;
 #   neither can read or write the file, open the folder or take the lock
 #   outside the game; the keeper runs under the account, no child of the
 #   game, and its reports go to the service, not to the player;
 #   SO_PEERCRED decides the section, whatever a program of the player's
 #   sends;
-# - a player who stops everything she may signal, after keeping her keeper
-#   busy, with a full pipe on her stderr, delays another player's save by
+# - a player who stops everything she may signal, after keeping the keeper
+#   busy and holding her share of connections with answers she never
+#   takes, with a full pipe on her stderr, delays another player's save by
 #   no more than without her;
 # - a socket that answers nothing gives the refusal box, and nothing goes
 #   into the player's own file;
@@ -29,7 +31,14 @@
 #   row and section into the service's file, removes the old folder and
 #   the old set-id override; a hard link and symbolic links that a member
 #   of games planted in the old folder (one in the old file's place) leave
-#   the links' target untouched, and nothing is carried through a link.
+#   the links' target untouched, and nothing is carried through a link;
+#   an old file too large to carry over is kept as QuorlX.mrk.1.3;
+# - postinst, run 100 times while the service's account swaps a link in
+#   and out of the file's place, changes no file of root's and copies none
+#   into the account's folder;
+# - under a real systemd as PID 1, in a Debian 12 machine booted for the
+#   test (in_systemd.sh): install, two players, the journal, one player's
+#   attacks, a stopped socket, remove, purge and the upgrade from 1.3.
 # All of it runs in a mount namespace of its own, whose /var is the
 # machine's own folders without /var/games; the package, the account and
 # the users are gone again at the end.
@@ -61,8 +70,10 @@ chmod 0755 "$dir"
 users=()
 service=""
 socket=/run/quorlx.socket
+machine_cleanup=""
 cleanup() {
   local u p
+  if [ -n "$machine_cleanup" ]; then "$machine_cleanup"; fi
   # The jobs of the test first, stopped ones too: cleanup_x waits for
   # every one.
   if [ -n "$service" ]; then kill "$service" 2>/dev/null || true; fi
@@ -117,11 +128,11 @@ apt_get install "$deb" >"$dir/apt.log" 2>&1 || { cat "$dir/apt.log"; fail "apt i
 setid="$(dpkg -L quorlx | xargs -d '\n' stat -c '%A %n' | awk '$1 ~ /^-.*[sS]/ {print $2}')"
 [ -z "$setid" ] || fail "the package installs set-id files: $setid"
 units=/lib/systemd/system
-systemd-analyze verify "$units/quorlx-keeper.socket" "$units/quorlx-keeper@.service" >"$dir/verify.log" 2>&1 ||
+systemd-analyze verify "$units/quorlx-keeper.socket" "$units/quorlx-keeper.service" >"$dir/verify.log" 2>&1 ||
   { cat "$dir/verify.log"; fail "systemd-analyze verify"; }
 [ ! -e /var/games ] || fail "the package made /var/games"
 [ ! -e "$socket" ] || fail "a socket is there without a service manager"
-account="$(sed -n 's/^User=//p' "$units/quorlx-keeper@.service")"
+account="$(sed -n 's/^User=//p' "$units/quorlx-keeper.service")"
 [ "$account" = quorlx ] || fail "the service runs as '$account'"
 [ "$(sed -n 's/^ListenStream=//p' "$units/quorlx-keeper.socket")" = "$socket" ] || fail "the unit listens elsewhere"
 [ "$(getent passwd quorlx | cut -d: -f3)" -lt 1000 ] || fail "the account quorlx is no system account"
@@ -137,7 +148,12 @@ expect_installed() {
     [ -f "$f" ] && [ ! -L "$f" ] && [ "$(stat -c '%a %U %G %h' "$f")" = "600 quorlx quorlx 1" ] ||
       fail "$1: $f is $(stat -c '%a %U %G %h %F' "$f")"
   done
-  [ "$(ls -A "$folder" | tr '\n' ' ')" = "QuorlX.mrk QuorlX.mrk.journal " ] ||
+  # The keeper's own note of when each player's last entry was taken.
+  if [ -e "$folder/QuorlX.mrk.times" ]; then
+    [ "$(stat -c '%a %U %F' "$folder/QuorlX.mrk.times")" = "600 quorlx regular file" ] ||
+      fail "$1: QuorlX.mrk.times is $(stat -c '%a %U %F' "$folder/QuorlX.mrk.times")"
+  fi
+  [ "$(ls -A "$folder" | grep -vx QuorlX.mrk.times | tr '\n' ' ')" = "QuorlX.mrk QuorlX.mrk.journal " ] ||
     fail "$1: the folder holds $(ls -A "$folder" | tr '\n' ' ')"
 }
 expect_installed "installed"
@@ -163,7 +179,11 @@ stop_games() {  # stops every process of USER
 # Milliseconds since an arbitrary point.
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 screen() { python3 "$here/screen.py" "$x" "$y" "$@"; }
-ask() { local u="$1"; shift; runuser -u "$u" -- python3 "$here/ask_keeper.py" "$socket" "$@"; }
+# What the created players run lies where they may read it: the clone may
+# lie in a folder only root may enter (root's home).
+asker="$dir/ask_keeper.py"
+install -m 0755 "$here/ask_keeper.py" "$asker"
+ask() { local u="$1"; shift; runuser -u "$u" -- python3 "$asker" "$socket" "$@"; }
 box_shown() { [ "$(xwininfo -root -tree 2>/dev/null | grep -c '"QuorlX": ()' || true)" -ge 1 ]; }
 # The centres of the four fields, as the watcher sees them.
 field_x=(125 245 125 245) field_y=(144 144 264 264)
@@ -200,12 +220,12 @@ close_window "$id" "$pid"
 [ ! -s "$file" ] || fail "the shared file was written"
 rm -f "$(own_file "$anna")"
 
-# --- The keeper's service, as its units say: one keeper for each
+# --- The keeper's service, as its units say: one keeper for every
 # connection to the unit's socket (SocketMode=0666), under the account.
-keeper_command="$(sed -n 's/^ExecStart=//p' "$units/quorlx-keeper@.service")"
+keeper_command="$(sed -n 's/^ExecStart=//p' "$units/quorlx-keeper.service")"
 start_service() {
   # shellcheck disable=SC2086  # the unit's command line, split as systemd splits it
-  systemd-socket-activate --accept --listen="$socket" \
+  systemd-socket-activate --listen="$socket" \
     setpriv --reuid="$account" --regid="$account" --clear-groups --no-new-privs $keeper_command \
     >>"$dir/service.log" 2>&1 &
   service=$!
@@ -237,7 +257,7 @@ start_ms=$(( $(now_ms) - t0 ))
 keeper="$(keepers)"
 game="$(game_of "$anna")"
 [ "$(wc -w <<<"$keeper")" = 1 ] || fail "not one keeper serves the game: '$keeper'"
-[ "$(ps -o ppid= -p "$keeper" | tr -d ' ')" = "$service" ] || fail "the keeper is no child of the service"
+[ "$keeper" = "$service" ] || fail "the keeper is not the service's process"
 [ "$(awk '/^Uid:/ {print $2, $3, $4, $5}' "/proc/$keeper/status")" = "$(id -u quorlx) $(id -u quorlx) $(id -u quorlx) $(id -u quorlx)" ] ||
   fail "the keeper runs as $(awk '/^Uid:/' "/proc/$keeper/status")"
 own_gid="$(id -g "$anna")"
@@ -252,7 +272,9 @@ wait_for 10 grep -q '^b1=001 Anna$' "$file" || fail "the entry of $anna was not 
 expect_installed "after the entry of $anna"
 expect_closed_to "$anna"
 close_window "$id" "$pid"
-wait_for 10 sh -c "! kill -0 $keeper 2>/dev/null" || fail "the keeper outlived the game"
+# The game held a connection only while it read or saved.
+wait_for 5 eval '[ "$(ls "/proc/$keeper/fd" | wc -l)" = 4 ]' ||
+  fail "the keeper holds $(ls "/proc/$keeper/fd" | wc -l) descriptors"
 [ ! -s "$dir/quorlx.log" ] || fail "the game said: $(cat "$dir/quorlx.log")"
 
 launch as "$bert" /usr/games/quorlx
@@ -297,7 +319,7 @@ save_ms() {  # the time of one options save of USER through the game's panel, in
   close_window "$id" "$pid"
 }
 alone_ms="$(save_ms "$bert")"
-runuser -u "$anna" -- sh -c "python3 '$here/ask_keeper.py' '$socket' hog '$bert' '$dir/home-$anna/hogging' 2>&1 | sleep 1000000" &
+runuser -u "$anna" -- sh -c "python3 '$asker' '$socket' hog '$bert' '$dir/home-$anna/hogging' 2>&1 | sleep 1000000" &
 wait_for 20 test -e "$dir/home-$anna/hogging" || fail "the busy player's program did not come to its end"
 launch as "$anna" sh -c '/usr/games/quorlx 2>&1 | sleep 1000000'
 # Out of the way of the other player's window, which is found by its name.
@@ -341,6 +363,44 @@ wait_for 10 box_shown || fail "a socket that answers nothing: no refusal box"
 stop_games "$bert"
 rm -f "$socket"
 cmp -s "$file" "$dir/good.mrk" || fail "the file changed"
+
+echo "- root's script and a racing account"
+# --- postinst on a state folder that is there, while the account swaps a
+# link in and out of the file's place: to a root-owned 0644 file (which a
+# chmod would make 0600) and, beside a second name of the file, to a
+# root-only one (which a copy would carry into the account's file). Root's
+# files stay as they were, every time.
+cp -p "$file" "$dir/good.mrk"
+printf 'world readable\n' >"$dir/decoy-mode"
+chmod 0644 "$dir/decoy-mode"
+printf 'root only\n' >"$dir/decoy-secret"
+chmod 0600 "$dir/decoy-secret"
+race() {  # race KIND RUNS: postinst RUNS times beside a racer of KIND
+  local racer p
+  setpriv --reuid="$account" --regid="$account" --clear-groups bash -c '
+    cd "$1" || exit 1
+    while :; do
+      if [ "$2" = copy ]; then ln -f QuorlX.mrk.journal QuorlX.mrk 2>/dev/null; fi
+      ln -sfn "$3" x && mv -fT x QuorlX.mrk
+      : >y && mv -fT y QuorlX.mrk
+    done' racer "$folder" "$1" "$dir/decoy-$([ "$1" = copy ] && echo secret || echo mode)" &
+  racer=$!
+  for p in $(seq "$2"); do
+    DPKG_MAINTSCRIPT_PACKAGE=quorlx DPKG_MAINTSCRIPT_NAME=postinst /var/lib/dpkg/info/quorlx.postinst configure 1.4 >/dev/null 2>&1 || { kill "$racer"; fail "postinst failed beside the racer"; }
+  done
+  kill "$racer"
+  wait "$racer" 2>/dev/null || true
+}
+race chmod 100
+[ "$(stat -c '%a %U' "$dir/decoy-mode")" = "644 root" ] || fail "postinst changed the mode of a root file: $(stat -c '%a %U' "$dir/decoy-mode")"
+race copy 100
+[ "$(stat -c '%a %U' "$dir/decoy-secret")" = "600 root" ] || fail "postinst changed a root-only file"
+if grep -rqs "root only" "$folder"; then fail "postinst copied a root-only file into the account's folder"; fi
+rm -f "$folder/x" "$folder/y" "$file"
+cp -p "$dir/good.mrk" "$file"
+chown quorlx:quorlx "$file"
+DPKG_MAINTSCRIPT_PACKAGE=quorlx DPKG_MAINTSCRIPT_NAME=postinst /var/lib/dpkg/info/quorlx.postinst configure 1.4 >/dev/null
+expect_installed "after the racers"
 
 echo "- remove and purge"
 # --- Removing keeps the players' file; purging leaves nothing.
@@ -419,5 +479,18 @@ apt_get install "$deb" >"$dir/apt.log" 2>&1 || { cat "$dir/apt.log"; fail "apt u
 expect_installed "upgraded past a planted link"
 apt_get purge quorlx >/dev/null 2>&1 || fail "apt purge"
 expect_purged "purged after the second upgrade"
+# An old file too large to be carried over is kept aside, and said.
+apt_get install "${old_deb[0]}" >"$dir/apt.log" 2>&1 || { cat "$dir/apt.log"; fail "apt install of 1.3"; }
+{ echo '[Beste]'; head -c 1100000 /dev/zero | tr '\0' '\n'; } >"$old/QuorlX.mrk"
+cp "$old/QuorlX.mrk" "$dir/large.mrk"
+apt_get install "$deb" >"$dir/apt.log" 2>&1 || { cat "$dir/apt.log"; fail "apt upgrade from 1.3 with a large file"; }
+cmp -s "$folder/QuorlX.mrk.1.3" "$dir/large.mrk" || fail "the large old file was not kept as QuorlX.mrk.1.3"
+[ "$(stat -c '%a %U' "$folder/QuorlX.mrk.1.3")" = "600 quorlx" ] || fail "QuorlX.mrk.1.3 is $(stat -c '%a %U' "$folder/QuorlX.mrk.1.3")"
+grep -q "kept as $folder/QuorlX.mrk.1.3" "$dir/apt.log" || fail "the upgrade did not say where the large file went"
+[ ! -s "$file" ] || fail "the large file was carried over"
+[ ! -e "$old" ] || fail "the old folder is left"
+apt_get purge quorlx >/dev/null 2>&1 || fail "apt purge"
+expect_purged "purged after the upgrade with a large file"
+source "$here/in_systemd.sh"
 echo "the start through the keeper: $start_ms ms"
 echo "PASS"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -489,6 +490,114 @@ TEST_F(LayerTest, CloseRequestEndsTheLoopThroughOnClose) {
   Application->Run();
   EXPECT_EQ(closes, 1);
   EXPECT_TRUE(Application->Terminated());
+}
+
+// The d-pad's walk through a form's controls: in the order of the window's
+// list of its controls when it has one, the pressable entries each once;
+// as the controls lie on the form when it lists none.
+class FocusTest : public LayerTest {
+ protected:
+  void SetUp() override {
+    LayerTest::SetUp();
+    // a and b in a row, c below them; d cannot be pressed while disabled,
+    // e takes no clicks.
+    a = Pressed("a", 100, 10, true);
+    b = Pressed("b", 10, 10, true);
+    c = Pressed("c", 10, 80, true);
+    d = Pressed("d", 100, 80, true);
+    d->SetEnabled(false);
+    e = Pressed("e", 150, 80, false);
+  }
+
+  TPanel* Pressed(const char* name, int l, int t, bool clicks) {
+    TPanel* p = Make<TPanel>(form, l, t, 40, 40);
+    p->SetName(name);
+    if (clicks) p->OnClick = [](TObject*) {};
+    return p;
+  }
+
+  // The name of the marked control after each press.
+  std::vector<std::string> Walk(const std::vector<int>& buttons) {
+    std::vector<std::string> marks;
+    for (int button : buttons) {
+      backend->Wait(20).PadPress(button);
+      Run();
+      marks.push_back(Application->Marked() ? Application->Marked()->Name() : "-");
+    }
+    return marks;
+  }
+
+  TPanel *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr, *e = nullptr;
+};
+
+struct WalkCase {
+  const char* what;
+  // The controls the form lists, by name ("" an entry of no control);
+  // none: the form lists nothing.
+  std::optional<std::vector<std::string>> listed;
+  std::vector<int> buttons;
+  std::vector<std::string> marks;
+};
+
+TEST_F(FocusTest, TheDpadWalksTheListedOrderElseTheFormAsItLies) {
+  const WalkCase cases[] = {
+      {"a form that lists none: top to bottom, left to right",
+       std::nullopt,
+       {PAD_RIGHT, PAD_RIGHT, PAD_RIGHT, PAD_RIGHT},
+       {"b", "a", "c", "b"}},
+      {"the list's order, round at its end",
+       std::vector<std::string>{"c", "a", "b"},
+       {PAD_DOWN, PAD_DOWN, PAD_DOWN, PAD_DOWN},
+       {"c", "a", "b", "c"}},
+      {"back along the list by left and up",
+       std::vector<std::string>{"c", "a", "b"},
+       {PAD_RIGHT, PAD_LEFT, PAD_UP, PAD_UP},
+       {"c", "b", "a", "c"}},
+      {"a control listed twice is one step, what cannot be pressed none",
+       std::vector<std::string>{"a", "d", "a", "e", "", "c"},
+       {PAD_RIGHT, PAD_RIGHT, PAD_RIGHT},
+       {"a", "c", "a"}},
+      {"a list of nothing pressable: no mark", std::vector<std::string>{"d", "e"}, {PAD_RIGHT, PAD_A}, {"-", "-"}},
+  };
+  for (const WalkCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    Application->SetMarked(nullptr);
+    if (k.listed) {
+      const std::vector<std::string> names = *k.listed;
+      Application->SetAccessList([this, names] {
+        std::vector<AccessControl> list;
+        for (const std::string& n : names) {
+          AccessControl entry;
+          entry.id = n;
+          entry.control = n.empty() ? nullptr : static_cast<TControl*>(form->FindComponent(n));
+          list.push_back(entry);
+        }
+        return list;
+      });
+    } else {
+      Application->SetAccessList(nullptr);
+    }
+    EXPECT_EQ(Walk(k.buttons), k.marks);
+  }
+}
+
+// The list is asked at each press: a control the window lists no more is
+// left out at once.
+TEST_F(FocusTest, TheDpadFollowsTheListAsItIsNow) {
+  std::vector<TControl*> listed = {a, b, c};
+  Application->SetAccessList([&listed] {
+    std::vector<AccessControl> list;
+    for (TControl* k : listed) {
+      AccessControl entry;
+      entry.control = k;
+      list.push_back(entry);
+    }
+    return list;
+  });
+  EXPECT_EQ(Walk({PAD_RIGHT}), std::vector<std::string>{"a"});
+  listed = {a, c};
+  EXPECT_EQ(Walk({PAD_RIGHT, PAD_RIGHT}), (std::vector<std::string>{"c", "a"}));
+  Application->SetAccessList(nullptr);
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
                         {"Exposed", InputEvent::Exposed},
                         {"PadDown", InputEvent::PadDown},
                         {"PadUp", InputEvent::PadUp},
-                        {"PadAxis", InputEvent::PadAxis}});
+                        {"PadAxis", InputEvent::PadAxis},
+                        {"Activate", InputEvent::Activate}});
   js += Object("key", {{"VK_BACK", VK_BACK},
                        {"VK_RETURN", VK_RETURN},
                        {"VK_ESCAPE", VK_ESCAPE},
