@@ -91,11 +91,11 @@ self.addEventListener('message', (event) => {
   if (event.data === 'take over') self.skipWaiting();
   // A page has started: when it is the only tab of the page, a waiting
   // build takes over (the page starts again when it does). The document
-  // it replaced in its tab may still be counted a moment: it is asked
-  // again for a second.
+  // it replaced in its tab may still be counted a while: it is asked
+  // again for five seconds.
   if (event.data === 'started') {
     event.waitUntil((async () => {
-      for (let i = 0; i < 10 && self.registration.waiting; ++i) {
+      for (let i = 0; i < 50 && self.registration.waiting; ++i) {
         if ((await tabs()) === 1) {
           self.registration.waiting.postMessage('take over');
           return;

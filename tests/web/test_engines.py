@@ -535,7 +535,7 @@ def test_waiting_build(b, page, where, site, out, tmp):
     pwa.make_build_b(a, bb)
     os.makedirs(root)
     pwa.serve_build(root, a)
-    marks = "return [!!window.__pageB, !!window.__scriptB];"
+    marks = pwa.MARKS
     server = tw.Server(root)
     try:
         load_any(page, server.url)
@@ -555,7 +555,7 @@ def test_waiting_build(b, page, where, site, out, tmp):
               '%s: with build B waiting, a second tab runs build A, and tab 1 keeps A\'s worker (%s, %r, %r)'
               % (where, outcome, tab2, tab1))
         load_any(page)
-        check(page.js(marks) == [True, True], '%s: the next start with no other tab runs build B whole' % where)
+        check(pwa.wait_build_b(page), '%s: the next start with no other tab runs build B whole' % where)
     finally:
         server.stop()
 

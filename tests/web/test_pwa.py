@@ -76,6 +76,26 @@ def wait_started(page):
     page.settle()
 
 
+# The marks of build B (make_build_b) in its page and its script.
+MARKS = "return [!!window.__pageB, !!window.__scriptB];"
+
+
+def wait_build_b(page):
+    """Waits until the tab runs build B, which takes over once the start
+    finds itself the one tab of the page (the start begins again)."""
+    def runs_b():
+        try:
+            return page.js(MARKS) == [True, True]
+        except Exception:  # the document gone meanwhile
+            return False
+    try:
+        page.wait_for(runs_b, 10, 'build B')
+    except TimeoutError:
+        return False
+    wait_started(page)
+    return True
+
+
 def reload(page):
     """A reload, waiting for the game's first frame (wait_started)."""
     page.d.refresh()
@@ -273,7 +293,7 @@ def test_update(site, out, ref, tmp):
     build_b = make_build_b(a, b)
     os.makedirs(root)
     serve_build(root, a)
-    marks = "return [!!window.__pageB, !!window.__scriptB];"
+    marks = MARKS
     server = tw.Server(root)
     page = tw.Page(server.url, out)
     try:
@@ -299,14 +319,7 @@ def test_update(site, out, ref, tmp):
         # The start finds itself the one tab of the page: build B takes over
         # and the start begins again with it.
         reload(page)
-
-        def runs_b():
-            try:
-                return page.js(marks) == [True, True]
-            except Exception:  # the document gone meanwhile
-                return False
-        page.wait_for(runs_b, 10, 'build B')
-        wait_started(page)
+        wait_build_b(page)
         page.screenshot('update-second-reload')
         check(label_only(page.pixels(), frame_a) and page.js(marks) == [True, True],
               'the second reload runs build B whole (its page, its script, its wasm\'s label), the option kept')
