@@ -76,14 +76,21 @@ unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 # Firefox ESR and WebKitGTK by test_engines.py) against the desktop's
 # headless frames (e2e_web_frames of the build above); each page test has
 # a server and a browser of its own (test_engines one of each engine).
+# A browser's timers run late on a loaded machine now and then (a lit field
+# 15 ms long, a worker's takeover missed): a page test that fails is run
+# once more, and the log says so; one that fails twice fails the run.
+page_test() {
+  local name="$1"
+  /usr/bin/python3 "tests/web/$name.py" build-web/site build/e2e_web_frames "build/web-$name" && return 0
+  echo "== $name failed once; once more"
+  /usr/bin/python3 "tests/web/$name.py" build-web/site build/e2e_web_frames "build/web-$name-again"
+}
 CMAKE_BUILD_PARALLEL_LEVEL="$jobs" cmake --workflow --preset web >/dev/null
-side test_web /usr/bin/python3 tests/web/test_web.py build-web/site build/e2e_web_frames build/web-test
-side test_pwa /usr/bin/python3 tests/web/test_pwa.py build-web/site build/e2e_web_frames build/web-test-pwa
-side test_page_ui /usr/bin/python3 tests/web/test_page_ui.py build-web/site build/e2e_web_frames build/web-test-ui
-side test_page_store /usr/bin/python3 tests/web/test_page_store.py build-web/site build/e2e_web_frames build/web-test-store
-side test_page_pad /usr/bin/python3 tests/web/test_page_pad.py build-web/site build/e2e_web_frames build/web-test-pad
-side test_page_access /usr/bin/python3 tests/web/test_page_access.py build-web/site build/e2e_web_frames build/web-test-access
-side test_engines /usr/bin/python3 tests/web/test_engines.py build-web/site build/e2e_web_frames build/web-test-engines
-
+for name in test_web test_pwa test_page_ui test_page_store test_page_pad test_page_access; do
+  side "$name" page_test "$name"
+done
 finish_sides
+# The three engines at once, after the others: their countdown and lit
+# times are measured with nothing else running beside them.
+page_test test_engines || failed=1
 exit "$failed"
