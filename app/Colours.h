@@ -26,10 +26,10 @@ constexpr TColor kScore = 0x80FFFF;         // 8454143: the score value
 constexpr TColor kOptionText = 0x69B8D1;    // 6928593: score caption, option texts
 
 // The option captions and the failure display.
-constexpr TColor kTitle = 0x59A8CE;            // 5875918: titles; the sound captions when on
-constexpr TColor kSoundOff = 0xA5A5A5;         // 10855845: grey sound captions when off
-constexpr TColor kFailureNumbers = 0x00AAFF;   // 43775: orange "LEIDER"/"FALSCH", numbers skin
-constexpr TColor kFailureColours = 0xAAFFFF;   // 11206655: pale yellow, colours skin
+constexpr TColor kTitle = 0x59A8CE;           // 5875918: titles; the sound captions when on
+constexpr TColor kSoundOff = 0xA5A5A5;        // 10855845: grey sound captions when off
+constexpr TColor kFailureNumbers = 0x00AAFF;  // 43775: orange "LEIDER"/"FALSCH", numbers skin
+constexpr TColor kFailureColours = 0xAAFFFF;  // 11206655: pale yellow, colours skin
 
 // The best list.
 constexpr TColor kFullList = 0x0099FF;  // 39423: orange, a full list's ordinary rows

@@ -8,10 +8,10 @@
 struct CommandLine {
   enum Action { Run, Help, Version, Wrong };
   Action action = Run;
-  int scale = 1;      // every window pixel shown as scale x scale pixels
-  bool speak = false; // --sprechen: the game's phrases through the speech server
-  bool calm = false;  // --ruhig: less motion (the win display does not flash)
-  std::string error;  // Wrong: what was wrong, for one line on stderr
+  int scale = 1;       // every window pixel shown as scale x scale pixels
+  bool speak = false;  // --sprechen: the game's phrases through the speech server
+  bool calm = false;   // --ruhig: less motion (the win display does not flash)
+  std::string error;   // Wrong: what was wrong, for one line on stderr
 };
 
 // The arguments after the program's name.

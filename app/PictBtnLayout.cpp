@@ -41,5 +41,6 @@ bool SetPictBtnProperty(TComponent* comp, const std::string& name, const LayoutV
 }  // namespace
 
 void RegisterPictBtnLayout() {
-  RegisterLayoutClass("TPictBtn", [](TComponent* o) { return new TPictBtn(o); }, SetPictBtnProperty);
+  RegisterLayoutClass(
+      "TPictBtn", [](TComponent* o) { return new TPictBtn(o); }, SetPictBtnProperty);
 }

@@ -63,7 +63,8 @@ TFormQuorl::TFormQuorl(TComponent* owner) : TForm(owner) {
   using Notify = void (TFormQuorl::*)(TObject*);
   using Mouse = void (TFormQuorl::*)(TObject*, TMouseButton, TShiftState, int, int);
   // The handlers the layout names, each by the name of its method.
-#define QUORL_HANDLER(name) {#name, &TFormQuorl::name}
+#define QUORL_HANDLER(name) \
+  { #name, &TFormQuorl::name }
   const std::map<std::string, Notify> notify = {
       QUORL_HANDLER(FormCreate),   QUORL_HANDLER(FormDestroy),  QUORL_HANDLER(miniClick),
       QUORL_HANDLER(ausClick),     QUORL_HANDLER(werkClick),    QUORL_HANDLER(okClick),
@@ -74,8 +75,8 @@ TFormQuorl::TFormQuorl(TComponent* owner) : TForm(owner) {
       QUORL_HANDLER(Edit1Change),
   };
   const std::map<std::string, Mouse> mouse = {
-      QUORL_HANDLER(FormMouseDown),   QUORL_HANDLER(dunkelMouseDown), QUORL_HANDLER(Image2MouseDown),
-      QUORL_HANDLER(quorlMouseDown),  QUORL_HANDLER(kreisMouseDown),
+      QUORL_HANDLER(FormMouseDown),  QUORL_HANDLER(dunkelMouseDown), QUORL_HANDLER(Image2MouseDown),
+      QUORL_HANDLER(quorlMouseDown), QUORL_HANDLER(kreisMouseDown),
   };
 #undef QUORL_HANDLER
   // Where each handler that moves the window does so, by the same tests:
@@ -115,8 +116,9 @@ TFormQuorl::TFormQuorl(TComponent* owner) : TForm(owner) {
     }
     if (auto it = mouse.find(handler); it != mouse.end() && event == "OnMouseDown") {
       Mouse m = it->second;
-      static_cast<TControl*>(comp)->OnMouseDown = [this, m](TObject* s, TMouseButton b, TShiftState sh, int x,
-                                                            int y) { (this->*m)(s, b, sh, x, y); };
+      static_cast<TControl*>(comp)->OnMouseDown = [this, m](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        (this->*m)(s, b, sh, x, y);
+      };
       if (auto at = moves.find(handler); at != moves.end()) static_cast<TControl*>(comp)->OnMoveTest = at->second;
       return true;
     }
@@ -127,8 +129,7 @@ TFormQuorl::TFormQuorl(TComponent* owner) : TForm(owner) {
 
   // The fields name the components the layout created.
   for (const ComponentField& f : kComponentFields)
-    if (!f.set(*this, FindComponent(f.name)))
-      throw Exception(std::string("The window's layout has no ") + f.name);
+    if (!f.set(*this, FindComponent(f.name))) throw Exception(std::string("The window's layout has no ") + f.name);
 
   // Every key reaches the keyboard layer first, whatever has the focus.
   SetKeyPreview(true);
@@ -145,22 +146,22 @@ TFormQuorl::~TFormQuorl() {
 // Creates the window: each step places or paints a part of it, in this
 // order, since later steps read the places and sizes earlier ones set.
 void TFormQuorl::FormCreate(TObject*) {
-  SetUpWindow();             // buffering, width and colour; the settings file and the user
-  scratch = new TBitmap();   // scratch space for textures and the rail dot
-  PlaceCloseButtons();       // close and minimise at the top right; the background fills the window
-  PlaceBoard();              // the board and its five fields at the board's origin
-  ReadOptionsAndSkin();      // the options and the skin's pictures; the height follows the board
-  PlacePanels();             // the three panels, the options' ok button, the panels' backgrounds
-  PaintBackgrounds();        // textures, the question's cut-out, bevelled frames, the list field
-  PlaceTitleAndButtons();    // title, centre disc, cursors, start/options/list buttons, dark board
-  PlaceListRows();           // the best list's rows, their rank numbers, the name field
-  PlaceOptionColumn();       // the option icons beside the board, whose turn, the score
-  PlaceOptionsPanel();       // switches, options title, instruction, rule text, version, arrow
-  PlaceMessages();           // list title, board messages, stop over close, marker points
-  PlaceQuestion();           // the question before clearing the list and its two buttons
-  PaintRails();              // the rails beside the switches on the options panel
-  PlaceLevel();              // the level label under the title
-  TBitmap* done = scratch;   // cleared before it is freed
+  SetUpWindow();            // buffering, width and colour; the settings file and the user
+  scratch = new TBitmap();  // scratch space for textures and the rail dot
+  PlaceCloseButtons();      // close and minimise at the top right; the background fills the window
+  PlaceBoard();             // the board and its five fields at the board's origin
+  ReadOptionsAndSkin();     // the options and the skin's pictures; the height follows the board
+  PlacePanels();            // the three panels, the options' ok button, the panels' backgrounds
+  PaintBackgrounds();       // textures, the question's cut-out, bevelled frames, the list field
+  PlaceTitleAndButtons();   // title, centre disc, cursors, start/options/list buttons, dark board
+  PlaceListRows();          // the best list's rows, their rank numbers, the name field
+  PlaceOptionColumn();      // the option icons beside the board, whose turn, the score
+  PlaceOptionsPanel();      // switches, options title, instruction, rule text, version, arrow
+  PlaceMessages();          // list title, board messages, stop over close, marker points
+  PlaceQuestion();          // the question before clearing the list and its two buttons
+  PaintRails();             // the rails beside the switches on the options panel
+  PlaceLevel();             // the level label under the title
+  TBitmap* done = scratch;  // cleared before it is freed
   scratch = nullptr;
   delete done;
 }
@@ -243,8 +244,7 @@ void TFormQuorl::PaintBackgrounds() {
   }
 
   // The question panel shows the plain texture under it.
-  Image3->Canvas()->CopyRect(Rect(0, 0, Panel3->Width(), Panel3->Height()), *Image2->Canvas(),
-                             Panel3->BoundsRect());
+  Image3->Canvas()->CopyRect(Rect(0, 0, Panel3->Width(), Panel3->Height()), *Image2->Canvas(), Panel3->BoundsRect());
 
   border(hig->Canvas(), kBevelLight, kBevelShadow, true, 5);
   border(Image1->Canvas(), kBevelLight, kBevelShadow, false, 6);
@@ -376,8 +376,11 @@ void TFormQuorl::PaintRails() {
     int y1, y2;
     std::vector<int> dots;
   };
-  const Rail railList[] = {{98, 124, {93, 123}},        {139, 167, {136, 151, 166}}, {182, 210, {179, 209}},
-                           {225, 253, {222, 237, 252}}, {268, 296, {265, 295}}};
+  const Rail railList[] = {{98, 124, {93, 123}},
+                           {139, 167, {136, 151, 166}},
+                           {182, 210, {179, 209}},
+                           {225, 253, {222, 237, 252}},
+                           {268, 296, {265, 295}}};
   for (const Rail& r : railList) {
     rails->MoveTo(163, r.y1);
     rails->LineTo(163, r.y2);
@@ -423,9 +426,7 @@ void TFormQuorl::schieben(int X, int Y, TMouseButton Button) {
 bool TFormQuorl::dunkelSchiebt() { return !laeuft; }
 bool TFormQuorl::Image2Schiebt(int X, int Y) { return Image2->Canvas()->Pixel(X, Y) != 0; }
 
-void TFormQuorl::FormMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
-  schieben(X, Y, Button);
-}
+void TFormQuorl::FormMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) { schieben(X, Y, Button); }
 
 void TFormQuorl::dunkelMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
   if (dunkelSchiebt()) schieben(X, Y, Button);

@@ -66,8 +66,8 @@ extern std::string listuser;  // "User" of the best list as last read
 
 // ------------------------------------------------------------ best list
 
-extern bool bester;     // the new entry lies on rank 1 (as placed at the opening or at the save)
-extern TLabel* zeile;   // the row that receives the new entry
+extern bool bester;    // the new entry lies on rank 1 (as placed at the opening or at the save)
+extern TLabel* zeile;  // the row that receives the new entry
 
 // ------------------------------------------------------------ playback
 

@@ -37,17 +37,10 @@ std::vector<uid_t> KeeperAccounts() {
 int main(int argc, char** argv) {
   CommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (cl.action) {
-    case CommandLine::Help:
-      std::fputs(UsageText().c_str(), stdout);
-      return 0;
-    case CommandLine::Version:
-      std::printf("quorlx %s\n", QUORLX_VERSION);
-      return 0;
-    case CommandLine::Wrong:
-      std::fprintf(stderr, "quorlx: %s\n%s", cl.error.c_str(), UsageText().c_str());
-      return 2;
-    case CommandLine::Run:
-      break;
+    case CommandLine::Help: std::fputs(UsageText().c_str(), stdout); return 0;
+    case CommandLine::Version: std::printf("quorlx %s\n", QUORLX_VERSION); return 0;
+    case CommandLine::Wrong: std::fprintf(stderr, "quorlx: %s\n%s", cl.error.c_str(), UsageText().c_str()); return 2;
+    case CommandLine::Run: break;
   }
   auto backend = CreateSdlBackend(cl.scale, cl.speak, cl.calm);
   if (!backend) return 1;

@@ -31,9 +31,9 @@ bool WithEntry(Lookup lookup, Take take) {
 // One field of the user's entry, `field` of it; empty when there is none.
 std::string EntryField(uid_t uid, char* passwd::*field) {
   std::string out;
-  WithEntry([uid](struct passwd* pw, char* buf, std::size_t n, struct passwd** found) {
-    return getpwuid_r(uid, pw, buf, n, found);
-  }, [&](const struct passwd& pw) { out = pw.*field ? pw.*field : ""; });
+  WithEntry([uid](struct passwd* pw, char* buf, std::size_t n,
+                  struct passwd** found) { return getpwuid_r(uid, pw, buf, n, found); },
+            [&](const struct passwd& pw) { out = pw.*field ? pw.*field : ""; });
   return out;
 }
 
@@ -45,8 +45,8 @@ std::string HomeFolderOf(uid_t uid) { return EntryField(uid, &passwd::pw_dir); }
 
 std::optional<uid_t> UserIdOf(const std::string& login) {
   std::optional<uid_t> uid;
-  WithEntry([&login](struct passwd* pw, char* buf, std::size_t n, struct passwd** found) {
-    return getpwnam_r(login.c_str(), pw, buf, n, found);
-  }, [&](const struct passwd& pw) { uid = pw.pw_uid; });
+  WithEntry([&login](struct passwd* pw, char* buf, std::size_t n,
+                     struct passwd** found) { return getpwnam_r(login.c_str(), pw, buf, n, found); },
+            [&](const struct passwd& pw) { uid = pw.pw_uid; });
   return uid;
 }

@@ -26,8 +26,7 @@ double MedianMs(Backend& b, std::vector<std::uint32_t>& frame, const TRect& part
     b.PresentRect(frame.data(), kW, kH, part);
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     InputEvent ev;
-    while (b.PollEvent(ev)) {
-    }
+    while (b.PollEvent(ev)) {}
   }
   std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
   return ms[ms.size() / 2];
@@ -49,8 +48,7 @@ int main(int argc, char** argv) {
   // The window is shown and settled before anything is measured.
   for (int i = 0; i < 50; ++i) {
     InputEvent ev;
-    while (b->PollEvent(ev)) {
-    }
+    while (b->PollEvent(ev)) {}
     b->WaitEvent(10);
   }
   std::printf("present_frame_ms_scale%d=%.4f\n", scale, MedianMs(*b, frame, TRect{0, 0, kW, kH}));

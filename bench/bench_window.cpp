@@ -179,14 +179,16 @@ Window FindWindow() {
   unsigned long n = 0, after;
   unsigned char* data = nullptr;
   Window found = 0;
-  if (XGetWindowProperty(g_dpy, DefaultRootWindow(g_dpy), list, 0, 1024, False, XA_WINDOW, &type, &format, &n,
-                         &after, &data) == Success && data) {
+  if (XGetWindowProperty(g_dpy, DefaultRootWindow(g_dpy), list, 0, 1024, False, XA_WINDOW, &type, &format, &n, &after,
+                         &data) == Success &&
+      data) {
     auto* wins = reinterpret_cast<Window*>(data);
     for (unsigned long i = 0; i < n && !found; ++i) {
       unsigned char* p = nullptr;
       unsigned long pn = 0;
-      if (XGetWindowProperty(g_dpy, wins[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &pn, &after,
-                             &p) == Success && p) {
+      if (XGetWindowProperty(g_dpy, wins[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &pn, &after, &p) ==
+              Success &&
+          p) {
         if (pn == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(p)) == g_pid) found = wins[i];
         XFree(p);
       }
@@ -314,7 +316,7 @@ void ComposeReference() {
       }
       // Off the centre, the marker's places and the texts shown over the board.
       static const int kCovered[][4] = {{140, 155, 235, 250}, {115, 118, 261, 164}, {107, 245, 265, 291},
-                                        {87, 177, 285, 225}, {67, 170, 309, 240}, {107, 125, 149, 167},
+                                        {87, 177, 285, 225},  {67, 170, 309, 240},  {107, 125, 149, 167},
                                         {224, 128, 266, 170}, {107, 241, 149, 283}, {223, 239, 265, 281}};
       for (auto& r : kCovered)
         if (x >= r[0] - 2 && y >= r[1] - 2 && x < r[2] + 2 && y < r[3] + 2) outside = false;
@@ -407,8 +409,8 @@ struct Disk {
       close(pipefd[0]);
       close(pipefd[1]);
       const std::string rateArg = "--rate=" + std::to_string(r);
-      execlp("parec", "parec", "--raw", "--format=s16le", rateArg.c_str(), "--channels=1", "--latency-msec=1",
-             "-d", source, static_cast<char*>(nullptr));
+      execlp("parec", "parec", "--raw", "--format=s16le", rateArg.c_str(), "--channels=1", "--latency-msec=1", "-d",
+             source, static_cast<char*>(nullptr));
       _exit(127);
     }
     close(pipefd[1]);
@@ -568,7 +570,8 @@ void Settings(const char* speed) {
   std::ofstream f(dir + "/QuorlX.mrk");
   // QUORLX_BENCH_SOUND=0 plays without sound, to tell the sound's share.
   const char* sound = std::getenv("QUORLX_BENCH_SOUND");
-  f << "[" << user << "]\nlaut=" << (sound && std::string(sound) == "0" ? 0 : 1) << "\nhund=0\nviel=0\nohne=0\nschnell=" << speed << "\n";
+  f << "[" << user << "]\nlaut=" << (sound && std::string(sound) == "0" ? 0 : 1)
+    << "\nhund=0\nviel=0\nohne=0\nschnell=" << speed << "\n";
 }
 
 void CloseAndTime(const char* key) {

@@ -108,7 +108,7 @@ void TFormQuorl::PlaceListButtons(bool full) {
   loesch->SetEnabled(false);
   loesch->Hide();
   ListRows shown;
-  for (int i = 0; TLabel* row : {b1, b2, b3, b4, b5, b6, b7, b8, b9, b10}) shown[i++] = row->Caption();
+  for (int i = 0; TLabel * row : {b1, b2, b3, b4, b5, b6, b7, b8, b9, b10}) shown[i++] = row->Caption();
   if ((benutzer == listuser || bester) && MayBeCleared(shown)) {
     loesch->Show();
     loesch->SetEnabled(true);
@@ -138,9 +138,7 @@ void TFormQuorl::listeClick(TObject*) {
   showliste(false);
 }
 
-void TFormQuorl::Edit1Change(TObject*) {
-  ok2->SetEnabled(!Edit1->Visible() || !Edit1->Text().empty());
-}
+void TFormQuorl::Edit1Change(TObject*) { ok2->SetEnabled(!Edit1->Visible() || !Edit1->Text().empty()); }
 
 void TFormQuorl::Edit1KeyPress(TObject*, char32_t& Key) {
   if (Key == U'*' || Key == 27) {
@@ -180,9 +178,7 @@ void TFormQuorl::ok2Click(TObject*) {
     zeile->SetCaption(Format("%.3d", punkte) + " " + Edit1->Text());
     try {
       bestschreiben(false);
-    } catch (...) {
-      refused = std::current_exception();
-    }
+    } catch (...) { refused = std::current_exception(); }
   }
   karte(SND_SYNC);
   if (refused) std::rethrow_exception(refused);

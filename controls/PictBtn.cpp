@@ -64,10 +64,8 @@ void TPictBtn::SetTransparency(bool value) {
   FTrans = value;
   // Without csOpaque the layer fills the control with Color before Paint,
   // which is what shows through the key-colour pixels.
-  if (value)
-    SetControlStyle(ControlStyle() & ~csOpaque);
-  else
-    SetControlStyle(ControlStyle() | csOpaque);
+  if (value) SetControlStyle(ControlStyle() & ~csOpaque);
+  else SetControlStyle(ControlStyle() | csOpaque);
   Invalidate();
 }
 
@@ -177,9 +175,7 @@ TColor TPictBtn::PixelAt(int x, int y) const {
   return clWhite;
 }
 
-bool TPictBtn::IsOpaqueAt(int x, int y) const {
-  return !(FTrans && PixelAt(x, y) == FTc);
-}
+bool TPictBtn::IsOpaqueAt(int x, int y) const { return !(FTrans && PixelAt(x, y) == FTc); }
 
 void TPictBtn::SetKeyColor(TColor color) { FTc = ColorToRGB(color); }
 
@@ -232,14 +228,10 @@ void TPictBtn::SetEnabled(bool enabled) {
 
 void TPictBtn::Paint() {
   TBitmap* picture = nullptr;
-  if (FDown)
-    picture = !FBu->Empty() ? FBu.get() : !FBo->Empty() ? FBo.get() : nullptr;
-  else
-    picture = !FBo->Empty() ? FBo.get() : !FBu->Empty() ? FBu.get() : nullptr;
-  if (picture)
-    DrawPict(picture);
-  else
-    FillBlank();
+  if (FDown) picture = !FBu->Empty() ? FBu.get() : !FBo->Empty() ? FBo.get() : nullptr;
+  else picture = !FBo->Empty() ? FBo.get() : !FBu->Empty() ? FBu.get() : nullptr;
+  if (picture) DrawPict(picture);
+  else FillBlank();
   if (!Caption().empty()) DrawCaption(FRect);
 }
 
@@ -368,9 +360,8 @@ void TPictBtn::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
 }
 
 void TPictBtn::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  const bool accepted =
-      NoPictures() || (button == mbLeft && (FDrin || !FRast) && FDown && Enabled() &&
-                       IsOpaqueAt(x, y) && (FGrup == 0 || FDesp));
+  const bool accepted = NoPictures() || (button == mbLeft && (FDrin || !FRast) && FDown && Enabled() &&
+                                         IsOpaqueAt(x, y) && (FGrup == 0 || FDesp));
   if (!accepted) return;
   SetDown(FZ);
   if (FRast) FZ = !FZ;

@@ -84,15 +84,15 @@ class TPictBtn : public TCustomControl {
   void ReadStored(const TPictBtnStored& stored);
 
   // --- Read-only state, for the window and for tests.
-  int FrameOffset() const { return Fleft; }   // 0, Width or 2 x Width
-  int FrameCount() const { return FG; }       // frames per picture
-  bool Hover() const { return FDrin; }        // over an opaque point
+  int FrameOffset() const { return Fleft; }  // 0, Width or 2 x Width
+  int FrameCount() const { return FG; }      // frames per picture
+  bool Hover() const { return FDrin; }       // over an opaque point
   TColor KeyColor() const { return FTc; }
-  int AccelPos() const { return Fp; }         // 1-based "&" position, 0: none
+  int AccelPos() const { return Fp; }  // 1-based "&" position, 0: none
   TPoint CaptionPos() const { return {FTs.cx, FTs.cy}; }
   TRect CaptionRect() const { return FRect; }
   unsigned TextFlags() const { return Flags; }
-  bool NextDown() const { return FZ; }        // Down after the next accepted release
+  bool NextDown() const { return FZ; }  // Down after the next accepted release
 
   // --- Notifications of the layer.
   void SetEnabled(bool enabled) override;

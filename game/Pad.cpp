@@ -20,10 +20,14 @@ struct PadRule {
   int key;
 };
 constexpr PadRule kPadRules[] = {
-    {PAD_A, 0, -1},              {PAD_B, 1, -1},
-    {PAD_Y, 2, -1},              {PAD_X, 3, -1},
-    {PAD_LEFT_SHOULDER, 4, -1},  {PAD_RIGHT_SHOULDER, 4, -1},
-    {PAD_START, -1, VK_RETURN},  {PAD_BACK, -1, VK_ESCAPE},
+    {PAD_A, 0, -1},
+    {PAD_B, 1, -1},
+    {PAD_Y, 2, -1},
+    {PAD_X, 3, -1},
+    {PAD_LEFT_SHOULDER, 4, -1},
+    {PAD_RIGHT_SHOULDER, 4, -1},
+    {PAD_START, -1, VK_RETURN},
+    {PAD_BACK, -1, VK_ESCAPE},
 };
 
 const PadRule* RuleOf(int button) {
@@ -54,8 +58,7 @@ bool TFormQuorl::FormPadDown(TObject*, int Button) {
   }
   // No game: A and the d-pad go to the window's buttons, the other
   // buttons do nothing.
-  return !(Button == kPadPress || Button == PAD_UP || Button == PAD_DOWN || Button == PAD_LEFT ||
-           Button == PAD_RIGHT);
+  return !(Button == kPadPress || Button == PAD_UP || Button == PAD_DOWN || Button == PAD_LEFT || Button == PAD_RIGHT);
 }
 
 }  // namespace Unit1

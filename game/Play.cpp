@@ -55,7 +55,7 @@ void TFormQuorl::strtClick(TObject*) {
   gew2->Hide();
   RuleStart();  // also marks the computer's first turn
   werk->SetEnabled(false);
-  liste->SetEnabled(false);  // no panel opens over a running game
+  liste->SetEnabled(false);            // no panel opens over a running game
   dunkel->Picture()->Assign(nullptr);  // the bright board shows through; the shield stays
   makelc();
   strt->SetEnabled(false);

@@ -35,8 +35,8 @@ namespace {
 void Require(bool ok, const char* what) {
 #ifdef QUORLX_CHECKS
   if (ok) return;
-  std::fprintf(stderr, "quorlx: the game's state is broken: %s (stufe %d, zug %d, %zu items in folge)\n", what,
-               stufe, zug, folge.size());
+  std::fprintf(stderr, "quorlx: the game's state is broken: %s (stufe %d, zug %d, %zu items in folge)\n", what, stufe,
+               zug, folge.size());
   std::abort();
 #else
   (void)ok;
@@ -80,9 +80,7 @@ void RuleExtend() {
   folge.resize(static_cast<std::size_t>(stufe) + 1);
   int n = viel ? 5 : 4;
   int r;
-  do {
-    r = Random(n);
-  } while (stufe >= 2 && folge[stufe - 2] == r && folge[stufe - 1] == r);
+  do { r = Random(n); } while (stufe >= 2 && folge[stufe - 2] == r && folge[stufe - 1] == r);
   folge[stufe] = r;
 }
 

@@ -7,8 +7,7 @@ namespace ini {
 
 bool ExpectationsHold(const Document& doc, const TIniChanges& changes) {
   for (const TIniChanges::Change& c : changes.Changes())
-    if (c.kind == TIniChanges::Kind::Expect && Lookup(doc, c.section, c.key).value_or(c.def) != c.value)
-      return false;
+    if (c.kind == TIniChanges::Kind::Expect && Lookup(doc, c.section, c.key).value_or(c.def) != c.value) return false;
   return true;
 }
 
@@ -34,8 +33,7 @@ std::uint32_t GetU32(std::string_view in) {
 
 }  // namespace ini
 
-void TIniChanges::WriteString(const std::string& section, const std::string& key,
-                              const std::string& value) {
+void TIniChanges::WriteString(const std::string& section, const std::string& key, const std::string& value) {
   changes_.push_back({Kind::Write, section, key, value, {}});
 }
 

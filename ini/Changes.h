@@ -19,8 +19,7 @@ class TIniChanges {
   // The update goes ahead only when the key still reads as `value`, a
   // missing key reading as `def` (as ReadString does). Every expectation
   // is checked under the lock before any change of the same update.
-  void Expect(const std::string& section, const std::string& key, const std::string& value,
-              const std::string& def);
+  void Expect(const std::string& section, const std::string& key, const std::string& value, const std::string& def);
   bool Empty() const { return changes_.empty(); }
 
   // The kind of a change is one byte when the changes travel to another

@@ -48,7 +48,6 @@ std::optional<std::string> ReadBounded(int fd, const struct stat& st, const std:
   return out;
 }
 
-
 namespace {
 
 bool WriteAll(int fd, std::string_view data) {
@@ -146,7 +145,6 @@ std::string WithoutTrailingSlashes(std::string path) {
   return path;
 }
 
-
 }  // namespace
 
 // $XDG_DATA_HOME/quorlx when set and absolute, else ~/.local/share/quorlx;
@@ -222,10 +220,10 @@ void SweepStaleTemps(int dirFd, const std::string& base) {
 
 // How the new file's permissions are set.
 struct NewMode {
-  mode_t createMode = 0666;      // subject to the umask
-  std::optional<mode_t> exact;   // the old file's bits
-  std::optional<gid_t> group;    // the old file's group
-  bool addGroupWrite = false;    // new file in a setgid (shared) folder
+  mode_t createMode = 0666;     // subject to the umask
+  std::optional<mode_t> exact;  // the old file's bits
+  std::optional<gid_t> group;   // the old file's group
+  bool addGroupWrite = false;   // new file in a setgid (shared) folder
 };
 
 // Writes the content, sets the permissions and makes it durable.
@@ -248,8 +246,7 @@ enum class Outcome { Done, Failed, Unsupported };
 Outcome ReplaceViaUnnamed(int dirFd, const std::string& base, std::string_view data, const NewMode& m) {
   Fd fd(::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, m.createMode));
   if (!fd.ok())
-    return (errno == EISDIR || errno == EOPNOTSUPP || errno == EINVAL) ? Outcome::Unsupported
-                                                                       : Outcome::Failed;
+    return (errno == EISDIR || errno == EOPNOTSUPP || errno == EINVAL) ? Outcome::Unsupported : Outcome::Failed;
   if (!Fill(fd.get(), data, m)) return Outcome::Failed;
   char proc[64];
   std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd.get());
@@ -274,19 +271,16 @@ bool ReplaceViaNamed(int dirFd, const std::string& base, std::string_view data, 
   std::string name;
   for (int attempt = 0; attempt < 100 && !fd.ok(); ++attempt) {
     name = TempName(base);
-    fd.Reset(::openat(dirFd, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
-                      m.createMode));
+    fd.Reset(::openat(dirFd, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, m.createMode));
     if (!fd.ok() && errno != EEXIST) return false;
   }
   if (!fd.ok()) return false;
-  if (!Fill(fd.get(), data, m) || !fd.Close() ||
-      ::renameat(dirFd, name.c_str(), dirFd, base.c_str()) != 0) {
+  if (!Fill(fd.get(), data, m) || !fd.Close() || ::renameat(dirFd, name.c_str(), dirFd, base.c_str()) != 0) {
     ::unlinkat(dirFd, name.c_str(), 0);
     return false;
   }
   return true;
 }
-
 
 }  // namespace
 
@@ -306,8 +300,7 @@ bool Update(const std::string& path, const std::function<bool(Document&)>& edit,
   }
   if (!dirFd.ok()) return false;
   if (canList) {
-    while (::flock(dirFd.get(), LOCK_EX) != 0 && errno == EINTR) {
-    }
+    while (::flock(dirFd.get(), LOCK_EX) != 0 && errno == EINTR) {}
   }
 
   // Opening for writing proves the right to write the file (a read-only

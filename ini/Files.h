@@ -36,7 +36,6 @@ class Fd {
   int fd_;
 };
 
-
 // The whole content of an open file, or nothing when reading fails or the
 // file is damaged (which is told). Reads no more than the bound allows,
 // whatever size the file claims.

@@ -38,10 +38,8 @@ std::optional<Document> Load(const std::string& path, bool& refused) {
   }
 }
 
-
 // The same, read from the file; nothing when the file is missing too.
-std::optional<std::string> Lookup(const std::string& path, const std::string& section,
-                                  const std::string& key) {
+std::optional<std::string> Lookup(const std::string& path, const std::string& section, const std::string& key) {
   bool refused = false;
   std::optional<Document> doc = Load(path, refused);
   if (!doc) return std::nullopt;
@@ -75,8 +73,7 @@ TIniFile::TIniFile(const std::string& fileName) : path_(fileName) {
 
 TIniFile::~TIniFile() = default;
 
-std::string TIniFile::ReadString(const std::string& section, const std::string& key,
-                                 const std::string& def) const {
+std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
   return (snapshot_ ? Lookup(snapshot_->doc, section, key) : Lookup(path_, section, key)).value_or(def);
 }
 
@@ -89,8 +86,7 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
   return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
-void TIniFile::WriteString(const std::string& section, const std::string& key,
-                           const std::string& value) {
+void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
   TIniChanges one;
   one.WriteString(section, key, value);
   UpdateFile(one);
@@ -142,11 +138,9 @@ void TIniFile::UpdateFile(const TIniChanges& changes) {
     }
   }
   if (outcome == IniUpdate::Changed) throw EIniFileChanged(path_ + " changed meanwhile");
-  if (outcome == IniUpdate::Refused && writes)
-    throw Refusal();
+  if (outcome == IniUpdate::Refused && writes) throw Refusal();
 }
 
 EIniFileException TIniFile::Refusal() const {
   return EIniFileException("In " + path_ + " kann nicht geschrieben werden");
 }
-

@@ -86,8 +86,7 @@ class TIniFile {
   // is read, as empty.
   bool ReadSnapshot();
 
-  std::string ReadString(const std::string& section, const std::string& key,
-                         const std::string& def) const;
+  std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
   // Decimal with optional leading blanks and sign, or hexadecimal after "$",
   // "0x" or "0X"; anything else (an empty value too) gives def.
   int ReadInteger(const std::string& section, const std::string& key, int def) const;

@@ -87,10 +87,10 @@ bool IsUtf8(std::string_view s) {
 
 // Windows-1252 as UTF-8; the five bytes it leaves undefined become U+FFFD.
 std::string Cp1252ToUtf8(std::string_view s) {
-  static const char16_t kHigh[32] = {
-      0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+  static const char16_t kHigh[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                     0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
   std::u32string out;
   out.reserve(s.size());
   for (char ch : s) {
@@ -99,7 +99,6 @@ std::string Cp1252ToUtf8(std::string_view s) {
   }
   return U32ToUtf8(out);
 }
-
 
 // The text after a UTF-16 byte-order mark as UTF-8, or nothing when it is
 // no UTF-16: an odd length, a lone surrogate, or a CR or LF byte that is
@@ -130,7 +129,6 @@ std::optional<std::string> Utf16ToUtf8(std::string_view s, bool bigEndian) {
   return U32ToUtf8(out);
 }
 
-
 // The line ending of new lines: the one the file uses, LF for a new file.
 std::string FileLineEnd(const Document& doc) {
   for (const Line& line : doc.lines)
@@ -141,9 +139,7 @@ std::string FileLineEnd(const Document& doc) {
 }  // namespace
 
 // A name or value of the file as UTF-8 text.
-std::string AsText(std::string_view s) {
-  return IsUtf8(s) ? std::string(s) : Cp1252ToUtf8(s);
-}
+std::string AsText(std::string_view s) { return IsUtf8(s) ? std::string(s) : Cp1252ToUtf8(s); }
 
 // A name of the file (in whatever encoding it came) against a name asked for.
 bool NameMatches(std::string_view inFile, std::string_view name) {
@@ -287,8 +283,7 @@ void ShiftHeaders(Document& doc, std::size_t at, std::ptrdiff_t by) {
 
 // Sets the key's value; false when the key already had it, byte for byte,
 // so that its line stays as found.
-bool SetValue(Document& doc, const std::string& section, const std::string& key,
-              const std::string& value) {
+bool SetValue(Document& doc, const std::string& section, const std::string& key, const std::string& value) {
   const std::string text = key + "=" + value;
   const std::string nl = FileLineEnd(doc);
   std::size_t header = FindSection(doc, section);
@@ -363,8 +358,7 @@ bool WithinBounds(std::string_view text, const std::string& path) {
 }
 
 // The value of a key; nothing when the section or the key is missing.
-std::optional<std::string> Lookup(const Document& doc, const std::string& section,
-                                  const std::string& key) {
+std::optional<std::string> Lookup(const Document& doc, const std::string& section, const std::string& key) {
   std::size_t header = FindSection(doc, SafeSection(section));
   if (header == npos) return std::nullopt;
   std::size_t at = FindKey(doc, header, SafeKey(key));

@@ -23,7 +23,6 @@ class IniTransport {
 // and written through `transport`; nullptr routes it back to the disk.
 void RouteIniFile(const std::string& path, std::shared_ptr<IniTransport> transport);
 
-
 namespace ini {
 // The transport of a routed file; nullptr for a file on the disk.
 IniTransport* RouteOf(const std::string& path);

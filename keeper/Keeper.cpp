@@ -50,8 +50,7 @@ class Voice {
     const std::string who = "uid " + std::to_string(uid) + (login.empty() ? "" : " (" + login + ")");
     if (++c.lines > perMinute_)
       std::fprintf(stderr, "quorlx keeper: %s: further refusals within this minute are not said\n", who.c_str());
-    else
-      std::fprintf(stderr, "quorlx keeper: %s: %s\n", who.c_str(), what.c_str());
+    else std::fprintf(stderr, "quorlx keeper: %s: %s\n", who.c_str(), what.c_str());
   }
 
  private:
@@ -71,8 +70,7 @@ class PlayLog {
     if (path_.empty()) return;
     Fd fd(::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
-    if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != owner ||
-        st.st_size > (1 << 20))
+    if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != owner || st.st_size > (1 << 20))
       return;
     std::string text(static_cast<std::size_t>(st.st_size), '\0');
     if (::read(fd.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) return;
@@ -114,20 +112,27 @@ struct Connection {
   int fd = -1;
   uid_t uid = 0;
   std::string login;
-  std::string in;                   // a request as far as it came
-  std::string out;                  // an answer not yet taken
-  std::size_t sent = 0;             // of `out`
-  Clock::time_point deadline;       // of what the connection waits for
-  bool endAfterAnswer = false;      // it asked what no game asks
-  std::set<std::string> told;       // the refusals it was told of
+  std::string in;               // a request as far as it came
+  std::string out;              // an answer not yet taken
+  std::size_t sent = 0;         // of `out`
+  Clock::time_point deadline;   // of what the connection waits for
+  bool endAfterAnswer = false;  // it asked what no game asks
+  std::set<std::string> told;   // the refusals it was told of
 };
 
 class Service {
  public:
   Service(int listener, const SharedIniPlace& place, const SharedFileKeys& keys, const KeeperLoginOf& loginOf,
           const KeeperLimits& limits, int lifeline)
-      : listener_(listener), lifeline_(lifeline), place_(place), keys_(keys), loginOf_(loginOf), limits_(limits),
-        voice_(limits.linesPerMinute), plays_(limits.playLog, place.owner), lastSeen_(Clock::now()) {}
+      : listener_(listener),
+        lifeline_(lifeline),
+        place_(place),
+        keys_(keys),
+        loginOf_(loginOf),
+        limits_(limits),
+        voice_(limits.linesPerMinute),
+        plays_(limits.playLog, place.owner),
+        lastSeen_(Clock::now()) {}
   ~Service() {
     for (auto& c : conns_) ::close(c->fd);
   }
@@ -185,8 +190,8 @@ class Service {
       }
       int timeout = -1;
       if (wake != Clock::time_point::max())
-        timeout = static_cast<int>(
-            std::clamp<long long>(std::chrono::ceil<milliseconds>(wake - now).count(), 0, 60'000));
+        timeout =
+            static_cast<int>(std::clamp<long long>(std::chrono::ceil<milliseconds>(wake - now).count(), 0, 60'000));
       const int ready = ::poll(fds.data(), fds.size(), timeout);
       if (ready < 0 && errno != EINTR) return 1;
       if (lifeline_ >= 0 && ready > 0 && fds[0].revents) return 0;
@@ -234,8 +239,11 @@ class Service {
   }
 
   void Expired(Connection& c) {
-    if (c.sent < c.out.size()) Tell(c, "an answer not taken within " + std::to_string(limits_.answerMs) + " ms ended its connection");
-    else if (!c.in.empty()) Tell(c, "a request whose rest did not come within " + std::to_string(limits_.frameMs) + " ms ended its connection");
+    if (c.sent < c.out.size())
+      Tell(c, "an answer not taken within " + std::to_string(limits_.answerMs) + " ms ended its connection");
+    else if (!c.in.empty())
+      Tell(c,
+           "a request whose rest did not come within " + std::to_string(limits_.frameMs) + " ms ended its connection");
     else Tell(c, "a connection that asked nothing for " + std::to_string(limits_.idleMs) + " ms was ended");
   }
 
@@ -295,8 +303,7 @@ class Service {
       const std::optional<TIniChanges> changes = TIniChanges::Decode(std::string_view(body).substr(1));
       Referee referee(keys_, c.login);
       if (limits_.pace) referee.SetSinceLastEntry(plays_.Since(c.uid));
-      IniUpdate done =
-          changes ? UpdateSharedIni(place_, referee.Adjusted(*changes), &referee) : IniUpdate::Refused;
+      IniUpdate done = changes ? UpdateSharedIni(place_, referee.Adjusted(*changes), &referee) : IniUpdate::Refused;
       if (done == IniUpdate::Done && referee.Placed() > 0) plays_.Took(c.uid);
       if (done == IniUpdate::Refused && referee.TooEarly() && !pending_.count(c.uid)) {
         // A second copy of the game of one player that ended soon after
@@ -421,7 +428,8 @@ pid_t ForkKeeper(const SharedIniPlace& place, const SharedFileKeys& keys, const 
   if (pid == 0) {
     if (!BecomeKeeperChild(game, ends[1])) std::_Exit(1);
     const std::string login = loginName();
-    std::_Exit(ServeKeepers(-1, 3, place, keys, [&login](uid_t) { return login; }, KeeperLimits{}));
+    std::_Exit(ServeKeepers(
+        -1, 3, place, keys, [&login](uid_t) { return login; }, KeeperLimits{}));
   }
   ::close(ends[1]);
   gameEnd = ends[0];
@@ -429,8 +437,8 @@ pid_t ForkKeeper(const SharedIniPlace& place, const SharedFileKeys& keys, const 
 }
 
 pid_t ForkKeeperService(const SharedIniPlace& place, const SharedFileKeys& keys,
-                        const std::function<std::string()>& loginName, const KeeperLimits& limits,
-                        std::string& address, int& lifeline) {
+                        const std::function<std::string()>& loginName, const KeeperLimits& limits, std::string& address,
+                        int& lifeline) {
   lifeline = -1;
   static std::atomic<unsigned> count{0};
   const std::string name = "quorlx-keeper-" + std::to_string(::getpid()) + "-" + std::to_string(count++);
@@ -441,7 +449,8 @@ pid_t ForkKeeperService(const SharedIniPlace& place, const SharedFileKeys& keys,
   addr.sun_family = AF_UNIX;
   std::memcpy(addr.sun_path + 1, name.data(), name.size());
   const socklen_t len = static_cast<socklen_t>(offsetof(struct sockaddr_un, sun_path) + 1 + name.size());
-  if (::bind(listener, reinterpret_cast<const struct sockaddr*>(&addr), len) != 0 || ::listen(listener, SOMAXCONN) != 0) {
+  if (::bind(listener, reinterpret_cast<const struct sockaddr*>(&addr), len) != 0 ||
+      ::listen(listener, SOMAXCONN) != 0) {
     ::close(listener);
     return -1;
   }
@@ -455,7 +464,8 @@ pid_t ForkKeeperService(const SharedIniPlace& place, const SharedFileKeys& keys,
   if (pid == 0) {
     if (!BecomeKeeperChild(game, listener, life[0])) std::_Exit(1);
     const std::string login = loginName();
-    std::_Exit(ServeKeepers(3, -1, place, keys, [&login](uid_t) { return login; }, limits, 4));
+    std::_Exit(ServeKeepers(
+        3, -1, place, keys, [&login](uid_t) { return login; }, limits, 4));
   }
   ::close(listener);
   ::close(life[0]);

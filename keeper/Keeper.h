@@ -107,8 +107,8 @@ pid_t ForkKeeper(const SharedIniPlace& place, const SharedFileKeys& keys, const 
 // it is "" (no entry in the user database). It goes with this process, or
 // when the descriptor it gives in `lifeline` is closed.
 pid_t ForkKeeperService(const SharedIniPlace& place, const SharedFileKeys& keys,
-                        const std::function<std::string()>& loginName, const KeeperLimits& limits,
-                        std::string& address, int& lifeline);
+                        const std::function<std::string()>& loginName, const KeeperLimits& limits, std::string& address,
+                        int& lifeline);
 
 // A keeper service as ForkKeeperService, and from then on the TIniFile
 // objects of the path folder + "/" + name reach the file through it

@@ -54,8 +54,8 @@ class KeeperClient : public IniTransport {
 
   // The milliseconds left until `deadline`, at least 0.
   static int Left(Clock::time_point deadline) {
-    return static_cast<int>(std::max<long long>(
-        0, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+    return static_cast<int>(
+        std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count()));
   }
 
   // Waits until `fd` is ready for `events`, within the deadline.
@@ -147,8 +147,9 @@ class KeeperClient : public IniTransport {
       in.append(buf, static_cast<std::size_t>(n));
     }
     if (answer == "B") {
-      Tell(kBusy, "the keeper of the shared file takes no more connections of this player at once; "
-                  "its file cannot be read or saved now");
+      Tell(kBusy,
+           "the keeper of the shared file takes no more connections of this player at once; "
+           "its file cannot be read or saved now");
       return false;
     }
     return true;

@@ -23,5 +23,4 @@ inline constexpr int kKeeperPatienceSeconds = 10;
 // on stderr; the next read or save tries again. The route holds the
 // descriptor `held` (unless -1) while it lasts: a keeper of a test's own
 // ends when it closes.
-void ConnectKeeper(const std::string& socketPath, const std::string& path, std::vector<uid_t> trusted,
-                   int held = -1);
+void ConnectKeeper(const std::string& socketPath, const std::string& path, std::vector<uid_t> trusted, int held = -1);

@@ -50,7 +50,7 @@ bool HasControls(const std::string& text) {
     if (c < 0x20 || c == 0x7F) return true;
     const auto next = [&](std::size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0; };
     if (c == 0xC2 && next(1) >= 0x80 && next(1) <= 0x9F) return true;  // U+0080 to U+009F
-    if (c == 0xD8 && next(1) == 0x9C) return true;                      // U+061C
+    if (c == 0xD8 && next(1) == 0x9C) return true;                     // U+061C
     if (c == 0xE2 && next(1) == 0x80 && ((next(2) >= 0x8E && next(2) <= 0x8F) || (next(2) >= 0xAA && next(2) <= 0xAE)))
       return true;  // U+200E, U+200F, U+202A to U+202E
     if (c == 0xE2 && next(1) == 0x81 && next(2) >= 0xA6 && next(2) <= 0xA9) return true;  // U+2066 to U+2069
@@ -67,12 +67,8 @@ TIniChanges Referee::Adjusted(const TIniChanges& changes) const {
         if (c.section == keys_.list && c.key == keys_.holder) out.DeleteKey(c.section, c.key);
         else out.WriteString(c.section, c.key, c.value);
         break;
-      case TIniChanges::Kind::Delete:
-        out.DeleteKey(c.section, c.key);
-        break;
-      case TIniChanges::Kind::Expect:
-        out.Expect(c.section, c.key, c.value, c.def);
-        break;
+      case TIniChanges::Kind::Delete: out.DeleteKey(c.section, c.key); break;
+      case TIniChanges::Kind::Expect: out.Expect(c.section, c.key, c.value, c.def); break;
     }
   }
   return out;

@@ -135,8 +135,7 @@ class SharedSession {
     if (j->empty()) return true;
     const std::string_view r = *j;
     if (r.size() >= kJournalHeader && r.substr(0, 4) == kJournalMark &&
-        GetU32(r.substr(4)) == r.size() - kJournalHeader &&
-        GetU32(r.substr(8)) == Checksum(r.substr(kJournalHeader)))
+        GetU32(r.substr(4)) == r.size() - kJournalHeader && GetU32(r.substr(8)) == Checksum(r.substr(kJournalHeader)))
       return Install(r.substr(kJournalHeader));
     return ::ftruncate(journal_.get(), 0) == 0 && ::fsync(journal_.get()) == 0;
   }
@@ -174,9 +173,7 @@ std::optional<std::string> ReadSharedIni(const SharedIniPlace& place) {
     ini::SharedSession s(place);
     if (!s.Open()) return std::nullopt;
     return s.Content();
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
+  } catch (const std::bad_alloc&) { return std::nullopt; }
 }
 
 IniUpdate UpdateSharedIni(const SharedIniPlace& place, const TIniChanges& changes, SharedFileCheck* check) {

@@ -41,5 +41,4 @@ class SharedFileCheck {
   virtual bool After(const ini::Document& doc) = 0;
 };
 
-IniUpdate UpdateSharedIni(const SharedIniPlace& place, const TIniChanges& changes,
-                          SharedFileCheck* check = nullptr);
+IniUpdate UpdateSharedIni(const SharedIniPlace& place, const TIniChanges& changes, SharedFileCheck* check = nullptr);

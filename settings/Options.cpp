@@ -53,9 +53,7 @@ void TFormQuorl::okClick(TObject*) {
   stelle();
   try {
     schreiben();
-  } catch (const EIniFileException& e) {
-    Application->ShowException(e);
-  }
+  } catch (const EIniFileException& e) { Application->ShowException(e); }
   Panel1->Hide();
 }
 
@@ -64,8 +62,7 @@ void TFormQuorl::okClick(TObject*) {
 // above its background picture). Panel1 lies at (0, 0), so the title
 // stays where it is on the screen.
 void TFormQuorl::eltern(TWinControl* wc) {
-  TControl* const moved[] = {lautsp, hnd,    fuenf,  uhr,    neu,    Label1,
-                             Label2, Label3, Label4, Label5, Label6, Label16};
+  TControl* const moved[] = {lautsp, hnd, fuenf, uhr, neu, Label1, Label2, Label3, Label4, Label5, Label6, Label16};
   for (TControl* c : moved) c->SetParent(wc);
 }
 

@@ -178,10 +178,8 @@ void TFormQuorl::bestschreiben(bool b, const std::string& erster) {
       for (int i = 0; i < 10; ++i) c.Expect(kBeste, RowKey(i), (*seen)[i], kFreeRank);
     if (b && !erster.empty()) c.WriteString(kBeste, RowKey(0), erster);
     for (int i = 0; i < 10; ++i) c.WriteString(kBeste, RowKey(i), rows[i]->Caption());
-    if (b)
-      c.DeleteKey(kBeste, kUser);
-    else if (bester)
-      c.WriteString(kBeste, kUser, benutzer);
+    if (b) c.DeleteKey(kBeste, kUser);
+    else if (bester) c.WriteString(kBeste, kUser, benutzer);
     try {
       ini->UpdateFile(c);
       break;

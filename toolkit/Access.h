@@ -28,12 +28,12 @@ struct AccessControl {
     Row,       // a row of the table named `group`: its `cells`
   };
   Role role = Button;
-  std::string id;     // which control, the same from one change to the next
+  std::string id;  // which control, the same from one change to the next
   // The control it shows (the window's own order of its controls, which
   // the d-pad walks too: toolkit/Focus.h); nullptr for none.
   TControl* control = nullptr;
   std::string name;
-  std::string group;  // Radio: its option; Row: its table
+  std::string group;         // Radio: its option; Row: its table
   TRect bounds{0, 0, 0, 0};  // window coordinates
   bool enabled = true;
   bool checked = false;

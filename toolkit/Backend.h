@@ -25,16 +25,16 @@ struct InputEvent {
     MouseMove,
     MouseDown,
     MouseUp,
-    Key,          // a key that is not text: see the key codes below
-    Text,         // typed text (UTF-8)
-    CloseRequest, // the desktop asks the window to close
+    Key,           // a key that is not text: see the key codes below
+    Text,          // typed text (UTF-8)
+    CloseRequest,  // the desktop asks the window to close
     Minimized,
     Restored,
-    Exposed,      // the window must be painted anew
-    PadDown,      // a game controller's button went down: `key` is its pad code (below)
-    PadUp,        // and came up again
-    PadAxis,      // its left stick moved: `key` is the axis (PAD_AXIS_*), `x` the place
-    Activate,     // the control named `text` (AccessControl::id) is activated
+    Exposed,   // the window must be painted anew
+    PadDown,   // a game controller's button went down: `key` is its pad code (below)
+    PadUp,     // and came up again
+    PadAxis,   // its left stick moved: `key` is the axis (PAD_AXIS_*), `x` the place
+    Activate,  // the control named `text` (AccessControl::id) is activated
   };
   Kind kind = MouseMove;
   int x = 0;
@@ -52,7 +52,7 @@ struct InputEvent {
   // 0 for text that comes from no key (an input method, a touch screen's
   // keyboard).
   int code = 0;
-  int device = 0;          // Pad*: which controller, for as long as it is plugged in
+  int device = 0;  // Pad*: which controller, for as long as it is plugged in
   // Text: what an input method is still composing. It shows in the text
   // field as typed text does; the next Text (composed or final) takes its
   // place from the first character where the two differ.
@@ -183,8 +183,7 @@ class Backend {
 
   // Sound: one wave at a time; starting one stops the one playing. The
   // name identifies the wave (for caching and for the record of a test).
-  virtual void PlayWave(const std::string& name, const std::uint8_t* wav, std::size_t size,
-                        bool async) = 0;
+  virtual void PlayWave(const std::string& name, const std::uint8_t* wav, std::size_t size, bool async) = 0;
 
   // For players who do not see the window (toolkit/Access.h). A phrase to
   // say now, without waiting for it; the phrases still being said cut off.

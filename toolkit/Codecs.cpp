@@ -8,9 +8,7 @@
 
 namespace {
 
-std::uint16_t U16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 std::uint32_t U32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -152,8 +150,7 @@ struct DirEntry {
 };
 
 // Reads the icon directory of an .ico (type 1) or .cur (type 2) file.
-bool ReadDirectory(const std::uint8_t* data, std::size_t size, std::uint16_t type,
-                   std::vector<DirEntry>& entries) {
+bool ReadDirectory(const std::uint8_t* data, std::size_t size, std::uint16_t type, std::vector<DirEntry>& entries) {
   if (!data || size < 6) return false;
   if (U16(data) != 0 || U16(data + 2) != type) return false;
   std::uint16_t count = U16(data + 4);
@@ -188,8 +185,7 @@ bool ReadFormat(const std::uint8_t* body, std::uint32_t chunkSize, std::size_t a
   info.rate = static_cast<int>(U32(body + 4));
   blockAlign = U16(body + 12);
   info.bits = U16(body + 14);
-  if (info.channels < 1 || info.rate <= 0 || info.bits < 8 || info.bits > 32 || info.bits % 8 != 0)
-    return false;
+  if (info.channels < 1 || info.rate <= 0 || info.bits < 8 || info.bits > 32 || info.bits % 8 != 0) return false;
   return blockAlign == info.channels * info.bits / 8;
 }
 
@@ -203,8 +199,7 @@ void MeasureData(std::size_t body, std::uint32_t chunkSize, std::size_t avail, s
   info.frames = static_cast<std::uint32_t>(bytes / blockAlign);
   info.dataSize = static_cast<std::size_t>(info.frames) * blockAlign;
   std::uint64_t rate = static_cast<std::uint64_t>(info.rate);
-  info.durationMs =
-      static_cast<std::uint32_t>((static_cast<std::uint64_t>(info.frames) * 1000 + rate / 2) / rate);
+  info.durationMs = static_cast<std::uint32_t>((static_cast<std::uint64_t>(info.frames) * 1000 + rate / 2) / rate);
 }
 
 }  // namespace

@@ -16,8 +16,7 @@ class TObject {
 };
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
-using TMouseEvent =
-    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 // The handler may replace the character; 0 swallows the key.
 using TKeyPressEvent = std::function<void(TObject* Sender, char32_t& Key)>;
@@ -56,10 +55,10 @@ class TWinControl;
 class TCustomForm;
 
 // Control styles.
-constexpr unsigned csCaptureMouse = 1;   // the mouse is captured from press to release
-constexpr unsigned csClickEvents = 2;    // a release over the control raises Click
-constexpr unsigned csOpaque = 4;         // the control paints all of itself
-constexpr unsigned csDoubleClicks = 8;   // the second click of a double click is a DblClick
+constexpr unsigned csCaptureMouse = 1;  // the mouse is captured from press to release
+constexpr unsigned csClickEvents = 2;   // a release over the control raises Click
+constexpr unsigned csOpaque = 4;        // the control paints all of itself
+constexpr unsigned csDoubleClicks = 8;  // the second click of a double click is a DblClick
 
 enum TAlign { alNone, alClient };
 
@@ -223,7 +222,10 @@ class TWinControl : public TControl {
   // A typed character for the focused control: raises OnKeyPress.
   virtual void KeyPress(char32_t& key);
   // A key that is not text (arrows, Delete, Ctrl+V).
-  virtual void KeyDown(int key, TShiftState shift) { (void)key; (void)shift; }
+  virtual void KeyDown(int key, TShiftState shift) {
+    (void)key;
+    (void)shift;
+  }
 
   // The topmost visible, enabled control at a point of the client area
   // (this control when no child is there).

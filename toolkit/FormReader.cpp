@@ -21,9 +21,8 @@ std::map<std::string, ClassEntry>& Registry() {
 
 const std::map<std::string, TColor>& ColorNames() {
   static const std::map<std::string, TColor> m = {
-      {"clBlack", clBlack}, {"clWhite", clWhite}, {"clYellow", clYellow}, {"clLime", clLime},
-      {"clAqua", clAqua},   {"clRed", clRed},     {"clGray", clGray},     {"clSilver", clSilver},
-      {"clWindow", clWindow},
+      {"clBlack", clBlack}, {"clWhite", clWhite}, {"clYellow", clYellow}, {"clLime", clLime},     {"clAqua", clAqua},
+      {"clRed", clRed},     {"clGray", clGray},   {"clSilver", clSilver}, {"clWindow", clWindow},
   };
   return m;
 }
@@ -152,10 +151,14 @@ void RegisterStandard() {
   static bool done = false;
   if (done) return;
   done = true;
-  RegisterLayoutClass("TImage", [](TComponent* o) { return new TImage(o); }, SetImageProperty);
-  RegisterLayoutClass("TLabel", [](TComponent* o) { return new TLabel(o); }, SetLabelProperty);
-  RegisterLayoutClass("TPanel", [](TComponent* o) { return new TPanel(o); }, SetPanelProperty);
-  RegisterLayoutClass("TEdit", [](TComponent* o) { return new TEdit(o); }, SetEditProperty);
+  RegisterLayoutClass(
+      "TImage", [](TComponent* o) { return new TImage(o); }, SetImageProperty);
+  RegisterLayoutClass(
+      "TLabel", [](TComponent* o) { return new TLabel(o); }, SetLabelProperty);
+  RegisterLayoutClass(
+      "TPanel", [](TComponent* o) { return new TPanel(o); }, SetPanelProperty);
+  RegisterLayoutClass(
+      "TEdit", [](TComponent* o) { return new TEdit(o); }, SetEditProperty);
 }
 
 }  // namespace

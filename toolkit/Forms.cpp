@@ -58,8 +58,7 @@ void PaintMarked(TControl* c, std::uint32_t* px, int stride, int w, int h, TPoin
 
 // Paints a control and, for a windowed one, its children: graphic ones
 // first, windowed ones above them, each kind in creation order.
-void PaintTree(TControl* c, std::uint32_t* px, int stride, int w, int h, TPoint origin,
-               const TRect& clip) {
+void PaintTree(TControl* c, std::uint32_t* px, int stride, int w, int h, TPoint origin, const TRect& clip) {
   TRect r = IntersectRect(clip, Bounds(origin.X, origin.Y, c->Width(), c->Height()));
   if (r.IsEmpty()) return;
   TSurface s;
@@ -205,8 +204,7 @@ void TCustomForm::Close() {
 void TCustomForm::PaintControl(TCanvas&) {}
 
 void TCustomForm::TextChanged() {
-  if (Application && Application->MainForm() == this && HasBackend())
-    CurrentBackend().SetCaption(Caption());
+  if (Application && Application->MainForm() == this && HasBackend()) CurrentBackend().SetCaption(Caption());
 }
 
 void TCustomForm::PaintWindow(std::vector<std::uint32_t>& frame) {
@@ -264,9 +262,7 @@ void TCustomForm::SystemMove() {
     if (ev.kind == InputEvent::MouseDown) continue;
     try {
       Application->Dispatch(ev);
-    } catch (const std::exception& e) {
-      Application->ShowException(e);
-    }
+    } catch (const std::exception& e) { Application->ShowException(e); }
     if (Application->Terminated()) break;
   }
   Application->buttons_ &= ~ssLeft;
@@ -348,9 +344,7 @@ void TApplication::ProcessMessages() {
   while (NextEvent(ev)) {
     try {
       Dispatch(ev);
-    } catch (const std::exception& e) {
-      ShowException(e);
-    }
+    } catch (const std::exception& e) { ShowException(e); }
     if (terminated_) break;
   }
   if (dirty_) PaintNow();
@@ -364,7 +358,7 @@ void TApplication::InvalidateWindow() {
 void TApplication::InvalidateRect(const TRect& r) {
   if (r.IsEmpty() || whole_) return;  // whole_: all of it is due already
   damage_ = dirty_ ? Rect(std::min(damage_.Left, r.Left), std::min(damage_.Top, r.Top),
-                         std::max(damage_.Right, r.Right), std::max(damage_.Bottom, r.Bottom))
+                          std::max(damage_.Right, r.Right), std::max(damage_.Bottom, r.Bottom))
                    : r;
   dirty_ = true;
 }
@@ -496,10 +490,9 @@ void TApplication::ShowException(const std::exception& e) {
   // Nor is input the layer had already taken from the backend handed out.
   for (auto it = queue_.begin(); it != queue_.end();) {
     const bool input = it->kind == InputEvent::MouseMove || it->kind == InputEvent::MouseDown ||
-                       it->kind == InputEvent::MouseUp || it->kind == InputEvent::Key ||
-                       it->kind == InputEvent::Text || it->kind == InputEvent::PadDown ||
-                       it->kind == InputEvent::PadUp || it->kind == InputEvent::PadAxis ||
-                       it->kind == InputEvent::Activate;
+                       it->kind == InputEvent::MouseUp || it->kind == InputEvent::Key || it->kind == InputEvent::Text ||
+                       it->kind == InputEvent::PadDown || it->kind == InputEvent::PadUp ||
+                       it->kind == InputEvent::PadAxis || it->kind == InputEvent::Activate;
     it = input ? queue_.erase(it) : it + 1;
   }
 }
@@ -628,9 +621,7 @@ void TApplication::DispatchEvent(const InputEvent& ev) {
       MouseEvent(ev);
       break;
     case InputEvent::MouseMove:
-    case InputEvent::MouseUp:
-      MouseEvent(ev);
-      break;
+    case InputEvent::MouseUp: MouseEvent(ev); break;
     case InputEvent::Key:
       // A key or a press ends a composition: its text stays as it stands.
       composition_ = {};
@@ -641,15 +632,11 @@ void TApplication::DispatchEvent(const InputEvent& ev) {
       break;
     case InputEvent::PadDown:
     case InputEvent::PadUp:
-    case InputEvent::PadAxis:
-      PadEvent(ev);
-      break;
+    case InputEvent::PadAxis: PadEvent(ev); break;
     case InputEvent::CloseRequest:
       if (main_form_) main_form_->Close();
       break;
-    case InputEvent::Minimized:
-      minimized_ = true;
-      break;
+    case InputEvent::Minimized: minimized_ = true; break;
     case InputEvent::Restored:
       if (minimized_) {
         minimized_ = false;
@@ -699,15 +686,12 @@ void TApplication::MouseEvent(const InputEvent& ev) {
   int x = p.X - o.X, y = p.Y - o.Y;
 
   switch (ev.kind) {
-    case InputEvent::MouseMove:
-      target->MouseMove(shift, x, y);
-      break;
+    case InputEvent::MouseMove: target->MouseMove(shift, x, y); break;
     case InputEvent::MouseDown: {
       HideMark();
       bool dbl = false;
       if (ev.button == mbLeft) {
-        dbl = !last_was_double_ && last_down_control_ == target &&
-              ev.time - last_down_time_ <= kDoubleClickMs &&
+        dbl = !last_was_double_ && last_down_control_ == target && ev.time - last_down_time_ <= kDoubleClickMs &&
               std::abs(p.X - last_down_pos_.X) <= kDoubleClickDistance &&
               std::abs(p.Y - last_down_pos_.Y) <= kDoubleClickDistance;
         // A control without the double-click style gets plain presses.
@@ -743,8 +727,7 @@ void TApplication::MouseEvent(const InputEvent& ev) {
       if (!capture_) SetMouseControl(ev.control ? HeldTarget(ev.control, p) : ControlAt(p));
       break;
     }
-    default:
-      break;
+    default: break;
   }
   UpdateCursor();
 }
@@ -784,9 +767,7 @@ void TApplication::PadEvent(const InputEvent& ev) {
       if (!pad_held_.insert(id).second) return;
       PadPress(ev.key);
       break;
-    case InputEvent::PadUp:
-      pad_held_.erase(id);
-      break;
+    case InputEvent::PadUp: pad_held_.erase(id); break;
     case InputEvent::PadAxis: {
       if (ev.key != PAD_AXIS_X && ev.key != PAD_AXIS_Y) return;
       int& dir = stick_[id];
@@ -799,8 +780,7 @@ void TApplication::PadEvent(const InputEvent& ev) {
       else PadPress(dir > 0 ? PAD_DOWN : PAD_UP);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -824,8 +804,7 @@ void TApplication::PadPress(int button) {
       if (marked) marked_->KeyClick();
       else SetMarked(NextInFocusOrder(FocusOrderNow(), nullptr, 1));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

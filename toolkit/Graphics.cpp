@@ -67,8 +67,7 @@ bool SameText(const std::string& a, const char* b) {
   std::size_t n = std::strlen(b);
   if (a.size() != n) return false;
   for (std::size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
 
@@ -163,8 +162,7 @@ std::string CheckFonts() {
                                {"Courier New", true, "Liberation Mono"}};
   for (const Need& n : needs)
     if (FaceFamilyName(n.family, n.bold) != n.twin)
-      return std::string("cannot open the font carried inside for \"") + n.family + "\"" +
-             (n.bold ? " bold" : "");
+      return std::string("cannot open the font carried inside for \"") + n.family + "\"" + (n.bold ? " bold" : "");
   return {};
 }
 
@@ -245,8 +243,8 @@ void Fill(const TSurface& s, const TRect& r, TColor c) {
 
 // Draws one line of text with its top-left corner at (x, y), clipped to
 // clip (and the surface); the background box first when bk is set.
-void PaintLine(const TSurface& s, const TRect& clip, FontFace* face, int lineHeight, int x, int y,
-               const TextLine& text, std::size_t begin, std::size_t end, TColor color, const TColor* bk) {
+void PaintLine(const TSurface& s, const TRect& clip, FontFace* face, int lineHeight, int x, int y, const TextLine& text,
+               std::size_t begin, std::size_t end, TColor color, const TColor* bk) {
   TSurface c = s;
   c.clip = IntersectRect(s.clip, clip);
   if (c.clip.IsEmpty() || !face) return;
@@ -428,9 +426,7 @@ void TCanvas::SetPixel(int x, int y, TColor color) {
   Changed();
 }
 
-TSize TCanvas::TextExtent(const std::string& utf8) const {
-  return {FontTextWidth(Font, utf8), FontLineHeight(Font)};
-}
+TSize TCanvas::TextExtent(const std::string& utf8) const { return {FontTextWidth(Font, utf8), FontLineHeight(Font)}; }
 
 void TCanvas::TextOut(int x, int y, const std::string& utf8) {
   TSurface s = Acquire();
@@ -501,10 +497,8 @@ int TCanvas::DrawText(const std::string& utf8, TRect& r, unsigned format) {
       while (end < text.size() && text[end].c != U'\n') ++end;
       std::size_t stop = end;
       if (stop > begin && text[stop - 1].c == U'\r') --stop;
-      if (format & DT_WORDBREAK)
-        WrapParagraph(face, text, begin, stop, r.Width(), lines);
-      else
-        lines.push_back({begin, stop});
+      if (format & DT_WORDBREAK) WrapParagraph(face, text, begin, stop, r.Width(), lines);
+      else lines.push_back({begin, stop});
       begin = end + 1;
     }
   }
@@ -525,10 +519,8 @@ int TCanvas::DrawText(const std::string& utf8, TRect& r, unsigned format) {
   for (const LineSpan& l : lines) {
     const int w = WidthOf(face, text, l.begin, l.end);
     int x = r.Left;
-    if (format & DT_CENTER)
-      x = r.Left + (r.Width() - w) / 2;
-    else if (format & DT_RIGHT)
-      x = r.Right - w;
+    if (format & DT_CENTER) x = r.Left + (r.Width() - w) / 2;
+    else if (format & DT_RIGHT) x = r.Right - w;
     PaintLine(s, r, face, lineHeight, x, y, text, l.begin, l.end, Font.Color(), opaque ? &Brush.Color : nullptr);
     y += lineHeight;
   }

@@ -33,8 +33,7 @@ void TImage::SetTransparent(bool on) {
 void TImage::PictureChanged() {
   // An emptied picture leaves the image's size alone, so an image that is
   // cleared keeps covering (and taking the presses of) its place.
-  if (auto_size_ && !picture_->Empty() &&
-      (picture_->Width() != Width() || picture_->Height() != Height()))
+  if (auto_size_ && !picture_->Empty() && (picture_->Width() != Width() || picture_->Height() != Height()))
     SetBounds(Left(), Top(), picture_->Width(), picture_->Height());
   Invalidate();
 }
@@ -58,9 +57,7 @@ bool TImage::PaintsWhole(const TRect& r) const {
 
 // -------------------------------------------------------------------- TLabel
 
-TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {
-  SetBounds(0, 0, 65, 17);
-}
+TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 65, 17); }
 
 void TLabel::SetAutoSize(bool on) {
   auto_size_ = on;
@@ -198,8 +195,12 @@ void TEdit::KeyPress(char32_t& key) {
 void TEdit::KeyDown(int key, TShiftState shift) {
   int len = static_cast<int>(Utf8Length(Text()));
   switch (key) {
-    case VK_LEFT: if (caret_ > 0) --caret_; break;
-    case VK_RIGHT: if (caret_ < len) ++caret_; break;
+    case VK_LEFT:
+      if (caret_ > 0) --caret_;
+      break;
+    case VK_RIGHT:
+      if (caret_ < len) ++caret_;
+      break;
     case VK_HOME: caret_ = 0; break;
     case VK_END: caret_ = len; break;
     case VK_DELETE:

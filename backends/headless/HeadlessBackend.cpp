@@ -102,11 +102,8 @@ void HeadlessBackend::ShowMessage(const std::string& title, const std::string& t
       case InputEvent::Text:
       case InputEvent::PadDown:
       case InputEvent::PadUp:
-      case InputEvent::PadAxis:
-        it = queue_.erase(it);
-        break;
-      default:
-        ++it;
+      case InputEvent::PadAxis: it = queue_.erase(it); break;
+      default: ++it;
     }
   }
 }
@@ -123,11 +120,8 @@ bool HeadlessBackend::PollEvent(InputEvent& ev) {
       ev.x -= window_pos_.X;
       ev.y -= window_pos_.Y;
       break;
-    case InputEvent::Restored:
-      minimized_ = false;
-      break;
-    default:
-      break;
+    case InputEvent::Restored: minimized_ = false; break;
+    default: break;
   }
   return true;
 }
@@ -181,8 +175,7 @@ void HeadlessBackend::SetCursor(CursorHandle cursor, bool visible) {
   cursor_visible_ = visible;
 }
 
-void HeadlessBackend::PlayWave(const std::string& name, const std::uint8_t* wav, std::size_t size,
-                               bool async) {
+void HeadlessBackend::PlayWave(const std::string& name, const std::uint8_t* wav, std::size_t size, bool async) {
   WavInfo info;
   std::uint32_t duration = ParseWav(wav, size, info) ? info.durationMs : 0;
   sounds_.push_back({name, async, now_, duration});
@@ -246,9 +239,7 @@ HeadlessBackend& HeadlessBackend::Press(TMouseButton b) { return Button(InputEve
 
 HeadlessBackend& HeadlessBackend::Release(TMouseButton b) { return Button(InputEvent::MouseUp, b); }
 
-HeadlessBackend& HeadlessBackend::Click(int x, int y, TMouseButton b) {
-  return Move(x, y).Press(b).Release(b);
-}
+HeadlessBackend& HeadlessBackend::Click(int x, int y, TMouseButton b) { return Move(x, y).Press(b).Release(b); }
 
 HeadlessBackend& HeadlessBackend::Key(int vk, TShiftState shift, bool repeat) {
   InputEvent ev;

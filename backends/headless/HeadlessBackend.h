@@ -37,7 +37,10 @@ class HeadlessBackend : public Backend {
   void SetCaption(const std::string& caption) override { caption_ = caption; }
   void SetIcon(const std::vector<CursorImage>& images) override { icon_count_ = images.size(); }
   void ShowWindow() override { shown_ = true; }
-  void DestroyWindow() override { shown_ = false; destroyed_ = true; }
+  void DestroyWindow() override {
+    shown_ = false;
+    destroyed_ = true;
+  }
   void Present(const std::uint32_t* pixels, int w, int h) override;
   TPoint WindowPosition() override { return window_pos_; }
   void SetWindowPosition(TPoint p) override { window_pos_ = p; }
@@ -56,8 +59,7 @@ class HeadlessBackend : public Backend {
   void SetTextField(const TRect& field) override { text_field_ = field; }
   CursorHandle CreateCursor(const CursorImage& image) override;
   void SetCursor(CursorHandle cursor, bool visible) override;
-  void PlayWave(const std::string& name, const std::uint8_t* wav, std::size_t size,
-                bool async) override;
+  void PlayWave(const std::string& name, const std::uint8_t* wav, std::size_t size, bool async) override;
   void Announce(const std::string& text) override { phrases_.push_back({text, now_}); }
   void Hush() override { phrases_.push_back({"", now_}); }
   bool ShowsControls() override { return shows_controls_; }
@@ -69,8 +71,8 @@ class HeadlessBackend : public Backend {
   // meanwhile sees them where a real pointer would be. Each event happens
   // at the script's time, which starts at the clock and is advanced by
   // Wait(); it is handed out at the first processing point after it.
-  HeadlessBackend& At(std::uint32_t ticks);     // script time := ticks
-  HeadlessBackend& Wait(std::uint32_t ms);      // script time += ms
+  HeadlessBackend& At(std::uint32_t ticks);  // script time := ticks
+  HeadlessBackend& Wait(std::uint32_t ms);   // script time += ms
   HeadlessBackend& Move(int x, int y);
   HeadlessBackend& Press(TMouseButton b = mbLeft);
   HeadlessBackend& Release(TMouseButton b = mbLeft);
@@ -159,8 +161,8 @@ class HeadlessBackend : public Backend {
   std::uint64_t seed_ = 12345;
   std::deque<InputEvent> queue_;
   std::function<bool(TPoint)> drag_area_;
-  TPoint pointer_screen_{0, 0};      // where the scripted pointer is (script side)
-  TPoint delivered_pointer_{0, 0};   // where the pointer is as delivered, screen coords
+  TPoint pointer_screen_{0, 0};     // where the scripted pointer is (script side)
+  TPoint delivered_pointer_{0, 0};  // where the pointer is as delivered, screen coords
   TPoint window_pos_{0, 0};
   int window_w_ = 0, window_h_ = 0;
   std::vector<std::uint32_t> frame_;

@@ -21,6 +21,5 @@ inline timespec NsToTimespec(std::int64_t ns) {
 // Sleeps until the monotonic clock reaches ns, through signals too.
 inline void SleepUntilNs(std::int64_t ns) {
   const timespec at = NsToTimespec(ns);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-  }
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {}
 }

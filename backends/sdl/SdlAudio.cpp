@@ -39,8 +39,8 @@ SDL_AudioDeviceID OpenDevice(SDL_AudioSpec& have, void* userdata) {
   want.samples = kWantFrames;
   want.callback = Feed;
   want.userdata = userdata;
-  SDL_AudioDeviceID dev = SDL_OpenAudioDevice(
-      nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+  SDL_AudioDeviceID dev =
+      SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
   if (dev != 0) SDL_PauseAudioDevice(dev, 0);
   return dev;
 }
@@ -93,8 +93,8 @@ struct SdlAudio::Impl {
   // Held while the device opens, plays a sound, closes; taken before `lock`.
   SDL_mutex* device = nullptr;
   SDL_mutex* lock = nullptr;
-  SDL_cond* wake = nullptr;   // Play or Close for the sleeping device
-  SDL_cond* handed = nullptr;  // a wave was handed to the device to its end
+  SDL_cond* wake = nullptr;                         // Play or Close for the sleeping device
+  SDL_cond* handed = nullptr;                       // a wave was handed to the device to its end
   const std::vector<std::int16_t>* wave = nullptr;  // playing, or nullptr
   std::size_t pos = 0;
   std::uint64_t number = 0;  // of the wave playing
@@ -389,8 +389,7 @@ void SdlAudio::LeaveToSystem() {
   SDL_CondSignal(m.rested);
   // The close sound, waited for, is handed to the device to its end.
   const std::uint32_t limit = SDL_GetTicks() + 200;
-  while (m.hold && static_cast<std::int32_t>(limit - SDL_GetTicks()) > 0)
-    SDL_CondWaitTimeout(m.handed, m.lock, 10);
+  while (m.hold && static_cast<std::int32_t>(limit - SDL_GetTicks()) > 0) SDL_CondWaitTimeout(m.handed, m.lock, 10);
   DropUnheld(m, true);
   ++m.started;  // a wave being converted now is not started
   SDL_UnlockMutex(m.lock);
@@ -406,8 +405,7 @@ int SdlAudio::BufferFrames() const { return impl_->have.samples; }
 
 bool SdlAudio::Convert(const std::uint8_t* wav, std::size_t size, int rate, int channels,
                        std::vector<std::int16_t>& out) {
-  if (!wav || size == 0 || size > 0x7FFFFFFF || rate <= 0 || channels <= 0 || channels > 8)
-    return false;
+  if (!wav || size == 0 || size > 0x7FFFFFFF || rate <= 0 || channels <= 0 || channels > 8) return false;
   SDL_RWops* rw = SDL_RWFromConstMem(wav, static_cast<int>(size));
   if (!rw) return false;
   SDL_AudioSpec spec{};
@@ -418,8 +416,8 @@ bool SdlAudio::Convert(const std::uint8_t* wav, std::size_t size, int rate, int 
   // SDL_AudioStream keeps back the last 512 input frames of a resampled
   // wave even after a flush (46 ms of an 11025 Hz sound).
   SDL_AudioCVT cvt;
-  int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
-                                static_cast<Uint8>(channels), rate);
+  int built =
+      SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, static_cast<Uint8>(channels), rate);
   bool ok = false;
   if (built >= 0) {
     std::vector<Uint8> work(static_cast<std::size_t>(len) * (cvt.len_mult > 0 ? cvt.len_mult : 1));
@@ -439,8 +437,8 @@ bool SdlAudio::Convert(const std::uint8_t* wav, std::size_t size, int rate, int 
   return ok;
 }
 
-void SdlAudio::Play(const std::string& name, const std::uint8_t* wav, std::size_t size,
-                    bool async, const std::function<bool(std::int64_t)>& waitUntil) {
+void SdlAudio::Play(const std::string& name, const std::uint8_t* wav, std::size_t size, bool async,
+                    const std::function<bool(std::int64_t)>& waitUntil) {
   Impl& m = *impl_;
   const std::int64_t start = MonotonicNs();
   DeviceLock hold(m);

@@ -110,9 +110,9 @@ class SdlBackend : public Backend {
     }
     // A Wayland window is placed by the compositor, never by itself.
     const SDL_Point at = FitOnScreen(w, h);
-    window_ = SDL_CreateWindow(caption.c_str(), wayland_ ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : at.x,
-                               wayland_ ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : at.y, w * scale_,
-                               h * scale_, flags);
+    window_ =
+        SDL_CreateWindow(caption.c_str(), wayland_ ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : at.x,
+                         wayland_ ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : at.y, w * scale_, h * scale_, flags);
     if (!window_) FailStart("cannot create the window");
     if (!SDL_GetWindowSurface(window_)) FailStart("cannot draw in the window");
     win_w_ = w;
@@ -140,9 +140,8 @@ class SdlBackend : public Backend {
     for (const CursorImage& i : images) {
       if (i.width > best->width) best = &i;
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(best->argb.data()),
-                                                       best->width, best->height, 32, best->width * 4,
-                                                       SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(best->argb.data()), best->width,
+                                                        best->height, 32, best->width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (s) {
       SDL_SetWindowIcon(window_, s);
       SDL_FreeSurface(s);
@@ -173,9 +172,7 @@ class SdlBackend : public Backend {
 
   void SetDragArea(std::function<bool(TPoint)> area) override { drag_area_ = std::move(area); }
 
-  void Present(const std::uint32_t* pixels, int w, int h) override {
-    PresentRect(pixels, w, h, TRect{0, 0, w, h});
-  }
+  void Present(const std::uint32_t* pixels, int w, int h) override { PresentRect(pixels, w, h, TRect{0, 0, w, h}); }
 
   // Converts and shows only the changed rectangle: the X server gets that
   // part of the window, not all of it.
@@ -225,7 +222,7 @@ class SdlBackend : public Backend {
       // Any other depth: SDL's own blitter converts (and enlarges).
       if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
       SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), w, h, 32, w * 4,
-                                                             SDL_PIXELFORMAT_XBGR8888);
+                                                              SDL_PIXELFORMAT_XBGR8888);
       if (!frame) return;
       SDL_Rect to = shown;
       SDL_BlitScaled(frame, &rect, surface, &to);
@@ -371,8 +368,7 @@ class SdlBackend : public Backend {
       Window root, child;
       int wx = 0, wy = 0;
       unsigned int mask = 0;
-      asked = XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &p.X, &p.Y, &wx, &wy,
-                            &mask);
+      asked = XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &p.X, &p.Y, &wx, &wy, &mask);
     }
     if (!asked) SDL_GetGlobalMouseState(&p.X, &p.Y);
     const TPoint to{p.X - grab.X * scale_ - press_rest_.X, p.Y - grab.Y * scale_ - press_rest_.Y};
@@ -695,8 +691,7 @@ class SdlBackend : public Backend {
         out.button = Button(e.button.button);
         out.shift = Mods();
         pointer_ = {out.x, out.y};
-        if (out.kind == InputEvent::MouseDown)
-          press_rest_ = {e.button.x - out.x * scale_, e.button.y - out.y * scale_};
+        if (out.kind == InputEvent::MouseDown) press_rest_ = {e.button.x - out.x * scale_, e.button.y - out.y * scale_};
         return true;
       case SDL_TEXTINPUT:
         // The text a key types comes right after its press (or repeat).
@@ -719,7 +714,8 @@ class SdlBackend : public Backend {
           return true;
         }
         switch (e.key.keysym.sym) {
-          case SDLK_RETURN: case SDLK_KP_ENTER: out.key = VK_RETURN; break;
+          case SDLK_RETURN:
+          case SDLK_KP_ENTER: out.key = VK_RETURN; break;
           case SDLK_ESCAPE: out.key = VK_ESCAPE; break;
           case SDLK_BACKSPACE: out.key = VK_BACK; break;
           case SDLK_LEFT: out.key = VK_LEFT; break;
@@ -762,9 +758,7 @@ class SdlBackend : public Backend {
         out.x = e.caxis.value;
         out.device = e.caxis.which;
         return true;
-      case SDL_QUIT:
-        out.kind = InputEvent::CloseRequest;
-        return true;
+      case SDL_QUIT: out.kind = InputEvent::CloseRequest; return true;
       case SDL_WINDOWEVENT:
         // The first place a Wayland compositor gives the window comes once
         // it shows the window.
@@ -801,8 +795,7 @@ class SdlBackend : public Backend {
             return true;
           default: return false;
         }
-      default:
-        return false;
+      default: return false;
     }
   }
 
@@ -900,14 +893,14 @@ class SdlBackend : public Backend {
 
   Timeline timeline_{MonotonicNs()};
   std::uint32_t wake_sdl_ticks_ = 0;  // SDL's tick count at the last wait's end, the clock of its events' times
-  int display_fd_ = -1;  // the display's connection (X11 or Wayland)
-  bool wayland_ = false;  // the window is a Wayland compositor's
+  int display_fd_ = -1;               // the display's connection (X11 or Wayland)
+  bool wayland_ = false;              // the window is a Wayland compositor's
   bool raise_when_shown_ = false;
-  bool in_message_ = false;  // a message box is open
-  Uint32 minimise_asked_ = 0;  // Wayland: SDL's ticks when a minimise was asked, until the focus went
-  bool minimised_by_focus_ = false;  // Wayland: the focus went after a minimise, and has not come back
+  bool in_message_ = false;                // a message box is open
+  Uint32 minimise_asked_ = 0;              // Wayland: SDL's ticks when a minimise was asked, until the focus went
+  bool minimised_by_focus_ = false;        // Wayland: the focus went after a minimise, and has not come back
   std::function<bool(TPoint)> drag_area_;  // where a left press moves the window
-  bool trimmed_ = false;  // the heap was trimmed after the start
+  bool trimmed_ = false;                   // the heap was trimmed after the start
   int timer_fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
   // The game controllers plugged in, by SDL's instance id.
   std::map<SDL_JoystickID, SDL_GameController*> pads_;
@@ -923,9 +916,9 @@ class SdlBackend : public Backend {
   int scale_;  // lowered once, when the window is made, if it does not fit the screen
   bool calm_;  // less motion asked for
   std::unique_ptr<Speech> speech_;
-  TPoint rest_{0, 0};  // the window's place on the screen beyond whole blocks
+  TPoint rest_{0, 0};                // the window's place on the screen beyond whole blocks
   TPoint placed_{INT_MIN, INT_MIN};  // where a drag put the window last
-  TPoint press_rest_{0, 0};  // the last press's place within its block
+  TPoint press_rest_{0, 0};          // the last press's place within its block
   // The key whose press or repeat came last, for the text it types.
   int typing_code_ = 0;
   bool typing_repeat_ = false;
@@ -934,7 +927,7 @@ class SdlBackend : public Backend {
   TPoint pointer_{-1, -1};
   std::deque<Cursor> cursors_;
   CursorHandle cursor_ = nullptr;  // the cursor chosen last
-  bool cursor_visible_ = true;  // a deque: the handles are their addresses
+  bool cursor_visible_ = true;     // a deque: the handles are their addresses
   SdlAudio audio_;
 };
 
@@ -979,7 +972,7 @@ namespace {
 struct DisplayStart {
   SDL_Thread* thread = nullptr;
   bool ok = false;
-  bool wayland_first = false;  // SDL tries the Wayland driver first
+  bool wayland_first = false;   // SDL tries the Wayland driver first
   std::string wayland_trouble;  // why it is not tried
 };
 DisplayStart g_display;
@@ -1070,8 +1063,7 @@ void AwaitDisplay() {
     if (!g_display.wayland_trouble.empty())
       std::fprintf(stderr, "quorlx: cannot open the display%s: %s\n", DisplayNames().c_str(),
                    g_display.wayland_trouble.c_str());
-    else
-      std::fprintf(stderr, "quorlx: cannot open the display%s\n", DisplayNames().c_str());
+    else std::fprintf(stderr, "quorlx: cannot open the display%s\n", DisplayNames().c_str());
     std::exit(1);
   }
 }

@@ -63,9 +63,8 @@ bool ScreenReaderOn() {
 #undef QX_DBUS
   if (!dbus_error_init || !dbus_error_free || !dbus_bus_get_private || !dbus_connection_close ||
       !dbus_connection_unref || !dbus_connection_set_exit_on_disconnect || !dbus_message_new_method_call ||
-      !dbus_message_set_auto_start ||
-      !dbus_message_append_args || !dbus_connection_send_with_reply_and_block || !dbus_message_unref ||
-      !dbus_message_iter_init || !dbus_message_iter_get_arg_type || !dbus_message_iter_recurse ||
+      !dbus_message_set_auto_start || !dbus_message_append_args || !dbus_connection_send_with_reply_and_block ||
+      !dbus_message_unref || !dbus_message_iter_init || !dbus_message_iter_get_arg_type || !dbus_message_iter_recurse ||
       !dbus_message_iter_get_basic)
     return false;
   DBusError err;
@@ -75,8 +74,8 @@ bool ScreenReaderOn() {
   if (!bus) return false;
   dbus_connection_set_exit_on_disconnect(bus, false);
   bool on = false;
-  if (DBusMessage* ask = dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus",
-                                                      "org.freedesktop.DBus.Properties", "Get")) {
+  if (DBusMessage* ask =
+          dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get")) {
     // Asking starts nothing: a desktop without the accessibility bus
     // running has no screen reader on.
     dbus_message_set_auto_start(ask, false);

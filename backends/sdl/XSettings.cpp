@@ -63,8 +63,7 @@ std::optional<std::int32_t> XSettingInt(const std::uint8_t* data, std::size_t si
         r.Skip(8);
         if (match) return std::nullopt;
         break;
-      default:
-        return std::nullopt;
+      default: return std::nullopt;
     }
   }
   return std::nullopt;
@@ -80,8 +79,8 @@ bool DesktopAnimationsOff(Display* display) {
   int format = 0;
   unsigned long items = 0, left = 0;
   unsigned char* bytes = nullptr;
-  const int got = XGetWindowProperty(display, owner, property, 0, 1 << 20, False, property, &type, &format,
-                                     &items, &left, &bytes);
+  const int got =
+      XGetWindowProperty(display, owner, property, 0, 1 << 20, False, property, &type, &format, &items, &left, &bytes);
   bool off = false;
   if (got == Success && bytes && format == 8) {
     const auto v = XSettingInt(bytes, items, "Gtk/EnableAnimations");

@@ -11,8 +11,7 @@
 // the key's place (a number the page gives each KeyboardEvent.code), the
 // game controller (the browser's number of it), text still composed by an
 // input method.
-#define QX_PAGE_EVENT_FIELDS(X) \
-  X(kind) X(x) X(y) X(button) X(key) X(shift) X(repeat) X(code) X(device) X(composing)
+#define QX_PAGE_EVENT_FIELDS(X) X(kind) X(x) X(y) X(button) X(key) X(shift) X(repeat) X(code) X(device) X(composing)
 
 #define QX_PAGE_FIELD(name) name,
 enum class PageField : int { QX_PAGE_EVENT_FIELDS(QX_PAGE_FIELD) Count };

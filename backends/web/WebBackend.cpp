@@ -200,7 +200,7 @@ class WebBackend : public Backend {
   // The page cannot move the pointer: the game hears of a move to the place.
   void WarpPointer(TPoint p) override {
     pointer_ = p;
-    EM_ASM({ Module.qx.events.push({ kind: $2, x: $0, y: $1, shift: 0, t: performance.now() }); }, p.X, p.Y,
+    EM_ASM({ Module.qx.events.push({kind : $2, x : $0, y : $1, shift : 0, t : performance.now()}); }, p.X, p.Y,
            static_cast<int>(InputEvent::MouseMove));
   }
   void SetTextField(const TRect& r) override { qx_text_field(r.Left, r.Top, r.Width(), r.Height()); }

@@ -47,8 +47,8 @@ class TableFace : public FontFace {
   const GlyphTableGlyph* Lookup(char32_t c) const {
     const GlyphTableGlyph* begin = kGlyphs + face_.first;
     const GlyphTableGlyph* end = begin + face_.count - 1;  // the box last, past the codes
-    const GlyphTableGlyph* g = std::lower_bound(
-        begin, end, static_cast<std::uint32_t>(c), [](const GlyphTableGlyph& e, std::uint32_t v) { return e.code < v; });
+    const GlyphTableGlyph* g = std::lower_bound(begin, end, static_cast<std::uint32_t>(c),
+                                                [](const GlyphTableGlyph& e, std::uint32_t v) { return e.code < v; });
     return g != end && g->code == static_cast<std::uint32_t>(c) ? g : nullptr;
   }
 

@@ -47,7 +47,6 @@ class AccessTest : public quorlx_test::QuorlTest {
     for (const auto& p : backend_->Phrases()) out.push_back(p.text.empty() ? "-" : p.text);
     return out;
   }
-
 };
 
 const char* const kFieldNames[5] = {"Grün 1", "Rot 2", "Gelb 3", "Blau 4", "Braun 5"};
@@ -66,8 +65,8 @@ TEST_F(AccessTest, TheGameSaysEachChangeAtItsMomentAndNothingDuringThePlayback) 
     std::string text;
     std::uint32_t at;
   };
-  const std::vector<When> start = {{"Computer", 0}, {"Achtung", 333}, {"", 1953}, {"Stufe 1", 2278},
-                                   {"Du bist dran", 2278}};
+  const std::vector<When> start = {
+      {"Computer", 0}, {"Achtung", 333}, {"", 1953}, {"Stufe 1", 2278}, {"Du bist dran", 2278}};
   ASSERT_EQ(backend_->Phrases().size(), start.size()) << ::testing::PrintToString(Said());
   for (std::size_t i = 0; i < start.size(); ++i) {
     EXPECT_EQ(backend_->Phrases()[i].text, start[i].text);
@@ -99,7 +98,8 @@ TEST_F(AccessTest, TheListSaysWhatItsPromptLineSays) {
   };
   const std::vector<Case> cases = {
       {{}, 7, "Platz 1 mit 7 Punkten: gib deinen Namen ein"},
-      {{"050 A", "040 B", "030 C", "020 D", "010 E", "009 F", "008 G", "007 H", "006 I", "005 J"}, 3,
+      {{"050 A", "040 B", "030 C", "020 D", "010 E", "009 F", "008 G", "007 H", "006 I", "005 J"},
+       3,
        "3 Punkte reichen nicht"},
       {{"050 A", "040 B", "004 C"}, 5, "Platz 3 mit 5 Punkten: gib deinen Namen ein"},
   };
@@ -209,8 +209,8 @@ TEST_F(AccessTest, EachPhaseShowsItsControlsWithNamesAndStates) {
 TEST_F(AccessTest, TheOptionsAreCheckBoxesAndGroupsOfValues) {
   Activate("werk");
   ASSERT_TRUE(form_->Panel1->Visible());
-  const std::vector<std::string> want = {"Ton",     "Töne",    "Klingel", "Bellen",           "Fünf Felder",
-                                         "Langsam", "Dynamik", "Schnell", "Zahlen und Symbole", "ok"};
+  const std::vector<std::string> want = {
+      "Ton", "Töne", "Klingel", "Bellen", "Fünf Felder", "Langsam", "Dynamik", "Schnell", "Zahlen und Symbole", "ok"};
   EXPECT_EQ(Names(), want);
   EXPECT_TRUE(Named("Ton")->checked);
   EXPECT_TRUE(Named("Langsam")->checked);

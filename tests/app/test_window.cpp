@@ -17,33 +17,36 @@ using namespace Unit1;
 namespace {
 
 TEST_F(WindowFixture, ComponentsStandWhereFormCreationPutsThem) {
-  struct Place { const char* name; int left, top, width, height; };
+  struct Place {
+    const char* name;
+    int left, top, width, height;
+  };
   // Width or height -1: not checked here. A few labels come out a pixel or
   // three wider than the old fonts made them ("  Am Zug?", "FALSCH", the
   // version line); nothing is placed from their widths.
   const Place places[] = {
-      {"aus", 447, 20, 33, 33},     {"mini", 412, 20, 33, 33},    {"liste", 377, 20, 33, 33},
-      {"werk", 342, 20, 33, 33},    {"strt", 272, 20, 68, 33},    {"no", 447, 20, 33, 33},
-      {"quorl", 50, 70, 270, 268},  {"dunkel", 50, 70, 270, 268}, {"gruen", 69, 86, -1, -1},
-      {"rot", 190, 87, -1, -1},     {"gelb", 68, 208, -1, -1},    {"blau", 190, 208, -1, -1},
-      {"braun", 149, 165, 76, 77},  {"kreis", 148, 164, 78, 79},  {"Label1", 20, 15, -1, 37},
-      {"Label2", 22, 17, -1, 37},   {"level", 22, 55, -1, 24},    {"lautsp", 350, 145, -1, -1},
-      {"Label3", 388, 152, -1, 19}, {"hnd", 350, 187, -1, -1},    {"fuenf", 350, 230, -1, -1},
-      {"uhr", 350, 273, -1, -1},    {"neu", 350, 316, -1, -1},    {"Label6", 388, 280, -1, 19},
-      {"Label16", 388, 323, -1, 19}, {"LabelC", 340, 70, -1, 29}, {"Label11", 354, 110, 60, 19},
-      {"pu", 419, 110, -1, 19},     {"Panel1", 0, 0, 500, 388},   {"Panel2", 0, 0, 500, 388},
-      {"Panel3", 75, 50, 350, 330}, {"ok", 216, 313, 68, 33},     {"Image1", 0, 0, 500, 388},
-      {"Image2", 0, 0, 500, 388},   {"Image3", 0, 0, 350, 330},   {"schlaut", 180, 95, 43, 33},
-      {"schhund", 180, 138, 43, 33}, {"schfarb", 180, 181, 43, 33}, {"schschn", 180, 224, 43, 33},
-      {"schneu", 180, 267, 43, 33}, {"Label7", 372, 20, 106, 29}, {"Label8", 370, 18, 106, 29},
-      {"Label9", 165, 50, 169, 19}, {"Label15", 104, 307, 291, 18}, {"Label10", 20, 353, -1, 16},
-      {"pfl", 185, 73, 13, 14},     {"Label13", 351, 20, 127, 29}, {"Label14", 349, 18, 127, 29},
-      {"leider", 115, 118, 146, 46}, {"falsch", 107, 245, -1, 46}, {"achtung", 87, 177, 198, 46},
-      {"acht2", 89, 179, 198, 46},  {"gew", 67, 170, 242, 46},    {"gew2", 95, 219, 179, 19},
-      {"Label12", 77, 58, 196, 87}, {"ja", 97, 200, 68, 33},      {"nein", 185, 200, 68, 33},
-      {"nam", 209, 50, -1, 22},     {"Edit1", 207, 12, 162, 23},  {"ok2", 116, 368, 68, 33},
-      {"loesch", 293, 377, 102, 33}, {"c10", 137, 272, 20, 18},   {"c1", 142, 92, 10, 18},
-      {"b1", 167, 92, -1, 18},      {"b10", 167, 272, -1, 18},    {"c5", 142, 172, 10, 18},
+      {"aus", 447, 20, 33, 33},      {"mini", 412, 20, 33, 33},      {"liste", 377, 20, 33, 33},
+      {"werk", 342, 20, 33, 33},     {"strt", 272, 20, 68, 33},      {"no", 447, 20, 33, 33},
+      {"quorl", 50, 70, 270, 268},   {"dunkel", 50, 70, 270, 268},   {"gruen", 69, 86, -1, -1},
+      {"rot", 190, 87, -1, -1},      {"gelb", 68, 208, -1, -1},      {"blau", 190, 208, -1, -1},
+      {"braun", 149, 165, 76, 77},   {"kreis", 148, 164, 78, 79},    {"Label1", 20, 15, -1, 37},
+      {"Label2", 22, 17, -1, 37},    {"level", 22, 55, -1, 24},      {"lautsp", 350, 145, -1, -1},
+      {"Label3", 388, 152, -1, 19},  {"hnd", 350, 187, -1, -1},      {"fuenf", 350, 230, -1, -1},
+      {"uhr", 350, 273, -1, -1},     {"neu", 350, 316, -1, -1},      {"Label6", 388, 280, -1, 19},
+      {"Label16", 388, 323, -1, 19}, {"LabelC", 340, 70, -1, 29},    {"Label11", 354, 110, 60, 19},
+      {"pu", 419, 110, -1, 19},      {"Panel1", 0, 0, 500, 388},     {"Panel2", 0, 0, 500, 388},
+      {"Panel3", 75, 50, 350, 330},  {"ok", 216, 313, 68, 33},       {"Image1", 0, 0, 500, 388},
+      {"Image2", 0, 0, 500, 388},    {"Image3", 0, 0, 350, 330},     {"schlaut", 180, 95, 43, 33},
+      {"schhund", 180, 138, 43, 33}, {"schfarb", 180, 181, 43, 33},  {"schschn", 180, 224, 43, 33},
+      {"schneu", 180, 267, 43, 33},  {"Label7", 372, 20, 106, 29},   {"Label8", 370, 18, 106, 29},
+      {"Label9", 165, 50, 169, 19},  {"Label15", 104, 307, 291, 18}, {"Label10", 20, 353, -1, 16},
+      {"pfl", 185, 73, 13, 14},      {"Label13", 351, 20, 127, 29},  {"Label14", 349, 18, 127, 29},
+      {"leider", 115, 118, 146, 46}, {"falsch", 107, 245, -1, 46},   {"achtung", 87, 177, 198, 46},
+      {"acht2", 89, 179, 198, 46},   {"gew", 67, 170, 242, 46},      {"gew2", 95, 219, 179, 19},
+      {"Label12", 77, 58, 196, 87},  {"ja", 97, 200, 68, 33},        {"nein", 185, 200, 68, 33},
+      {"nam", 209, 50, -1, 22},      {"Edit1", 207, 12, 162, 23},    {"ok2", 116, 368, 68, 33},
+      {"loesch", 293, 377, 102, 33}, {"c10", 137, 272, 20, 18},      {"c1", 142, 92, 10, 18},
+      {"b1", 167, 92, -1, 18},       {"b10", 167, 272, -1, 18},      {"c5", 142, 172, 10, 18},
   };
   EXPECT_EQ(FormQuorl->ClientWidth(), 500);
   EXPECT_EQ(FormQuorl->ClientHeight(), 388);
@@ -52,12 +55,8 @@ TEST_F(WindowFixture, ComponentsStandWhereFormCreationPutsThem) {
     ASSERT_NE(c, nullptr) << p.name;
     EXPECT_EQ(c->Left(), p.left) << p.name;
     EXPECT_EQ(c->Top(), p.top) << p.name;
-    if (p.width >= 0) {
-      EXPECT_EQ(c->Width(), p.width) << p.name;
-    }
-    if (p.height >= 0) {
-      EXPECT_EQ(c->Height(), p.height) << p.name;
-    }
+    if (p.width >= 0) { EXPECT_EQ(c->Width(), p.width) << p.name; }
+    if (p.height >= 0) { EXPECT_EQ(c->Height(), p.height) << p.name; }
   }
   for (int i = 1; i <= 10; ++i) {
     auto* b = static_cast<TControl*>(FormQuorl->FindComponent("b" + std::to_string(i)));
@@ -80,14 +79,17 @@ TEST_F(WindowFixture, TheWindowIsBorderlessCentredAndCaptioned) {
 
 TEST_F(WindowFixture, FramesOfTheBackgroundAndThePanels) {
   const TColor light = 0x4892AC, shadow = 0x08526A;
-  struct Px { TImage* img; int x, y; TColor c; };
+  struct Px {
+    TImage* img;
+    int x, y;
+    TColor c;
+  };
   const Px px[] = {
-      {FormQuorl->hig, 0, 0, light},      {FormQuorl->hig, 499, 0, shadow},  {FormQuorl->hig, 0, 387, shadow},
-      {FormQuorl->hig, 499, 387, shadow}, {FormQuorl->hig, 5, 5, shadow},    {FormQuorl->hig, 494, 5, light},
-      {FormQuorl->hig, 4, 200, light},    {FormQuorl->hig, 9, 200, shadow},  {FormQuorl->hig, 490, 200, light},
-      {FormQuorl->hig, 495, 200, shadow}, {FormQuorl->Image1, 0, 0, light},  {FormQuorl->Image1, 5, 100, light},
-      {FormQuorl->Image1, 494, 100, shadow}, {FormQuorl->Image2, 250, 382, shadow},
-      {FormQuorl->Image2, 250, 5, light},
+      {FormQuorl->hig, 0, 0, light},         {FormQuorl->hig, 499, 0, shadow},      {FormQuorl->hig, 0, 387, shadow},
+      {FormQuorl->hig, 499, 387, shadow},    {FormQuorl->hig, 5, 5, shadow},        {FormQuorl->hig, 494, 5, light},
+      {FormQuorl->hig, 4, 200, light},       {FormQuorl->hig, 9, 200, shadow},      {FormQuorl->hig, 490, 200, light},
+      {FormQuorl->hig, 495, 200, shadow},    {FormQuorl->Image1, 0, 0, light},      {FormQuorl->Image1, 5, 100, light},
+      {FormQuorl->Image1, 494, 100, shadow}, {FormQuorl->Image2, 250, 382, shadow}, {FormQuorl->Image2, 250, 5, light},
   };
   for (const Px& p : px) EXPECT_EQ(p.img->Picture()->Pixel(p.x, p.y), p.c) << p.img->Name() << " " << p.x << "," << p.y;
 }
@@ -144,19 +146,20 @@ TEST_F(WindowFixture, TheListFieldAndTheRails) {
   EXPECT_NE(opt->Pixel(163, 124), 64u);  // end point excluded
   for (int y = 0; y < 7; ++y)
     for (int x = 0; x < 7; ++x)
-      if (dot.Pixel(x, y) != key) {
-        EXPECT_EQ(opt->Pixel(160 + x, 136 + y), dot.Pixel(x, y));
-      }
+      if (dot.Pixel(x, y) != key) { EXPECT_EQ(opt->Pixel(160 + x, 136 + y), dot.Pixel(x, y)); }
 }
 
 TEST_F(WindowFixture, StartStateShowsTheIdleWindow) {
-  struct Vis { const char* name; bool visible; };
+  struct Vis {
+    const char* name;
+    bool visible;
+  };
   const Vis vis[] = {
-      {"dunkel", true}, {"quorl", true}, {"kreis", true}, {"strt", true}, {"werk", true}, {"liste", true},
-      {"mini", true}, {"aus", true}, {"no", false}, {"Panel1", false}, {"Panel2", false}, {"Panel3", false},
-      {"gruen", false}, {"rot", false}, {"gelb", false}, {"blau", false}, {"braun", false}, {"schild", false},
-      {"level", false}, {"achtung", false}, {"acht2", false}, {"gew", false}, {"gew2", false},
-      {"leider", false}, {"falsch", false}, {"lautsp", true}, {"Label3", true},
+      {"dunkel", true},  {"quorl", true},    {"kreis", true},  {"strt", true},    {"werk", true},    {"liste", true},
+      {"mini", true},    {"aus", true},      {"no", false},    {"Panel1", false}, {"Panel2", false}, {"Panel3", false},
+      {"gruen", false},  {"rot", false},     {"gelb", false},  {"blau", false},   {"braun", false},  {"schild", false},
+      {"level", false},  {"achtung", false}, {"acht2", false}, {"gew", false},    {"gew2", false},   {"leider", false},
+      {"falsch", false}, {"lautsp", true},   {"Label3", true},
   };
   for (const Vis& v : vis)
     EXPECT_EQ(static_cast<TControl*>(FormQuorl->FindComponent(v.name))->Visible(), v.visible) << v.name;
@@ -186,8 +189,7 @@ TEST_F(WindowFixture, DraggingFollowsTheRules) {
       {"left on the darkened board", 70, 300, mbLeft, none, true},
       {"left on the darkened board during a game", 70, 300, mbLeft, [] { laeuft = true; }, false},
       {"left on werk itself", 350, 25, mbLeft, none, false},
-      {"left on werk's place while it is disabled", 350, 25, mbLeft,
-       [] { FormQuorl->werk->SetEnabled(false); }, false},
+      {"left on werk's place while it is disabled", 350, 25, mbLeft, [] { FormQuorl->werk->SetEnabled(false); }, false},
       {"left on the list field", 300, 295, mbLeft, [] { FormQuorl->Panel2->Show(); }, false},
       {"left on the list field's outline", 118, 150, mbLeft, [] { FormQuorl->Panel2->Show(); }, true},
       {"left on the best list's frame", 3, 200, mbLeft, [] { FormQuorl->Panel2->Show(); }, true},
@@ -213,17 +215,13 @@ TEST_F(WindowFixture, DraggingFollowsTheRules) {
     Application->ProcessMessages();
     // A desktop that moves the window itself asks before the press, and
     // hears the same answer for a left press.
-    if (c.button == mbLeft) {
-      EXPECT_EQ(backend->DragAreaHas(c.x, c.y), c.moves) << c.what;
-    }
+    if (c.button == mbLeft) { EXPECT_EQ(backend->DragAreaHas(c.x, c.y), c.moves) << c.what; }
     TPoint before = backend->WindowPosition();
     backend->Move(c.x, c.y).Press(c.button).Move(c.x + 30, c.y + 20).Release(c.button);
     Application->ProcessMessages();
     TPoint after = backend->WindowPosition();
     EXPECT_EQ(!(after == before), c.moves) << c.what;
-    if (c.moves) {
-      EXPECT_EQ(after, (TPoint{before.X + 30, before.Y + 20})) << c.what;
-    }
+    if (c.moves) { EXPECT_EQ(after, (TPoint{before.X + 30, before.Y + 20})) << c.what; }
     backend->Move(-5, -5);
     Application->ProcessMessages();
   }
@@ -298,14 +296,16 @@ TEST_F(WindowFixture, ColoursAndCursorsOfTheComponents) {
 
   // Text colours; the option texts and the failure texts take theirs from
   // the options and the skin, and are left to the options' tests.
-  struct Text { const char* name; TColor colour; };
+  struct Text {
+    const char* name;
+    TColor colour;
+  };
   std::vector<Text> texts = {
-      {"Label1", clBlack},  {"Label2", kTitle},   {"Label5", kCaption}, {"Label6", kCaption},
-      {"Label16", kCaption}, {"LabelC", kDarkRed}, {"Label10", 0x63C0D8}, {"Label11", kCaption},
-      {"pu", kPale},        {"achtung", clBlack}, {"acht2", kPale},     {"gew", kPale},
-      {"gew2", kPale},      {"level", kTitle},    {"Label14", clBlack}, {"Label13", kTitle},
-      {"nam", kPrompt},     {"Label15", kPrompt}, {"Label8", clBlack},  {"Label7", kTitle},
-      {"Label9", kDarkRed}, {"Label12", kPale},   {"Edit1", clWhite},
+      {"Label1", clBlack},  {"Label2", kTitle},    {"Label5", kCaption},  {"Label6", kCaption}, {"Label16", kCaption},
+      {"LabelC", kDarkRed}, {"Label10", 0x63C0D8}, {"Label11", kCaption}, {"pu", kPale},        {"achtung", clBlack},
+      {"acht2", kPale},     {"gew", kPale},        {"gew2", kPale},       {"level", kTitle},    {"Label14", clBlack},
+      {"Label13", kTitle},  {"nam", kPrompt},      {"Label15", kPrompt},  {"Label8", clBlack},  {"Label7", kTitle},
+      {"Label9", kDarkRed}, {"Label12", kPale},    {"Edit1", clWhite},
   };
   std::vector<std::string> rows;  // the list's rows and rank numbers
   for (int i = 1; i <= 10; ++i) {
@@ -322,9 +322,8 @@ TEST_F(WindowFixture, ColoursAndCursorsOfTheComponents) {
 
   // Cursors: the hand on every button and switch, the arrow on everything
   // else, as its own cursor or its parent's.
-  const std::set<std::string> hand = {"aus", "mini", "strt", "werk", "liste", "no", "ok2", "loesch",
-                                      "ok", "ja", "nein", "schlaut", "schhund", "schfarb", "schschn",
-                                      "schneu"};
+  const std::set<std::string> hand = {"aus", "mini", "strt", "werk",    "liste",   "no",      "ok2",     "loesch",
+                                      "ok",  "ja",   "nein", "schlaut", "schhund", "schfarb", "schschn", "schneu"};
   ASSERT_EQ(FormQuorl->ComponentCount(), 85);
   for (int i = 0; i < FormQuorl->ComponentCount(); ++i) {
     auto* c = dynamic_cast<TControl*>(FormQuorl->Components(i));

@@ -35,8 +35,7 @@ std::string ColourLetters(TFormQuorl* f) {
 
 std::vector<std::string> RowTexts(TFormQuorl* f) {
   std::vector<std::string> v;
-  for (TLabel* r : {f->b1, f->b2, f->b3, f->b4, f->b5, f->b6, f->b7, f->b8, f->b9, f->b10})
-    v.push_back(r->Caption());
+  for (TLabel* r : {f->b1, f->b2, f->b3, f->b4, f->b5, f->b6, f->b7, f->b8, f->b9, f->b10}) v.push_back(r->Caption());
   return v;
 }
 
@@ -118,28 +117,64 @@ TEST_F(BestList, PlacesTheScoreAndColoursTheRows) {
   const Case cases[] = {
       {"no file, viewed", false, {}, -1, Ten({}), "YYYYYYYYYY", 0, "Übersicht"},
       {"no file, 0 points", false, {}, 0, Ten({}), "YYYYYYYYYY", 0, "0 Punkte reichen nicht"},
-      {"1 point, a free rank", true, {"050 Ann", "020 Bo"}, 1, Ten({"050 Ann", "020 Bo", "001"}), "YYWYYYYYYY", 3,
+      {"1 point, a free rank",
+       true,
+       {"050 Ann", "020 Bo"},
+       1,
+       Ten({"050 Ann", "020 Bo", "001"}),
+       "YYWYYYYYYY",
+       3,
        "Gib deinen Namen ein"},
       {"1 point, a full list of better scores", true, full, 1, full, "OOOOOOOOOO", 0, "1 Punkt reicht nicht"},
       {"rank 10's score on a full list", true, full, 5, full, "OOOOOOOOOO", 0, "5 Punkte reichen nicht"},
-      {"equal scores stay above", true, {"030 A", "020 B", "020 C", "010 D"}, 20,
-       Ten({"030 A", "020 B", "020 C", "020", "010 D"}), "YYYWYYYYYY", 4, "Gib deinen Namen ein"},
-      {"rank 10 of a full list replaces it and moves nothing", true, full, 7,
-       {"050 P1", "045 P2", "040 P3", "035 P4", "030 P5", "025 P6", "020 P7", "015 P8", "010 P9", "007"},
-       "OOOOOOOOOW", 10, "Gib deinen Namen ein"},
-      {"rank 1 of a full list drops rank 10", true, full, 60,
-       {"060", "050 P1", "045 P2", "040 P3", "035 P4", "030 P5", "025 P6", "020 P7", "015 P8", "010 P9"},
-       "WOOOOOOOOO", 1, "Gib deinen Namen ein"},
-      {"91 below an earlier winner", true, {"091 Win", "040 X"}, 91, Ten({"091 Win", "091", "040 X"}), "LAYYYYYYYY",
-       2, "Gib deinen Namen ein"},
-      {"a full list with a winner, viewed", true, Full(91, 9), -1, Full(91, 9), "LOOOOOOOOO", 0, "Übersicht"},
-      {"a full list with winners, new entry", true,
-       {"091 A", "091 B", "080 C", "070 D", "060 E", "050 F", "040 G", "030 H", "020 I", "010 J"}, 55,
-       {"091 A", "091 B", "080 C", "070 D", "060 E", "055", "050 F", "040 G", "030 H", "020 I"}, "LLOOOWOOOO", 6,
+      {"equal scores stay above",
+       true,
+       {"030 A", "020 B", "020 C", "010 D"},
+       20,
+       Ten({"030 A", "020 B", "020 C", "020", "010 D"}),
+       "YYYWYYYYYY",
+       4,
        "Gib deinen Namen ein"},
-      {"a list that just became full", true, Ten({"050 A", "040 B", "030 C", "020 D", "010 E", "009 F", "008 G",
-                                                  "007 H", "006 I"}),
-       3, {"050 A", "040 B", "030 C", "020 D", "010 E", "009 F", "008 G", "007 H", "006 I", "003"}, "OOOOOOOOOW", 10,
+      {"rank 10 of a full list replaces it and moves nothing",
+       true,
+       full,
+       7,
+       {"050 P1", "045 P2", "040 P3", "035 P4", "030 P5", "025 P6", "020 P7", "015 P8", "010 P9", "007"},
+       "OOOOOOOOOW",
+       10,
+       "Gib deinen Namen ein"},
+      {"rank 1 of a full list drops rank 10",
+       true,
+       full,
+       60,
+       {"060", "050 P1", "045 P2", "040 P3", "035 P4", "030 P5", "025 P6", "020 P7", "015 P8", "010 P9"},
+       "WOOOOOOOOO",
+       1,
+       "Gib deinen Namen ein"},
+      {"91 below an earlier winner",
+       true,
+       {"091 Win", "040 X"},
+       91,
+       Ten({"091 Win", "091", "040 X"}),
+       "LAYYYYYYYY",
+       2,
+       "Gib deinen Namen ein"},
+      {"a full list with a winner, viewed", true, Full(91, 9), -1, Full(91, 9), "LOOOOOOOOO", 0, "Übersicht"},
+      {"a full list with winners, new entry",
+       true,
+       {"091 A", "091 B", "080 C", "070 D", "060 E", "050 F", "040 G", "030 H", "020 I", "010 J"},
+       55,
+       {"091 A", "091 B", "080 C", "070 D", "060 E", "055", "050 F", "040 G", "030 H", "020 I"},
+       "LLOOOWOOOO",
+       6,
+       "Gib deinen Namen ein"},
+      {"a list that just became full",
+       true,
+       Ten({"050 A", "040 B", "030 C", "020 D", "010 E", "009 F", "008 G", "007 H", "006 I"}),
+       3,
+       {"050 A", "040 B", "030 C", "020 D", "010 E", "009 F", "008 G", "007 H", "006 I", "003"},
+       "OOOOOOOOOW",
+       10,
        "Gib deinen Namen ein"},
   };
   for (const Case& c : cases) {
@@ -219,9 +254,14 @@ TEST_F(BestList, WhoMayClearAFullList) {
       {"a full list, another user's game takes rank 1", full, "bert", 77, true, true, false, 326},
       {"a full list, another user's game takes rank 5", full, "bert", 32, true, false, true, 336},
       {"a list with free ranks, a game takes rank 1", Ten({"050 A"}), "bert", 77, false, false, false, 326},
-      {"a full list whose rank 1 is free, its user", {"000 x", "040 B", "030 C", "020 D", "010 E", "009 F", "008 G",
-                                                      "007 H", "006 I", "005 J"},
-       "carla", -1, true, false, true, 336},
+      {"a full list whose rank 1 is free, its user",
+       {"000 x", "040 B", "030 C", "020 D", "010 E", "009 F", "008 G", "007 H", "006 I", "005 J"},
+       "carla",
+       -1,
+       true,
+       false,
+       true,
+       336},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -239,9 +279,7 @@ TEST_F(BestList, WhoMayClearAFullList) {
     // Side by side in thirds of the free width, or the confirm button alone
     // in the middle.
     EXPECT_EQ(form_->ok2->Left(), c.shown ? 117 : 216);
-    if (c.shown) {
-      EXPECT_EQ(form_->loesch->Left(), 282);
-    }
+    if (c.shown) { EXPECT_EQ(form_->loesch->Left(), 282); }
     if (c.shown) {
       ClickOn(form_->loesch);
       EXPECT_EQ(form_->Panel3->Visible(), c.enabled);
@@ -316,11 +354,22 @@ TEST_F(BestList, ControlCharactersNeverReachTheName) {
     const char* name;
   };
   const Case cases[] = {
-      {"pasted C0 and an escape sequence", true, "St\x01" "a\tr\x1b[31m", "Star[31m"},
-      {"pasted DEL and C1 (NEL, CSI)", true, "Ab\x7F" "c\xC2\x85" "d\xC2\x9B" "1m", "Abcd1m"},
+      {"pasted C0 and an escape sequence", true,
+       "St\x01"
+       "a\tr\x1b[31m",
+       "Star[31m"},
+      {"pasted DEL and C1 (NEL, CSI)", true,
+       "Ab\x7F"
+       "c\xC2\x85"
+       "d\xC2\x9B"
+       "1m",
+       "Abcd1m"},
       {"pasted up to the line break", true, "Eva\r\nRest", "Eva"},
       {"pasted letters beyond ASCII stay", true, "J\xC3\xBCrgen \xE2\x82\xAC", "Jürgen €"},
-      {"typed DEL and C1", false, "Bo\x7F" "b\xC2\x9F", "Bob"},
+      {"typed DEL and C1", false,
+       "Bo\x7F"
+       "b\xC2\x9F",
+       "Bob"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -527,7 +576,11 @@ TEST_F(BestList, TheBackendHearsWhereTheNameIsTyped) {
 // field under it: typing and Enter change nothing, and either answer
 // leaves the screen in a state it can be left from.
 TEST_F(BestList, TheClearQuestionKeepsKeysFromTheNameField) {
-  struct Case { const char* what; bool yes; std::vector<std::string> stored; };
+  struct Case {
+    const char* what;
+    bool yes;
+    std::vector<std::string> stored;
+  };
   const auto full = Full(50, 5);
   std::vector<std::string> withJoe = {"060 Joe"};
   withJoe.insert(withJoe.end(), full.begin(), full.end() - 1);
@@ -624,9 +677,7 @@ TEST_F(BestList, ARankThatIsNoNumberCountsAsAFreeRank) {
     EXPECT_TRUE(form_->Panel2->Visible());
     EXPECT_EQ(RowTexts(form_), c.shown);
     EXPECT_EQ(form_->Edit1->Visible(), c.rank > 0);
-    if (c.rank > 0) {
-      EXPECT_EQ(form_->Edit1->Top(), 92 + 20 * (c.rank - 1));
-    }
+    if (c.rank > 0) { EXPECT_EQ(form_->Edit1->Top(), 92 + 20 * (c.rank - 1)); }
     CloseScreen();
   }
   EXPECT_TRUE(backend_->Messages().empty());

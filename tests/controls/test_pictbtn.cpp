@@ -189,10 +189,10 @@ TEST_F(PictBtnTest, FrameFollowsTypeEnabledAndHover) {
     int frame;  // frame shown: offset = frame x Width
   };
   const Case cases[] = {
-      {pbOne, kIdle, 0},         {pbOne, kHovered, 0},         {pbOne, kDisabled, 0},
-      {pbOver, kIdle, 0},        {pbOver, kHovered, 1},        {pbOver, kDisabled, 0},
-      {pbNotEnabled, kIdle, 0},  {pbNotEnabled, kHovered, 0},  {pbNotEnabled, kDisabled, 1},
-      {pbAll, kIdle, 0},         {pbAll, kHovered, 1},         {pbAll, kDisabled, 2},
+      {pbOne, kIdle, 0},        {pbOne, kHovered, 0},        {pbOne, kDisabled, 0},
+      {pbOver, kIdle, 0},       {pbOver, kHovered, 1},       {pbOver, kDisabled, 0},
+      {pbNotEnabled, kIdle, 0}, {pbNotEnabled, kHovered, 0}, {pbNotEnabled, kDisabled, 1},
+      {pbAll, kIdle, 0},        {pbAll, kHovered, 1},        {pbAll, kDisabled, 2},
   };
   const char* stateNames[] = {"idle", "hovered", "disabled"};
   for (const Case& c : cases) {
@@ -333,17 +333,12 @@ TEST_F(PictBtnTest, PressAndReleaseArePaintedBeforeTheirEvents) {
   b->SetTransparency(true);
   GivePictures(b, pbOne);
   std::vector<std::pair<std::string, TColor>> seen;
-  b->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
-    seen.emplace_back("down", Shown(b, 20, 10));
-  };
+  b->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { seen.emplace_back("down", Shown(b, 20, 10)); };
   b->OnClick = [&](TObject*) { seen.emplace_back("click", Shown(b, 20, 10)); };
-  b->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) {
-    seen.emplace_back("up", Shown(b, 20, 10));
-  };
+  b->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { seen.emplace_back("up", Shown(b, 20, 10)); };
   MoveTo(b, 20, 10).Press().Release();
   Run();
-  const std::vector<std::pair<std::string, TColor>> want = {
-      {"down", kDownFace}, {"click", kNormal}, {"up", kNormal}};
+  const std::vector<std::pair<std::string, TColor>> want = {{"down", kDownFace}, {"click", kNormal}, {"up", kNormal}};
   EXPECT_EQ(seen, want);
 }
 
@@ -367,8 +362,7 @@ struct Step {
   int x = 0, y = 0;
 };
 Step M(int x, int y) { return {Step::Move, x, y}; }
-const Step P{Step::Press}, R{Step::Release}, RP{Step::RightPress}, RR{Step::RightRelease},
-    W{Step::Pause};
+const Step P{Step::Press}, R{Step::Release}, RP{Step::RightPress}, RR{Step::RightRelease}, W{Step::Pause};
 
 TEST_F(PictBtnTest, PointerScenarios) {
   ButtonKind push;
@@ -398,14 +392,8 @@ TEST_F(PictBtnTest, PointerScenarios) {
   const Case cases[] = {
       {"click on an opaque point", push, {M(20, 10), P, R}, "move down click up", false, true},
       {"press on a see-through pixel", push, {M(1, 1), P, R}, "", false, false},
-      {"press on a see-through pixel, release on the body",
-       push,
-       {M(1, 1), P, M(20, 10), R},
-       "move",
-       false,
-       true},
-      {"the same pixel without transparency", opaque, {M(1, 1), P, R}, "move down click up", false,
-       true},
+      {"press on a see-through pixel, release on the body", push, {M(1, 1), P, M(20, 10), R}, "move", false, true},
+      {"the same pixel without transparency", opaque, {M(1, 1), P, R}, "move down click up", false, true},
       {"release below the button", push, {M(20, 10), P, M(20, 30), R}, "move down up", false, false},
       {"back onto it before the release",
        push,
@@ -413,24 +401,16 @@ TEST_F(PictBtnTest, PointerScenarios) {
        "move down move click up",
        false,
        true},
-      {"release on a see-through pixel stays down", push, {M(20, 10), P, M(1, 1), R}, "move down",
-       true, false},
+      {"release on a see-through pixel stays down", push, {M(20, 10), P, M(1, 1), R}, "move down", true, false},
       {"the next click after that draws it up",
        push,
        {M(20, 10), P, M(1, 1), R, M(20, 10), P, R},
        "move down move down click up",
        false,
        true},
-      {"release on a see-through pixel of the next frame",
-       over,
-       {M(20, 10), P, M(41, 1), R},
-       "move down",
-       true,
-       false},
-      {"release beyond the whole picture", over, {M(20, 10), P, M(85, 10), R}, "move down up", false,
-       false},
-      {"one pixel below still hovers", push, {M(20, 10), P, M(20, 20), R}, "move down move click up",
-       false, false},
+      {"release on a see-through pixel of the next frame", over, {M(20, 10), P, M(41, 1), R}, "move down", true, false},
+      {"release beyond the whole picture", over, {M(20, 10), P, M(85, 10), R}, "move down up", false, false},
+      {"one pixel below still hovers", push, {M(20, 10), P, M(20, 20), R}, "move down move click up", false, false},
       {"two pixels below does not", push, {M(20, 10), P, M(20, 21), R}, "move down up", false, false},
       {"one pixel right of a one-frame button still hovers",
        push,
@@ -447,28 +427,23 @@ TEST_F(PictBtnTest, PointerScenarios) {
       {"right click with pictures", push, {M(20, 10), RP, RR}, "move", false, true},
       {"right click without pictures", blank, {M(20, 10), RP, RR}, "move down click up", false, true},
       {"blank: every point presses", blank, {M(1, 1), P, R}, "move down click up", false, true},
-      {"latching: the first click leaves it down", latch, {M(20, 10), P, R}, "move down click up",
-       true, true},
+      {"latching: the first click leaves it down", latch, {M(20, 10), P, R}, "move down click up", true, true},
       {"latching: the second draws it up",
        latch,
        {M(20, 10), P, R, W, P, R},
        "move down click up down click up",
        false,
        true},
-      {"latching: a release away is not taken", latch, {M(20, 10), P, M(20, 40), R}, "move down",
-       true, false},
-      {"latching set down: one click keeps it down", latchedDown, {M(20, 10), P, R},
-       "move down click up", true, true},
+      {"latching: a release away is not taken", latch, {M(20, 10), P, M(20, 40), R}, "move down", true, false},
+      {"latching set down: one click keeps it down", latchedDown, {M(20, 10), P, R}, "move down click up", true, true},
       {"latching set down: two clicks draw it up",
        latchedDown,
        {M(20, 10), P, R, W, P, R},
        "move down click up down click up",
        false,
        true},
-      {"grouped: only the press is heard", grouped, {M(20, 10), P, R, W, P, R}, "move down down",
-       true, true},
-      {"grouped with AllowUp: one click latches", groupedUp, {M(20, 10), P, R}, "move down click up",
-       true, true},
+      {"grouped: only the press is heard", grouped, {M(20, 10), P, R, W, P, R}, "move down down", true, true},
+      {"grouped with AllowUp: one click latches", groupedUp, {M(20, 10), P, R}, "move down click up", true, true},
       {"grouped with AllowUp: two clicks draw it up",
        groupedUp,
        {M(20, 10), P, R, W, P, R},
@@ -502,9 +477,7 @@ TEST_F(PictBtnTest, PointerScenarios) {
     EXPECT_EQ(log, c.events);
     EXPECT_EQ(b->Down(), c.down);
     EXPECT_EQ(b->Hover(), c.hover);
-    if (c.setup.pictures) {
-      EXPECT_EQ(Shown(b, 20, 10) == kDownFace, c.down);
-    }
+    if (c.setup.pictures) { EXPECT_EQ(Shown(b, 20, 10) == kDownFace, c.down); }
     // Move the pointer away before the next button takes this place.
     be->Move(5, 5);
     Run();

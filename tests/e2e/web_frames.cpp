@@ -88,8 +88,7 @@ int main(int argc, char** argv) {
   Unit1::SetSharedFolderForTests(g_folder + "/no-shared-folder");
   RegisterEmbeddedResources();
 
-  bool ok = Frame("idle", [](HeadlessBackend&) {}) &&
-            Frame("options", [](HeadlessBackend& h) { h.Click(358, 36); }) &&
+  bool ok = Frame("idle", [](HeadlessBackend&) {}) && Frame("options", [](HeadlessBackend& h) { h.Click(358, 36); }) &&
             Frame("list", [](HeadlessBackend& h) { h.Click(393, 36); });
 
   // The lit fields: games of other seeds until each field was the first

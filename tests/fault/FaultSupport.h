@@ -96,9 +96,7 @@ inline int OptionsRound(const std::string& path, const std::string& section) {
       const char byte = 1;
       if (write(doneFd, &byte, 1) != 1) _exit(3);
     }
-  } catch (...) {
-    _exit(2);
-  }
+  } catch (...) { _exit(2); }
 }
 
 // Lets the saving copy run on for zero to two whole rounds and a random
@@ -151,12 +149,11 @@ inline void SaveFromCopiesAtOnce(Unit1::TFormQuorl* form, const std::string& pat
           // in the list's order.
           for (int i = 1; i <= 10 && !failure; ++i) {
             const std::string row = Row(form, i)->Caption();
-            const bool known = row == free || row == Format("%.3d", punkte) ||
-                               [&] {
-                                 const auto at = row.find(" c"), r_at = row.find('r', at + 2);
-                                 if (at != 3 || r_at == std::string::npos) return false;
-                                 return row == Entry(std::atoi(row.c_str() + 5), std::atol(row.c_str() + r_at + 1));
-                               }();
+            const bool known = row == free || row == Format("%.3d", punkte) || [&] {
+              const auto at = row.find(" c"), r_at = row.find('r', at + 2);
+              if (at != 3 || r_at == std::string::npos) return false;
+              return row == Entry(std::atoi(row.c_str() + 5), std::atol(row.c_str() + r_at + 1));
+            }();
             if (!known || (i > 1 && ScoreOf(row) > ScoreOf(Row(form, i - 1)->Caption()))) failure = 10;
           }
           if (form->Edit1->Visible()) form->Edit1->SetText(Entry(c, r).substr(4));
@@ -165,9 +162,7 @@ inline void SaveFromCopiesAtOnce(Unit1::TFormQuorl* form, const std::string& pat
           SetTaggedOptions(r);
           form->schreiben();
         }
-      } catch (...) {
-        failure = 11;
-      }
+      } catch (...) { failure = 11; }
       _exit(failure);
     }
     children.push_back(child);
@@ -187,22 +182,16 @@ inline void SaveFromCopiesAtOnce(Unit1::TFormQuorl* form, const std::string& pat
     const std::string& row = stored[i - 1];
     EXPECT_NE(std::find(all.begin(), all.end(), row), all.end()) << "rank " << i << ": " << row;
     EXPECT_EQ(std::count(stored.begin(), stored.end(), row), 1) << row;
-    if (i > 1) {
-      EXPECT_LE(ScoreOf(row), ScoreOf(stored[i - 2])) << "rank " << i;
-    }
+    if (i > 1) { EXPECT_LE(ScoreOf(row), ScoreOf(stored[i - 2])) << "rank " << i; }
   }
   for (const std::string& e : all) {
-    const auto above = std::count_if(all.begin(), all.end(), [&](const std::string& o) {
-      return o != e && ScoreOf(o) >= ScoreOf(e);
-    });
-    const auto higher = std::count_if(all.begin(), all.end(), [&](const std::string& o) { return ScoreOf(o) > ScoreOf(e); });
+    const auto above =
+        std::count_if(all.begin(), all.end(), [&](const std::string& o) { return o != e && ScoreOf(o) >= ScoreOf(e); });
+    const auto higher =
+        std::count_if(all.begin(), all.end(), [&](const std::string& o) { return ScoreOf(o) > ScoreOf(e); });
     const bool kept = std::find(stored.begin(), stored.end(), e) != stored.end();
-    if (above < 10) {
-      EXPECT_TRUE(kept) << e << " was lost";
-    }
-    if (higher >= 10) {
-      EXPECT_FALSE(kept) << e;
-    }
+    if (above < 10) { EXPECT_TRUE(kept) << e << " was lost"; }
+    if (higher >= 10) { EXPECT_FALSE(kept) << e; }
   }
   // "User" names the copy whose entry took rank 1 last: the one there now.
   const std::string first = stored[0];

@@ -22,7 +22,8 @@ const char* const kBert = "[bert]\nlaut=0\nfarbe=blau\n";
 
 std::string Ranks(int from, int to, int first) {
   std::string s;
-  for (int i = from; i <= to; ++i) s += "b" + std::to_string(i) + "=" + Format("%.3d", first - i) + " P" + std::to_string(i) + "\n";
+  for (int i = from; i <= to; ++i)
+    s += "b" + std::to_string(i) + "=" + Format("%.3d", first - i) + " P" + std::to_string(i) + "\n";
   return s;
 }
 
@@ -41,7 +42,8 @@ std::vector<std::string> KeptLines(const std::string& text) {
   while (std::getline(in, line)) {
     std::string t = line.substr(0, line.find('='));
     while (!t.empty() && (t.back() == ' ' || t.back() == '\r')) t.pop_back();
-    bool rank = t.size() >= 2 && (t[0] == 'b' || t[0] == 'B') && t.find_first_not_of("0123456789", 1) == std::string::npos;
+    bool rank =
+        t.size() >= 2 && (t[0] == 'b' || t[0] == 'B') && t.find_first_not_of("0123456789", 1) == std::string::npos;
     if (rank || t == "User" || t == "user") continue;
     out.push_back(line);
   }
@@ -61,13 +63,14 @@ TEST_F(BadFiles, EachInAGamePlayedToItsEnd) {
   std::string garbage;
   for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919 + 13) % 256);
   std::string big = "[Beste]\n" + Ranks(1, 3, 80) + kBert + "[Fill]\n";
-  for (int i = 0; big.size() < 50u * 1024 * 1024; ++i) big += "k" + std::to_string(i) + "=" + std::string(50000, 'x') + "\n";
+  for (int i = 0; big.size() < 50u * 1024 * 1024; ++i)
+    big += "k" + std::to_string(i) + "=" + std::string(50000, 'x') + "\n";
   struct Case {
     const char* what;
     std::string file;
-    bool win;           // 91 points; else 1 point
-    bool keepsBytes;    // every line kept byte for byte (not a re-encoded file)
-    bool bert = true;   // holds the other player's options
+    bool win;              // 91 points; else 1 point
+    bool keepsBytes;       // every line kept byte for byte (not a re-encoded file)
+    bool bert = true;      // holds the other player's options
     bool damaged = false;  // too large or a line too long: read as empty, never written
   };
   const Case cases[] = {
@@ -83,8 +86,7 @@ TEST_F(BadFiles, EachInAGamePlayedToItsEnd) {
       {"rank 999999999999", "[Beste]\nb1=999999999999 Big\nb2=999999999999\n" + std::string(kBert), false, true},
       {"ranks out of order", "[Beste]\n" + Ranks(1, 10, 20).replace(0, 3, "b7") + kBert, true, true},
       {"12 ranks", "[Beste]\n" + Ranks(1, 12, 95) + kBert, true, true},
-      {"control characters", "[Beste]\nb1=050 A\x01\x1b[31mn\x7f\nb2=\t040 \x9b\n\0\n"s + kBert,
-       false, true},
+      {"control characters", "[Beste]\nb1=050 A\x01\x1b[31mn\x7f\nb2=\t040 \x9b\n\0\n"s + kBert, false, true},
       {"a broken rank", "[Beste]\nb1=abc\nb2=\nb3=05x Q\n" + std::string(kBert), false, true},
       {"UTF-16", Utf16Le("[Beste]\r\nb1=050 Ann\r\n[bert]\r\nlaut=0\r\nfarbe=blau\r\n"), false, false},
       {"Windows-1252", "[Beste]\nb1=050 J\xFCrgen\n" + std::string(kBert), false, true},
@@ -111,7 +113,8 @@ TEST_F(BadFiles, EachInAGamePlayedToItsEnd) {
       // stays as it was; stderr said so once.
       EXPECT_TRUE(laut);
       EXPECT_EQ(form_->b2->Caption(), "000 ***************");
-      EXPECT_EQ(backend_->Messages(), std::vector<std::string>{"In " + File().string() + " kann nicht geschrieben werden"});
+      EXPECT_EQ(backend_->Messages(),
+                std::vector<std::string>{"In " + File().string() + " kann nicht geschrieben werden"});
       EXPECT_TRUE(ReadText(File()) == c.file) << "the damaged file was changed";
       EXPECT_NE(said.find(File().string()), std::string::npos) << said;
       EXPECT_EQ(said.find(File().string()), said.rfind(File().string())) << said;

@@ -220,8 +220,7 @@ TEST_F(KeeperSaves, EightCopiesSavingThroughTheirKeepersLoseNothing) {
     StartKeeper(place, Unit1::FileKeys(), [c] { return "copy" + std::to_string(c); });
   });
   // Their keepers ended with them.
-  while (waitpid(-1, nullptr, 0) > 0) {
-  }
+  while (waitpid(-1, nullptr, 0) > 0) {}
   EXPECT_NE(ReadText(File()).find(kOther), std::string::npos);
   ExpectTheInstalledFile();
 }

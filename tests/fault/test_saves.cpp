@@ -113,15 +113,16 @@ TEST_F(Saves, TwoGamesOnOneFileKeepBothEntries) {
   const std::string free = "000 ***************";
   struct Case {
     const char* what;
-    std::string rows;                    // section "Beste" before
-    std::vector<std::string> stored;     // the ten rows after both saves
-    std::string user;                    // "User" after them
+    std::string rows;                 // section "Beste" before
+    std::vector<std::string> stored;  // the ten rows after both saves
+    std::string user;                 // "User" after them
   };
   const Case cases[] = {
-      {"below two entries", "b1=050 Cleo\nb2=020 Dora\n",
-       {"050 Cleo", "020 Dora", "001 Anna", "001 Bert", free, free, free, free, free, free}, ""},
-      {"on an empty list", "",
-       {"001 Anna", "001 Bert", free, free, free, free, free, free, free, free}, "anna"},
+      {"below two entries",
+       "b1=050 Cleo\nb2=020 Dora\n",
+       {"050 Cleo", "020 Dora", "001 Anna", "001 Bert", free, free, free, free, free, free},
+       ""},
+      {"on an empty list", "", {"001 Anna", "001 Bert", free, free, free, free, free, free, free, free}, "anna"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -168,8 +169,8 @@ TEST_F(Saves, TwoGamesOnOneFileKeepBothEntries) {
     close(toA[0]);
     close(toB[1]);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "copy B: " << (WEXITSTATUS(status) == 13 ? "its list showed other rows than were saved" : "failed")
-        << " (" << status << ")";
+        << "copy B: " << (WEXITSTATUS(status) == 13 ? "its list showed other rows than were saved" : "failed") << " ("
+        << status << ")";
     EXPECT_EQ(StoredRows(File().string()), c.stored) << ReadText(File());
     EXPECT_EQ(TIniFile(File().string()).ReadString("Beste", "User", ""), c.user);
     EXPECT_NE(ReadText(File()).find(kOther), std::string::npos);

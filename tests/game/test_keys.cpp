@@ -114,9 +114,9 @@ TEST_F(KeyTest, KeysAndClicksPlayTheSameGame) {
       }
       b->RunScript();
     };
-    press(folge[0]);                          // level 1 right
-    press(folge[0]);                          // level 2: the first right
-    press((folge[1] + 1) % 4);                // then wrong
+    press(folge[0]);            // level 1 right
+    press(folge[0]);            // level 2: the first right
+    press((folge[1] + 1) % 4);  // then wrong
     Record r;
     for (const auto& s : b->Sounds()) r.sounds.push_back({s.name, s.time - t0});
     r.frame = b->LastFrame();

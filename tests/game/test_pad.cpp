@@ -228,7 +228,14 @@ TEST_F(PadTest, AOnOkConfirmsATypedName) {
   b->AdvanceClock(3000);
   b->RunScript();
   const int wrong = (folge[0] + 1) % 4;
-  b->Wait(20).PadPress(kFieldButton[wrong]).Wait(500).PadPress(PAD_A).Wait(500).PadPress(PAD_DOWN).Wait(200).PadPress(PAD_A);
+  b->Wait(20)
+      .PadPress(kFieldButton[wrong])
+      .Wait(500)
+      .PadPress(PAD_A)
+      .Wait(500)
+      .PadPress(PAD_DOWN)
+      .Wait(200)
+      .PadPress(PAD_A);
   b->RunScript();
   ASSERT_TRUE(form_->Panel2->Visible());
   ASSERT_TRUE(form_->Edit1->Visible());

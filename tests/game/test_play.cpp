@@ -162,7 +162,11 @@ TEST_F(GameTest, TheCountdownThenTheFirstToneAndThePlayersTurn) {
 TEST_F(GameTest, GapsBetweenTonesFollowTheSpeedMode) {
   // From one tone's start to the next: the computer's light, then the gap,
   // in the 2nd, 3rd and 4th computer turn of a game.
-  struct Case { std::uint8_t mode; std::uint32_t lit; std::uint32_t gap[3]; };
+  struct Case {
+    std::uint8_t mode;
+    std::uint32_t lit;
+    std::uint32_t gap[3];
+  };
   const Case cases[] = {
       {0, 325, {466, 466, 466}},  // "Langsam"
       {1, 275, {360, 320, 280}},  // "Dynamik": 40 ms less in every turn
@@ -218,7 +222,7 @@ TEST_F(GameTest, TheLeastTimeOfEachScoreIsTheFastestGamesTime) {
     b->RunScript();
     ASSERT_EQ(punkte, score);
     EXPECT_EQ(LeastPlayMs(score), at + 175) << score << " points";
-    if (byHand.count(score)) EXPECT_EQ(LeastPlayMs(score), byHand.at(score)) << score << " points";
+    if (byHand.count(score)) { EXPECT_EQ(LeastPlayMs(score), byHand.at(score)) << score << " points"; }
   }
 }
 
@@ -292,9 +296,7 @@ TEST_F(GameTest, TheWholeWayTo91PointsWinsAndAStopDoesNotCutTheDisplayShort) {
   for (std::uint32_t k = 0; k < 9; ++k) flashes.insert(flashes.end(), {250 * k, 250 * k + 125});
   EXPECT_EQ(Flashes(t0), flashes);
   for (const auto& snd : b->Sounds()) {
-    if (snd.name == "GEWO") {
-      EXPECT_EQ(snd.time, t0);
-    }
+    if (snd.name == "GEWO") { EXPECT_EQ(snd.time, t0); }
   }
   EXPECT_EQ(FirstFrame([](const Frame& f) { return f.win; }), t0);
   // The stop is heard, but the display runs to its end and opens the list,
@@ -306,9 +308,7 @@ TEST_F(GameTest, TheWholeWayTo91PointsWinsAndAStopDoesNotCutTheDisplayShort) {
   EXPECT_EQ(form_->b1->Caption(), "091");
   // The stop button stays until the stop.
   for (const Frame& f : frames) {
-    if (f.t >= t0 && f.t < press + 1500) {
-      EXPECT_TRUE(f.stop) << "at " << f.t - t0;
-    }
+    if (f.t >= t0 && f.t < press + 1500) { EXPECT_TRUE(f.stop) << "at " << f.t - t0; }
   }
 }
 
@@ -344,7 +344,13 @@ TEST_F(GameTest, WithLessMotionTheWinBoardStandsLitForTheTimeItWouldFlash) {
 // display runs to its end and opens the list for the score it showed, and
 // then Start acts again.
 TEST_F(GameTest, AStartDuringAnEndDisplayDoesNotActAndTheListTakesTheScore) {
-  struct Case { const char* what; bool win; bool byKey; int points; const char* row; };
+  struct Case {
+    const char* what;
+    bool win;
+    bool byKey;
+    int points;
+    const char* row;
+  };
   const Case cases[] = {
       {"win, stop and start by the mouse", true, false, 91, "091"},
       {"win, stop and start by the keys", true, true, 91, "091"},
@@ -393,16 +399,19 @@ TEST_F(GameTest, AStartDuringAnEndDisplayDoesNotActAndTheListTakesTheScore) {
 // after it: the stopped playback returns first, and the start then runs a
 // game of its own, from its first level, whatever the stopped one held.
 TEST_F(GameTest, AStartInTheGapAfterAStopDuringThePlaybackStartsAFreshGame) {
-  struct Case { bool byKey; std::uint32_t stop; std::uint32_t start; };
+  struct Case {
+    bool byKey;
+    std::uint32_t stop;
+    std::uint32_t start;
+  };
   // `stop`: ms into the lit 325 ms of the playback's first field;
   // `start`: ms into the 466 ms gap after it ("Langsam").
   const Case cases[] = {
-      {true, 20, 10},   {true, 160, 200},  {true, 300, 450},
-      {false, 20, 450}, {false, 160, 10}, {false, 300, 200},
+      {true, 20, 10}, {true, 160, 200}, {true, 300, 450}, {false, 20, 450}, {false, 160, 10}, {false, 300, 200},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.byKey ? "keys" : "mouse") + ", stop at " + std::to_string(c.stop) +
-                 ", start at " + std::to_string(c.start));
+    SCOPED_TRACE(std::string(c.byKey ? "keys" : "mouse") + ", stop at " + std::to_string(c.stop) + ", start at " +
+                 std::to_string(c.start));
     Stop();
     Start();
     b = backend_;
@@ -441,9 +450,7 @@ TEST_F(GameTest, AStartInTheGapAfterAStopDuringThePlaybackStartsAFreshGame) {
     // From the stop to the new game's first tone no field was shown: not
     // the stopped game's second one.
     for (const Frame& f : frames) {
-      if (f.t >= lit + 325 && f.t < started + 1953) {
-        EXPECT_EQ(f.field, -1) << "at " << f.t - lit;
-      }
+      if (f.t >= lit + 325 && f.t < started + 1953) { EXPECT_EQ(f.field, -1) << "at " << f.t - lit; }
     }
     // Its one field, pressed, scores 1 and completes level 1.
     Press(folge[0]);
@@ -466,9 +473,8 @@ TEST_F(GameTest, OneGameAtATimeForEveryOrderOfInput) {
   enum Situation { PlaybackStop, CountdownStop, Loss, Win, NameEntry, OptionsOpen };
   enum Input { StartClick, EnterOnce, EnterTwice, StartOptions, StartList, StartClose };
   const char* const situationNames[] = {"stop in the playback", "stop in the countdown", "the loss display",
-                                        "the win display", "the name entry", "the options open"};
-  const char* const inputNames[] = {"Start", "Enter", "Enter twice", "Start, options", "Start, list",
-                                    "Start, close"};
+                                        "the win display",      "the name entry",        "the options open"};
+  const char* const inputNames[] = {"Start", "Enter", "Enter twice", "Start, options", "Start, list", "Start, close"};
   struct Row {
     Situation situation;
     std::vector<std::uint32_t> offsets;  // ms after the situation's moment
@@ -480,12 +486,9 @@ TEST_F(GameTest, OneGameAtATimeForEveryOrderOfInput) {
   // from their first step on. Start waits for the stopped loop, and acts
   // only when no panel was opened meanwhile.
   const Row rows[] = {
-      {PlaybackStop, {10, 200, 340}, {1, 1, 1, 0, 0, -1}},
-      {CountdownStop, {100, 400, 700}, {1, 1, 1, 1, 1, -1}},
-      {Loss, {300, 1500, 3000}, {0, 0, 0, 0, 0, -1}},
-      {Win, {500, 2500, 3400}, {0, 0, 0, 0, 0, -1}},
-      {NameEntry, {100, 600}, {0, 0, 0, 0, 0, -1}},
-      {OptionsOpen, {100}, {0, 0, 0, 0, 0, -1}},
+      {PlaybackStop, {10, 200, 340}, {1, 1, 1, 0, 0, -1}}, {CountdownStop, {100, 400, 700}, {1, 1, 1, 1, 1, -1}},
+      {Loss, {300, 1500, 3000}, {0, 0, 0, 0, 0, -1}},      {Win, {500, 2500, 3400}, {0, 0, 0, 0, 0, -1}},
+      {NameEntry, {100, 600}, {0, 0, 0, 0, 0, -1}},        {OptionsOpen, {100}, {0, 0, 0, 0, 0, -1}},
   };
   for (const Row& row : rows) {
     for (int input = StartClick; input <= StartClose; ++input) {
@@ -651,7 +654,10 @@ TEST_F(GameTest, AKeyHeldThroughAnEndDisplayTypesNothingIntoTheName) {
 // nothing is saved before the player types a name and confirms it.
 TEST_F(GameTest, DuringAnEndDisplayNeitherTheOptionsNorKeysReachTheList) {
   enum Input { OptionsAfterStop, ListButton, Digits, DigitsAndEnter };
-  struct Case { bool win; Input input; };
+  struct Case {
+    bool win;
+    Input input;
+  };
   const Case cases[] = {
       {true, OptionsAfterStop},  {true, ListButton},  {true, Digits},  {true, DigitsAndEnter},
       {false, OptionsAfterStop}, {false, ListButton}, {false, Digits}, {false, DigitsAndEnter},
@@ -776,7 +782,11 @@ TEST_F(GameTest, PressesWhileAFieldIsLitAreDroppedAndOtherButtonsCount) {
 // an outer field's corner inside the centre field's bounds, which counts
 // for the centre field alone.
 TEST_F(GameTest, PointsThatAreNoFieldNeitherShowTheHandNorPress) {
-  struct Case { bool five; TPoint p; const char* what; };
+  struct Case {
+    bool five;
+    TPoint p;
+    const char* what;
+  };
   const Case cases[] = {
       {false, {186, 203}, "the centre with four fields"},
       {true, {224, 168}, "the red field's corner inside the brown field's bounds"},
@@ -834,7 +844,10 @@ TEST_F(GameTest, ThePointerHidesForAPressAndLeavesTheHandWhenTheShieldCovers) {
 
 // The tone of each field in each tone set.
 TEST_F(GameTest, EachFieldSoundsItsToneOfTheChosenSet) {
-  struct Case { std::uint8_t hund; const char* names[5]; };
+  struct Case {
+    std::uint8_t hund;
+    const char* names[5];
+  };
   const Case cases[] = {
       {0, {"N1", "N2", "N3", "N4", "N5"}},
       {1, {"H1", "H2", "H3", "H4", "H5"}},
@@ -888,9 +901,7 @@ TEST_F(GameTest, WithFiveFieldsTheBrownFieldIsDrawnShownAndPressedLikeAnyOther) 
     const std::vector<int> seq = folge;
     for (std::size_t i = 0; i < seq.size(); ++i) {
       press(seq[i]);
-      if (seq[i] == 4) {
-        EXPECT_EQ(punkte, level * (level - 1) / 2 + static_cast<int>(i) + 1) << "item " << i;
-      }
+      if (seq[i] == 4) { EXPECT_EQ(punkte, level * (level - 1) / 2 + static_cast<int>(i) + 1) << "item " << i; }
     }
     EXPECT_EQ(SoundsNamed("ERR"), 0);
     EXPECT_EQ(punkte, level * (level + 1) / 2);
@@ -940,7 +951,12 @@ TEST_F(GameTest, TheStopButtonEndsTheGameAtOnce) {
 // there: the press does not count, no turn is handed over, no tone follows,
 // and the idle display stays.
 TEST_F(GameTest, AStopOrCloseDuringThePlayersLitFieldEndsThePressThere) {
-  struct Case { const char* what; bool lastPressOfLevel; bool close; int points; };
+  struct Case {
+    const char* what;
+    bool lastPressOfLevel;
+    bool close;
+    int points;
+  };
   const Case cases[] = {
       {"stop, the level's last press", true, false, 0},
       {"stop, a press within the level", false, false, 1},
@@ -1008,8 +1024,7 @@ TEST_F(GameTest, ClosingTheWindowStopsACountdownOrAPlaybackAndEndsTheProgram) {
 // that is no number): the game ends as always, the score is placed where
 // a broken rank counts as free, and the file keeps its other lines.
 TEST_F(GameTest, BrokenRanksNeitherHoldTheGameNorLoseTheScore) {
-  const std::string before =
-      "; kept by hand\n[Beste]\nb1=050 Ann\nb2=\nb3=abc Bob\nNote=keep me\n[other]\nx=1\n";
+  const std::string before = "; kept by hand\n[Beste]\nb1=050 Ann\nb2=\nb3=abc Bob\nNote=keep me\n[other]\nx=1\n";
   const std::string kFree = "000 ***************";
   struct Case {
     const char* what;
@@ -1019,9 +1034,13 @@ TEST_F(GameTest, BrokenRanksNeitherHoldTheGameNorLoseTheScore) {
   };
   const Case cases[] = {
       {"lost at 0", 0, "0 Punkte reichen nicht", {}},
-      {"lost at 1", 1, "Gib deinen Namen ein",
+      {"lost at 1",
+       1,
+       "Gib deinen Namen ein",
        {"050 Ann", "001 Zoe", "", "abc Bob", kFree, kFree, kFree, kFree, kFree, kFree}},
-      {"won", 91, "Gib deinen Namen ein",
+      {"won",
+       91,
+       "Gib deinen Namen ein",
        {"091 Zoe", "050 Ann", "", "abc Bob", kFree, kFree, kFree, kFree, kFree, kFree}},
   };
   auto notRanks = [](const std::string& text) {
@@ -1085,7 +1104,11 @@ TEST_F(GameTest, BrokenRanksNeitherHoldTheGameNorLoseTheScore) {
 // list opens, and the window is gone.
 TEST_F(GameTest, ClosingInAnyPhaseEndsTheProgramRightAfterTheCloseSound) {
   enum Ending { Countdown, Playback, LevelPause, Loss, Win };
-  struct Case { const char* what; Ending ending; std::uint32_t after; };
+  struct Case {
+    const char* what;
+    Ending ending;
+    std::uint32_t after;
+  };
   // `after`: ms from the click on the start button (countdown, playback)
   // or from the game's last press.
   const Case cases[] = {
@@ -1170,7 +1193,10 @@ class CountdownTest : public quorlx_test::QuorlTest {
 // When the release comes after the countdown's time, the countdown ends
 // at once, with nothing else scripted to wake the game.
 TEST_F(CountdownTest, ADragThatOutlastsTheCountdownHoldsItOnlyUntilTheRelease) {
-  struct Case { std::uint32_t press, release, firstTone; const char* what; };
+  struct Case {
+    std::uint32_t press, release, firstTone;
+    const char* what;
+  };
   const Case cases[] = {
       // During "ACHTUNG" (333 .. 1333 ms after the click): its wait ends at
       // the release, the 620 ms of rest follow.
@@ -1206,7 +1232,10 @@ TEST_F(CountdownTest, ADragThatOutlastsTheCountdownHoldsItOnlyUntilTheRelease) {
 // The countdown and the first playback keep their times when the 32-bit
 // tick counter wraps past zero during them.
 TEST_F(CountdownTest, TheCountdownLastsItsTimeAcrossTheWrapOfTheTickCounter) {
-  struct Case { std::uint32_t click; const char* what; };
+  struct Case {
+    std::uint32_t click;
+    const char* what;
+  };
   const Case cases[] = {
       {0xFFFFFFFFu - 150, "wraps in the sleep"},
       {0xFFFFFFFFu - 800, "wraps during ACHTUNG"},

@@ -42,9 +42,7 @@ class RulesTest : public ::testing::Test {
     for (std::size_t i = 0; i < folge.size(); ++i) {
       ASSERT_GE(folge[i], 0);
       ASSERT_LT(folge[i], viel ? 5 : 4);
-      if (i >= 2) {
-        ASSERT_FALSE(folge[i] == folge[i - 1] && folge[i] == folge[i - 2]) << "three in a row at " << i;
-      }
+      if (i >= 2) { ASSERT_FALSE(folge[i] == folge[i - 1] && folge[i] == folge[i - 2]) << "three in a row at " << i; }
     }
   }
 };
@@ -73,7 +71,7 @@ TEST_F(RulesTest, AWholeGameOfCorrectPressesIsWonByThe91stPress) {
     }
     EXPECT_EQ(presses, 91);
     EXPECT_EQ(punkte, 91);
-    EXPECT_EQ(stufe, 13);       // the 13th press of level 13 ...
+    EXPECT_EQ(stufe, 13);  // the 13th press of level 13 ...
     EXPECT_EQ(zug, 13);
     EXPECT_EQ(folge.size(), 13u);  // ... and no 14th item is ever drawn
     RuleEnd();
@@ -122,7 +120,10 @@ TEST_F(RulesTest, TheSequenceNeverHoldsThreeEqualInARowButTwoDoOccur) {
 // field of that board is drawn about equally often, none three times in a
 // row, and each game draws with the fields in force when it begins.
 TEST_F(RulesTest, EachGameDrawsEveryFieldOfItsBoardAboutEquallyOften) {
-  struct Board { bool five; int fields; };
+  struct Board {
+    bool five;
+    int fields;
+  };
   const Board boards[] = {{false, 4}, {true, 5}};
   // The board of each game in turn: switched after every game, and after
   // two games of the same board.
@@ -163,7 +164,10 @@ TEST_F(RulesTest, EachGameDrawsEveryFieldOfItsBoardAboutEquallyOften) {
 }
 
 TEST_F(RulesTest, TempoGrowsOnlyInDynamikAndStopsAt320) {
-  struct Case { std::uint8_t mode; std::uint32_t expected[10]; };
+  struct Case {
+    std::uint8_t mode;
+    std::uint32_t expected[10];
+  };
   const Case cases[] = {
       {0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
       {1, {40, 80, 120, 160, 200, 240, 280, 320, 320, 320}},

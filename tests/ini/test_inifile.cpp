@@ -68,9 +68,7 @@ void ExpectRefused(F write, const std::string& path) {
   try {
     write();
     ADD_FAILURE() << "write to " << path << " was not refused";
-  } catch (const EIniFileException& e) {
-    EXPECT_EQ(e.Message(), Refusal(path));
-  }
+  } catch (const EIniFileException& e) { EXPECT_EQ(e.Message(), Refusal(path)); }
 }
 
 // Sets (or, with nullptr, unsets) an environment variable for one scope.
@@ -125,16 +123,34 @@ TEST_F(IniFileTest, ValueFormsAsRead) {
     const char* expect;  // result in the same form
   };
   const Case cases[] = {
-      {Bool, "0", "1", "0"},        {Bool, "2", "0", "1"},       {Bool, "-1", "0", "1"},
-      {Bool, "word", "1", "1"},     {Bool, "word", "0", "0"},    {Bool, "", "1", "1"},
-      {Bool, "0x0", "1", "0"},      {Bool, " 1 ", "0", "1"},
-      {Int, "0x2", "0", "2"},       {Int, "$2", "0", "2"},       {Int, "0X1f", "0", "31"},
-      {Int, "257", "0", "257"},     {Int, "word", "0", "0"},     {Int, "word", "42", "42"},
-      {Int, "  7", "0", "7"},       {Int, "7  ", "0", "7"},      {Int, "-5", "0", "-5"},
-      {Int, "+5", "0", "5"},        {Int, "7a", "42", "42"},     {Int, "", "42", "42"},
-      {Int, "2147483648", "42", "42"}, {Int, "-$10", "0", "-16"}, {Int, "0x", "42", "42"},
-      {Str, "", "dflt", ""},        {Str, "000 ***************", "", "000 ***************"},
-      {Str, "  x y  ", "", "x y"},  {Str, "a=b", "", "a=b"},     {Str, "; kept", "", "; kept"},
+      {Bool, "0", "1", "0"},
+      {Bool, "2", "0", "1"},
+      {Bool, "-1", "0", "1"},
+      {Bool, "word", "1", "1"},
+      {Bool, "word", "0", "0"},
+      {Bool, "", "1", "1"},
+      {Bool, "0x0", "1", "0"},
+      {Bool, " 1 ", "0", "1"},
+      {Int, "0x2", "0", "2"},
+      {Int, "$2", "0", "2"},
+      {Int, "0X1f", "0", "31"},
+      {Int, "257", "0", "257"},
+      {Int, "word", "0", "0"},
+      {Int, "word", "42", "42"},
+      {Int, "  7", "0", "7"},
+      {Int, "7  ", "0", "7"},
+      {Int, "-5", "0", "-5"},
+      {Int, "+5", "0", "5"},
+      {Int, "7a", "42", "42"},
+      {Int, "", "42", "42"},
+      {Int, "2147483648", "42", "42"},
+      {Int, "-$10", "0", "-16"},
+      {Int, "0x", "42", "42"},
+      {Str, "", "dflt", ""},
+      {Str, "000 ***************", "", "000 ***************"},
+      {Str, "  x y  ", "", "x y"},
+      {Str, "a=b", "", "a=b"},
+      {Str, "; kept", "", "; kept"},
       {Str, "Jürgen ß €", "", "Jürgen ß €"},
   };
   const std::string path = Path("values.ini");
@@ -143,15 +159,9 @@ TEST_F(IniFileTest, ValueFormsAsRead) {
     WriteRaw(path, std::string("[S]\nk=") + c.raw + "\n");
     SCOPED_TRACE(std::string("k=") + c.raw);
     switch (c.kind) {
-      case Bool:
-        EXPECT_EQ(ini.ReadBool("S", "k", std::string(c.def) == "1"), std::string(c.expect) == "1");
-        break;
-      case Int:
-        EXPECT_EQ(ini.ReadInteger("S", "k", std::atoi(c.def)), std::atoi(c.expect));
-        break;
-      case Str:
-        EXPECT_EQ(ini.ReadString("S", "k", c.def), c.expect);
-        break;
+      case Bool: EXPECT_EQ(ini.ReadBool("S", "k", std::string(c.def) == "1"), std::string(c.expect) == "1"); break;
+      case Int: EXPECT_EQ(ini.ReadInteger("S", "k", std::atoi(c.def)), std::atoi(c.expect)); break;
+      case Str: EXPECT_EQ(ini.ReadString("S", "k", c.def), c.expect); break;
     }
   }
 }
@@ -226,8 +236,9 @@ TEST_F(IniFileTest, WrittenValueForms) {
   ini.WriteBool("S", "no", false);
   ini.WriteString("S", "blank", "");
   ini.WriteString("S", "padded", "  x  ");
-  EXPECT_EQ(ReadRaw(path), "[S]\nneg=-5\nmax=2147483647\nmin=-2147483648\nyes=1\nno=0\nblank=\n"
-                           "padded=  x  \n");
+  EXPECT_EQ(ReadRaw(path),
+            "[S]\nneg=-5\nmax=2147483647\nmin=-2147483648\nyes=1\nno=0\nblank=\n"
+            "padded=  x  \n");
   EXPECT_EQ(ini.ReadInteger("S", "min", 0), -2147483647 - 1);
   EXPECT_EQ(ini.ReadString("S", "blank", "dflt"), "");
   // Blanks around a value are not part of it when read back.
@@ -247,11 +258,9 @@ TEST_F(IniFileTest, WriteChangesOnlyItsOwnLine) {
       {"new file", nullptr, "S", "k", "v", "[S]\nk=v\n"},
       {"empty file", "", "S", "k", "v", "[S]\nk=v\n"},
       {"replace, CRLF and other sections kept",
-       "; scores\r\n[Beste]\r\nb1=100 Anna\r\nb2 = 090 Bert \r\n\r\n[anna]\r\nlaut=1\r\nodd line\r\n",
-       "Beste", "b2", "095 Carl",
-       "; scores\r\n[Beste]\r\nb1=100 Anna\r\nb2=095 Carl\r\n\r\n[anna]\r\nlaut=1\r\nodd line\r\n"},
-      {"append after the section's last key",
-       "[anna]\nlaut=1\nhund=2\n; note\n\n[bert]\nlaut=0\n", "anna", "viel", "1",
+       "; scores\r\n[Beste]\r\nb1=100 Anna\r\nb2 = 090 Bert \r\n\r\n[anna]\r\nlaut=1\r\nodd line\r\n", "Beste", "b2",
+       "095 Carl", "; scores\r\n[Beste]\r\nb1=100 Anna\r\nb2=095 Carl\r\n\r\n[anna]\r\nlaut=1\r\nodd line\r\n"},
+      {"append after the section's last key", "[anna]\nlaut=1\nhund=2\n; note\n\n[bert]\nlaut=0\n", "anna", "viel", "1",
        "[anna]\nlaut=1\nhund=2\nviel=1\n; note\n\n[bert]\nlaut=0\n"},
       {"append to a section without keys", "[anna]\n\n[bert]\nx=1\n", "anna", "laut", "0",
        "[anna]\nlaut=0\n\n[bert]\nx=1\n"},
@@ -259,13 +268,10 @@ TEST_F(IniFileTest, WriteChangesOnlyItsOwnLine) {
        "[anna]\r\nlaut=1\r\n[Beste]\r\nUser=anna\r\n"},
       {"append after an unterminated last key", "[A]\nx=1", "A", "y", "2", "[A]\nx=1\ny=2\n"},
       {"replace an unterminated last key", "[A]\nx=1", "A", "x", "2", "[A]\nx=2"},
-      {"byte-order mark kept", "\xEF\xBB\xBF[S]\r\na=1\r\n", "S", "b", "v",
-       "\xEF\xBB\xBF[S]\r\na=1\r\nb=v\r\n"},
-      {"names without regard to case", "[BESTE]\nUSER=x\nb1=y\n", "beste", "user", "z",
-       "[BESTE]\nuser=z\nb1=y\n"},
+      {"byte-order mark kept", "\xEF\xBB\xBF[S]\r\na=1\r\n", "S", "b", "v", "\xEF\xBB\xBF[S]\r\na=1\r\nb=v\r\n"},
+      {"names without regard to case", "[BESTE]\nUSER=x\nb1=y\n", "beste", "user", "z", "[BESTE]\nuser=z\nb1=y\n"},
       {"UTF-8 section name", "[JÜRGEN]\nlaut=1\n", "Jürgen", "laut", "0", "[JÜRGEN]\nlaut=0\n"},
-      {"first of duplicate sections and keys", "[S]\nk=1\nk=2\n[S]\nk=3\n", "S", "k", "v",
-       "[S]\nk=v\nk=2\n[S]\nk=3\n"},
+      {"first of duplicate sections and keys", "[S]\nk=1\nk=2\n[S]\nk=3\n", "S", "k", "v", "[S]\nk=v\nk=2\n[S]\nk=3\n"},
       {"keys before the first section are none", "k=0\n", "S", "k", "v", "k=0\n[S]\nk=v\n"},
       {"UTF-8 value", "[S]\n", "S", "b1", "095 Jürgen ß", "[S]\nb1=095 Jürgen ß\n"},
   };
@@ -337,8 +343,8 @@ TEST_F(IniFileTest, AWrittenKeyIsReadBack) {
   auto lines = [](const std::string& t) { return std::count(t.begin(), t.end(), '\n'); };
   const std::string path = Path("keys.ini");
   const std::string start = "[S]\nother=1\n[T]\nb1=x\n";
-  std::vector<std::string> keys = {";;a", "[[a", "; ;a", "[;a", " ;[ a", ";", "[", "a=b", "[a]", "=",
-                                   "", " ", "\n;a", "a\n[S]", "\t[b"};
+  std::vector<std::string> keys = {";;a", "[[a", "; ;a", "[;a", " ;[ a", ";",      "[",   "a=b",
+                                   "[a]", "=",   "",     " ",   "\n;a",  "a\n[S]", "\t[b"};
   const std::string pieces[] = {";", "[", "]", " ", "\t", "=", "\r", "\n", std::string(1, '\0'),
                                 "a", "B", "ä", "€", "1"};
   std::mt19937 rng(20261222);
@@ -465,10 +471,8 @@ TEST_F(IniFileTest, OlderEncodingsAreReadAsText) {
     std::string after;      // once "User" was written too
   };
   const Case cases[] = {
-      {"UTF-16 LE", utf16(text, false), true,
-       "[Beste]\r\nb1=045 Jürgen €\r\nUser=x\r\n[Jürgen]\r\nlaut=0\r\n"},
-      {"UTF-16 BE", utf16(text, true), true,
-       "[Beste]\r\nb1=045 Jürgen €\r\nUser=x\r\n[Jürgen]\r\nlaut=0\r\n"},
+      {"UTF-16 LE", utf16(text, false), true, "[Beste]\r\nb1=045 Jürgen €\r\nUser=x\r\n[Jürgen]\r\nlaut=0\r\n"},
+      {"UTF-16 BE", utf16(text, true), true, "[Beste]\r\nb1=045 Jürgen €\r\nUser=x\r\n[Jürgen]\r\nlaut=0\r\n"},
       // The value is written in UTF-8; the header of a line not written stays.
       {"Windows-1252", "[Beste]\r\nb1=045 J\xFCrgen \x80\r\n[J\xFCrgen]\r\nlaut=0\r\n", false,
        "[Beste]\r\nb1=045 Jürgen €\r\nUser=x\r\n[J\xFCrgen]\r\nlaut=0\r\n"},
@@ -482,9 +486,7 @@ TEST_F(IniFileTest, OlderEncodingsAreReadAsText) {
     EXPECT_FALSE(ini.ReadBool("jürgen", "laut", true));
     // Saving what was read changes no byte.
     ini.WriteString("Beste", "b1", "045 Jürgen €");
-    if (c.resaveKeepsBytes) {
-      EXPECT_EQ(ReadRaw(path), c.file);
-    }
+    if (c.resaveKeepsBytes) { EXPECT_EQ(ReadRaw(path), c.file); }
     ini.WriteString("Beste", "User", "x");
     EXPECT_EQ(ReadRaw(path), c.after);
   }
@@ -515,10 +517,10 @@ TEST_F(IniFileTest, AFileThatOnlyLooksLikeUtf16KeepsItsLines) {
     const char* nl;  // the line ending the file uses, and new lines get
   };
   const Case cases[] = {
-      {"\xFE\xFF\x0Az9#1\x0A"s, "\n"},                    // an empty line and "z9#1" behind the mark
-      {"\xFF\xFE[\0S\0]\0\n\0k\0=\0001\0\n"s, "\n"},        // odd length
-      {"\xFF\xFE[\0S\0]\0\n\0k\0=\0\x00\xD8\n\0"s, "\n"},   // a lone high surrogate
-      {"\xFF\xFE[\0S\0]\0\n\0k\0=\0\x00\xDC\n\0"s, "\n"},   // a lone low surrogate
+      {"\xFE\xFF\x0Az9#1\x0A"s, "\n"},                     // an empty line and "z9#1" behind the mark
+      {"\xFF\xFE[\0S\0]\0\n\0k\0=\0001\0\n"s, "\n"},       // odd length
+      {"\xFF\xFE[\0S\0]\0\n\0k\0=\0\x00\xD8\n\0"s, "\n"},  // a lone high surrogate
+      {"\xFF\xFE[\0S\0]\0\n\0k\0=\0\x00\xDC\n\0"s, "\n"},  // a lone low surrogate
       {"\xFF\xFE[\0S\0]\0\0\n\n\0"s, "\n"},                // an LF byte that is half of U+0A00
       {"\xFE\xFF\0[\0S\0]\r\n\0k\0=\0001\0\n"s, "\r\n"},   // CR LF as one 16-bit unit U+0D0A
   };
@@ -586,10 +588,8 @@ TEST_F(IniFileTest, AnOverLargeFileOrAHugeLineIsDamaged) {
       const std::string name = "big" + std::to_string(++n) + ".ini";
       const std::string path = Path(name);
       SetIniTextStore(inStore ? &store : nullptr);
-      if (inStore)
-        store.texts[name] = c.file;
-      else
-        WriteRaw(path, c.file);
+      if (inStore) store.texts[name] = c.file;
+      else WriteRaw(path, c.file);
       auto stored = [&] { return inStore ? store.Read(name) : ReadRaw(path); };
       TIniFile ini(path);
       testing::internal::CaptureStderr();
@@ -655,9 +655,7 @@ TEST_F(IniFileTest, ReadingUnderATightMemoryLimit) {
         if (ini.ReadString("S", "k", "dflt") != "dflt") ::_exit(4);
         ini.WriteString("S", "k", "2");
         ::_exit(5);
-      } catch (const EIniFileException&) {
-        ::_exit(0);
-      } catch (...) {
+      } catch (const EIniFileException&) { ::_exit(0); } catch (...) {
         ::_exit(6);
       }
     }
@@ -695,7 +693,7 @@ TEST_F(IniFileTest, DeleteKeyRemovesOnlyItsLine) {
     const char* before;  // nullptr: no file
     const char* section;
     const char* key;
-    const char* after;   // nullptr: still no file
+    const char* after;  // nullptr: still no file
   };
   const Case cases[] = {
       {"removes the line", "[Beste]\r\nb1=x\r\nUser=anna\r\n[anna]\r\nUser=1\r\n", "beste", "USER",
@@ -735,8 +733,8 @@ TEST_F(IniFileTest, RefusedWriteRaisesTheErrorAndChangesNothing) {
   ASSERT_EQ(::mkdir(Path("folder.ini").c_str(), 0755), 0);
   const std::vector<std::string> before = ListDir(dir_);
 
-  std::vector<std::string> paths = {Path("plain/x.ini"), Path("nofolder/x.ini"), Path("link.ini"),
-                                    Path("dangling.ini"), Path("folder.ini"), Path("")};
+  std::vector<std::string> paths = {Path("plain/x.ini"),  Path("nofolder/x.ini"), Path("link.ini"),
+                                    Path("dangling.ini"), Path("folder.ini"),     Path("")};
   if (fs::exists("/proc/self")) paths.push_back("/proc/quorlx-test.ini");
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
@@ -890,9 +888,7 @@ TEST_F(IniFileTest, KilledWriterLeavesOldOrNewFile) {
           char done = 1;
           if (::write(pipeFds[1], &done, 1) != 1) ::_exit(3);
         }
-      } catch (...) {
-        ::_exit(2);
-      }
+      } catch (...) { ::_exit(2); }
       ::_exit(0);
     }
     ::close(pipeFds[1]);
@@ -914,15 +910,13 @@ TEST_F(IniFileTest, KilledWriterLeavesOldOrNewFile) {
     ASSERT_NE(at, std::string::npos) << "round " << round;
     const long i = std::atol(content.c_str() + at + 4);
     ASSERT_GE(i, last) << "round " << round;
-    ASSERT_TRUE(content == expected(i)) << "round " << round << ": torn file of " << content.size()
-                                        << " bytes";
+    ASSERT_TRUE(content == expected(i)) << "round " << round << ": torn file of " << content.size() << " bytes";
     last = i;
 
     const std::string prefix = "." + name + "." + std::to_string(child) + ".";
     for (const std::string& entry : ListDir(dir_)) {
       if (entry == name || allowedTemps.count(entry)) continue;
-      ASSERT_TRUE(entry.rfind(prefix, 0) == 0 && entry.size() > 4 &&
-                  entry.compare(entry.size() - 4, 4, ".tmp") == 0)
+      ASSERT_TRUE(entry.rfind(prefix, 0) == 0 && entry.size() > 4 && entry.compare(entry.size() - 4, 4, ".tmp") == 0)
           << "round " << round << ": stray " << entry;
       allowedTemps.insert(entry);
       ++roundsWithTemp;

@@ -135,7 +135,8 @@ class KeeperTest : public ::testing::Test {
   fs::path Journal() const { return dir_ / "QuorlX.mrk.journal"; }
 
   void Fork(const std::string& login = "carla") {
-    pid_ = ForkKeeper(place_, Unit1::FileKeys(), [login] { return login; }, fd_);
+    pid_ = ForkKeeper(
+        place_, Unit1::FileKeys(), [login] { return login; }, fd_);
     ASSERT_GT(pid_, 0);
   }
   std::string Ask(char kind, const std::string& fields) {
@@ -157,8 +158,7 @@ class KeeperTest : public ::testing::Test {
   int fd_ = -1;
 };
 
-TIniChanges One(const std::string& section, const std::string& key, const std::string& value,
-                bool remove = false) {
+TIniChanges One(const std::string& section, const std::string& key, const std::string& value, bool remove = false) {
   TIniChanges c;
   if (remove) c.DeleteKey(section, key);
   else c.WriteString(section, key, value);
@@ -169,8 +169,8 @@ TIniChanges One(const std::string& section, const std::string& key, const std::s
 const char* const kFull =
     "[Beste]\nb1=090 Anna\nb2=080 Bert\nb3=070 Carla\nb4=060 Dora\nb5=050 Emil\nb6=040 Fritz\nb7=030 Gert\n"
     "b8=020 Hans\nb9=015 Ida\nb10=010 Jan\nUser=anna\n[bert]\nlaut=0\n[carla]\nlaut=1\n";
-const std::vector<std::string> kFullRows = {"090 Anna", "080 Bert", "070 Carla", "060 Dora", "050 Emil",
-                                            "040 Fritz", "030 Gert", "020 Hans", "015 Ida", "010 Jan"};
+const std::vector<std::string> kFullRows = {"090 Anna",  "080 Bert", "070 Carla", "060 Dora", "050 Emil",
+                                            "040 Fritz", "030 Gert", "020 Hans",  "015 Ida",  "010 Jan"};
 const char* const kFree = "000 ***************";
 
 // The file's list section with these rows and holder, and what follows it in kFull.
@@ -268,12 +268,12 @@ TEST_F(KeeperTest, OnlyWhatASaveOfTheGameMakesIsTaken) {
        ""},
       // What no game sends.
       {"a forged row", "carla", kFull, One("Beste", "b1", "999 Mallory").Encode(), 'U', "N", ""},
-      {"a forged row in a save", "carla", kFull, ListSave(kFullRows, With(kFullRows, 0, "099 Mallory")).Encode(),
-       'U', "N", ""},
+      {"a forged row in a save", "carla", kFull, ListSave(kFullRows, With(kFullRows, 0, "099 Mallory")).Encode(), 'U',
+       "N", ""},
       {"an entry where the rule does not place it", "carla", kFull,
        ListSave(kFullRows, With(kFullRows, 0, "055 Carla")).Encode(), 'U', "N", ""},
-      {"a name too long", "carla", kFull, ListSave(kFullRows, With(kFullRows, 4, "055 Carlacarlacarlac")).Encode(),
-       'U', "N", ""},
+      {"a name too long", "carla", kFull, ListSave(kFullRows, With(kFullRows, 4, "055 Carlacarlacarlac")).Encode(), 'U',
+       "N", ""},
       {"a wiped list", "carla", kFull, wiped.Encode(), 'U', "N", ""},
       {"a clear by someone other than the best", "carla", kFull, Clear().Encode(), 'U', "N", ""},
       {"a clear claiming a rank 1 that is not", "carla", kFull, Clear("080").Encode(), 'U', "N", ""},
@@ -282,8 +282,7 @@ TEST_F(KeeperTest, OnlyWhatASaveOfTheGameMakesIsTaken) {
       {"User deleted with an entry", "carla", kFull, userGone.Encode(), 'U', "N", ""},
       {"User set by another", "carla", kFull, One("Beste", "User", "carla").Encode(), 'U', "N", ""},
       {"User emptied", "carla", kFull, One("Beste", "User", "").Encode(), 'U', "N", ""},
-      {"User set to another with her rank 1", "carla", kFull, ListSave(kFullRows, best, "bert").Encode(), 'U', "N",
-       ""},
+      {"User set to another with her rank 1", "carla", kFull, ListSave(kFullRows, best, "bert").Encode(), 'U', "N", ""},
       {"a second entry in one update", "carla", kFull, twoEntries.Encode(), 'U', "N", ""},
       {"a key of the list beyond the rows", "carla", kFull, One("Beste", "b11", "x").Encode(), 'U', "N", ""},
       {"an option key the game never writes", "carla", kFull, farbe.Encode(), 'U', "N", ""},
@@ -349,9 +348,7 @@ TEST_F(KeeperTest, OnlyWhatASaveOfTheGameMakesIsTaken) {
     EXPECT_EQ(EndKeeper(), 0) << "it serves on and ends when the game's end closes";
     const std::string said = err.Text();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), c.answer == std::string("N") ? 1 : 0) << said;
-    if (!said.empty()) {
-      EXPECT_EQ(said.rfind("quorlx", 0), 0u) << said;
-    }
+    if (!said.empty()) { EXPECT_EQ(said.rfind("quorlx", 0), 0u) << said; }
   }
 }
 
@@ -404,7 +401,8 @@ TEST_F(KeeperTest, AReadHoldsOnlyTheListAndTheAskersSection) {
 class KeeperServiceTest : public KeeperTest {
  protected:
   void Start(KeeperLimits limits = {}, const std::string& login = "carla") {
-    pid_ = ForkKeeperService(place_, Unit1::FileKeys(), [login] { return login; }, limits, address_, lifeline_);
+    pid_ = ForkKeeperService(
+        place_, Unit1::FileKeys(), [login] { return login; }, limits, address_, lifeline_);
     ASSERT_GT(pid_, 0);
   }
   void TearDown() override {
@@ -559,9 +557,7 @@ TEST_F(KeeperTest, AnEntryIsTakenOnlyWhenItsScoreCouldHaveBeenPlayed) {
     Referee referee(Unit1::FileKeys(), "carla");
     referee.SetSinceLastEntry(c.since);
     EXPECT_EQ(UpdateSharedIni(place_, c.update, &referee), c.done);
-    if (c.done == IniUpdate::Refused) {
-      EXPECT_EQ(ReadText(File()), kFull);
-    }
+    if (c.done == IniUpdate::Refused) { EXPECT_EQ(ReadText(File()), kFull); }
   }
   // Four levels and the first press of the fifth: 1953 + (225 + 570 + 915 +
   // 1260) + 10 x 175 + 4 x 1000 + 1605 + 175.
@@ -653,8 +649,7 @@ TEST_F(KeeperTest, AFileSomeoneElseCouldHaveWrittenIsRefused) {
   };
   const Case cases[] = {
       {"the file writable by others", false, [](const fs::path& f, const fs::path&) { chmod(f.c_str(), 0666); }},
-      {"the companion writable by others", false,
-       [](const fs::path&, const fs::path& j) { chmod(j.c_str(), 0666); }},
+      {"the companion writable by others", false, [](const fs::path&, const fs::path& j) { chmod(j.c_str(), 0666); }},
       {"the file a symbolic link", false,
        [](const fs::path& f, const fs::path&) {
          fs::rename(f, f.string() + ".real");
@@ -685,9 +680,7 @@ TEST_F(KeeperTest, AFileSomeoneElseCouldHaveWrittenIsRefused) {
     EXPECT_EQ(UpdateSharedIni(place_, One("carla", "hund", "2")), IniUpdate::Refused);
     const std::string said = err.Text();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
-    if (fs::is_regular_file(File())) {
-      EXPECT_EQ(ReadText(File()), kStart);
-    }
+    if (fs::is_regular_file(File())) { EXPECT_EQ(ReadText(File()), kStart); }
   }
 }
 
@@ -755,7 +748,8 @@ TEST_F(KeeperTest, ACompanionLeftByAKilledSaveIsAppliedOrDropped) {
 // replaced, and no other file appears in the folder.
 TEST_F(KeeperTest, ASaveRewritesTheFileInPlace) {
   chmod(File().c_str(), 0664);
-  struct stat before {}, after {};
+  struct stat before {
+  }, after{};
   ASSERT_EQ(stat(File().c_str(), &before), 0);
   TIniChanges c;
   c.WriteString("Beste", "b1", "070 Carla");
@@ -837,9 +831,7 @@ TEST_F(KeeperTest, TheGameReachesTheFileOnlyThroughItsKeeper) {
     try {
       ini.WriteInteger("carla", "hund", 1);
       ADD_FAILURE() << "the save through a dead keeper was not refused";
-    } catch (const EIniFileException& e) {
-      EXPECT_EQ(e.Message(), "In " + path + " kann nicht geschrieben werden");
-    }
+    } catch (const EIniFileException& e) { EXPECT_EQ(e.Message(), "In " + path + " kann nicht geschrieben werden"); }
     EXPECT_THROW(ini.WriteInteger("carla", "hund", 1), EIniFileException);
     const std::string said = err.Since();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "said once: " << said;

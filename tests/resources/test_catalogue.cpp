@@ -116,18 +116,18 @@ struct BitmapCase {
 };
 
 const BitmapCase kBitmaps[] = {
-    {"SIM", 270, 268, 24, clWhite},   {"SID", 270, 268, 8, clWhite},   {"SIX", 270, 268, 8, clWhite},
-    {"SIG", 270, 268, 8, clWhite},    {"GRN", 113, 112, 24, kOrange},  {"RT1", 113, 112, 24, kOrange},
-    {"GL1", 114, 114, 24, kOrange},   {"BL1", 114, 113, 24, kOrange},  {"BRAUN", 76, 77, 24, kOrange},
-    {"GRNG", 114, 114, 24, kOrange},  {"RT2", 114, 114, 24, kOrange},  {"GL2", 114, 114, 24, kOrange},
-    {"BL2", 114, 114, 24, kOrange},   {"BRAUNG", 76, 77, 24, kOrange}, {"ZLL", 70, 70, 8, kNoKey},
-    {"LTP", 91, 90, 24, kNoKey},      {"HIG", 80, 80, 8, kNoKey},      {"PUNKT", 7, 7, 24, 0x00FF00},
-    {"SCHO", 43, 33, 24, kOrange},    {"MITT", 43, 33, 24, kOrange},   {"SCHU", 43, 33, 24, kOrange},
-    {"LS2", 33, 32, 24, 0x00FF00},    {"LSP", 33, 32, 24, 0x00FF00},   {"NOT", 33, 33, 24, 0x336699},
-    {"NO2", 33, 33, 24, 0x336699},    {"HND", 33, 33, 24, 0x00FF00},   {"HN2", 33, 33, 24, 0x1BFF1B},
-    {"WCK", 30, 33, 24, 0x00FF00},    {"WCKG", 30, 33, 24, 0x00FF00},  {"ZL4", 33, 33, 24, 0x336699},
-    {"ZL5", 33, 33, 24, 0x336699},    {"UHR", 33, 33, 24, 0x00FFFF},   {"UH2", 33, 33, 24, 0x00FFFF},
-    {"UH3", 33, 33, 24, 0x00FFFF},    {"SYMF", 33, 33, 24, 0x336699},  {"SYMG", 33, 33, 24, 0x336699},
+    {"SIM", 270, 268, 24, clWhite},  {"SID", 270, 268, 8, clWhite},   {"SIX", 270, 268, 8, clWhite},
+    {"SIG", 270, 268, 8, clWhite},   {"GRN", 113, 112, 24, kOrange},  {"RT1", 113, 112, 24, kOrange},
+    {"GL1", 114, 114, 24, kOrange},  {"BL1", 114, 113, 24, kOrange},  {"BRAUN", 76, 77, 24, kOrange},
+    {"GRNG", 114, 114, 24, kOrange}, {"RT2", 114, 114, 24, kOrange},  {"GL2", 114, 114, 24, kOrange},
+    {"BL2", 114, 114, 24, kOrange},  {"BRAUNG", 76, 77, 24, kOrange}, {"ZLL", 70, 70, 8, kNoKey},
+    {"LTP", 91, 90, 24, kNoKey},     {"HIG", 80, 80, 8, kNoKey},      {"PUNKT", 7, 7, 24, 0x00FF00},
+    {"SCHO", 43, 33, 24, kOrange},   {"MITT", 43, 33, 24, kOrange},   {"SCHU", 43, 33, 24, kOrange},
+    {"LS2", 33, 32, 24, 0x00FF00},   {"LSP", 33, 32, 24, 0x00FF00},   {"NOT", 33, 33, 24, 0x336699},
+    {"NO2", 33, 33, 24, 0x336699},   {"HND", 33, 33, 24, 0x00FF00},   {"HN2", 33, 33, 24, 0x1BFF1B},
+    {"WCK", 30, 33, 24, 0x00FF00},   {"WCKG", 30, 33, 24, 0x00FF00},  {"ZL4", 33, 33, 24, 0x336699},
+    {"ZL5", 33, 33, 24, 0x336699},   {"UHR", 33, 33, 24, 0x00FFFF},   {"UH2", 33, 33, 24, 0x00FFFF},
+    {"UH3", 33, 33, 24, 0x00FFFF},   {"SYMF", 33, 33, 24, 0x336699},  {"SYMG", 33, 33, 24, 0x336699},
     {"SYM5", 33, 33, 24, 0x336699},
 };
 
@@ -166,7 +166,7 @@ struct FieldCase {
   int x, y;
 };
 const FieldCase kFields[] = {
-    {"GRN", "GRNG", 19, 16}, {"RT1", "RT2", 140, 17}, {"GL1", "GL2", 18, 138},
+    {"GRN", "GRNG", 19, 16},  {"RT1", "RT2", 140, 17},     {"GL1", "GL2", 18, 138},
     {"BL1", "BL2", 140, 138}, {"BRAUN", "BRAUNG", 99, 95},
 };
 
@@ -231,10 +231,10 @@ TEST_F(Catalogue, FieldsLieOnTheBoardApart) {
 bool FieldHue(int f, TColor c) {
   const double r = Channel(c, 0), g = Channel(c, 1), b = Channel(c, 2);
   switch (f) {
-    case 0: return g >= 60 && g > 1.4 * r && g > 1.4 * b;            // green
-    case 1: return r >= 60 && r > 2 * g && r > 2 * b;                // red
-    case 2: return r >= 80 && g >= 0.72 * r && b < 0.5 * g;          // yellow
-    case 3: return b >= 60 && b > 1.4 * r && b > 1.2 * g;            // blue
+    case 0: return g >= 60 && g > 1.4 * r && g > 1.4 * b;                     // green
+    case 1: return r >= 60 && r > 2 * g && r > 2 * b;                         // red
+    case 2: return r >= 80 && g >= 0.72 * r && b < 0.5 * g;                   // yellow
+    case 3: return b >= 60 && b > 1.4 * r && b > 1.2 * g;                     // blue
     default: return r >= 50 && g >= 0.4 * r && g <= 0.68 * r && b < 0.6 * g;  // brown
   }
 }
@@ -317,9 +317,9 @@ struct ButtonCase {
   TColor key;  // the top-left pixel of the up picture
 };
 const ButtonCase kButtons[] = {
-    {"aus", 33, 1, 0x00FFFF},    {"mini", 33, 1, 0x00FFFF}, {"strt", 68, 2, 0x00FFFF}, {"werk", 33, 2, 0x00FF00},
-    {"liste", 33, 1, 0x0000FF},  {"no", 33, 1, 0x00FF00},   {"ok2", 68, 2, 0x00FF00},  {"loesch", 102, 2, 0x00FF00},
-    {"ok", 68, 1, 0x00FF00},     {"ja", 68, 1, 0x00FFFF},   {"nein", 68, 1, 0x00FFFF},
+    {"aus", 33, 1, 0x00FFFF},   {"mini", 33, 1, 0x00FFFF}, {"strt", 68, 2, 0x00FFFF}, {"werk", 33, 2, 0x00FF00},
+    {"liste", 33, 1, 0x0000FF}, {"no", 33, 1, 0x00FF00},   {"ok2", 68, 2, 0x00FF00},  {"loesch", 102, 2, 0x00FF00},
+    {"ok", 68, 1, 0x00FF00},    {"ja", 68, 1, 0x00FFFF},   {"nein", 68, 1, 0x00FFFF},
 };
 
 TEST_F(Catalogue, ButtonPicturesHaveTheirFramesAndKeyColour) {
@@ -419,11 +419,11 @@ struct WaveCase {
   std::uint32_t ms;
 };
 const WaveCase kWaves[] = {
-    {"N1", 22050, 16, 210},    {"N2", 22050, 16, 210},    {"N3", 22050, 16, 210},  {"N4", 22050, 16, 210},
-    {"N5", 22050, 16, 210},    {"H1", 44100, 16, 267},    {"H2", 44100, 16, 350},  {"H3", 44100, 16, 363},
-    {"H4", 44100, 16, 376},    {"H5", 44100, 16, 370},    {"K1", 48000, 16, 211},  {"K2", 48000, 16, 211},
-    {"K3", 48000, 16, 211},    {"K4", 48000, 16, 211},    {"K5", 48000, 16, 210},  {"ERR", 22050, 16, 411},
-    {"ENDEX", 11025, 8, 1127}, {"GEWO", 11025, 16, 671},  {"KARTE", 11025, 8, 62}, {"KLICK", 22000, 8, 28},
+    {"N1", 22050, 16, 210},    {"N2", 22050, 16, 210},   {"N3", 22050, 16, 210},  {"N4", 22050, 16, 210},
+    {"N5", 22050, 16, 210},    {"H1", 44100, 16, 267},   {"H2", 44100, 16, 350},  {"H3", 44100, 16, 363},
+    {"H4", 44100, 16, 376},    {"H5", 44100, 16, 370},   {"K1", 48000, 16, 211},  {"K2", 48000, 16, 211},
+    {"K3", 48000, 16, 211},    {"K4", 48000, 16, 211},   {"K5", 48000, 16, 210},  {"ERR", 22050, 16, 411},
+    {"ENDEX", 11025, 8, 1127}, {"GEWO", 11025, 16, 671}, {"KARTE", 11025, 8, 62}, {"KLICK", 22000, 8, 28},
 };
 
 // The samples of a mono wave as -1..1 (8-bit waves are unsigned).

@@ -49,9 +49,8 @@ TEST_F(OptionsPanel, TheColumnMovesOntoThePanelAndBack) {
     int x, y;
   };
   const Place column[] = {
-      {"lautsp", 350, 145}, {"Label3", 388, 152}, {"hnd", 350, 187},     {"Label4", 388, 194},
-      {"fuenf", 350, 230},  {"Label5", 388, 237}, {"uhr", 350, 273},     {"Label6", 388, 280},
-      {"neu", 350, 316},    {"Label16", 388, 323},
+      {"lautsp", 350, 145}, {"Label3", 388, 152}, {"hnd", 350, 187},    {"Label4", 388, 194}, {"fuenf", 350, 230},
+      {"Label5", 388, 237}, {"uhr", 350, 273},    {"Label6", 388, 280}, {"neu", 350, 316},    {"Label16", 388, 323},
   };
   auto expectColumn = [&](TWinControl* parent, int dx, int dy) {
     for (const Place& p : column) {
@@ -117,15 +116,18 @@ TEST_F(OptionsPanel, ShowsTheStoredOptions) {
       {"hund=1", "Ein", "LS2", "Bellen", "HND", kOn, "Langsam", "UHR", 466, true, "ZL4", "SYMF", "Farben", "ouooo"},
       {"hund=2", "Ein", "LS2", "Klingel", "WCK", kOn, "Langsam", "UHR", 466, true, "ZL4", "SYMF", "Farben", "omooo"},
       {"laut=0", "Aus", "LSP", "Töne", "NO2", kGrey, "Langsam", "UHR", 466, true, "ZL4", "SYMF", "Farben", "uoooo"},
-      {"laut=0\nhund=1", "Aus", "LSP", "Bellen", "HN2", kGrey, "Langsam", "UHR", 466, true, "ZL4", "SYMF", "Farben", "uuooo"},
-      {"laut=0\nhund=2", "Aus", "LSP", "Klingel", "WCKG", kGrey, "Langsam", "UHR", 466, true, "ZL4", "SYMF", "Farben", "umooo"},
+      {"laut=0\nhund=1", "Aus", "LSP", "Bellen", "HN2", kGrey, "Langsam", "UHR", 466, true, "ZL4", "SYMF", "Farben",
+       "uuooo"},
+      {"laut=0\nhund=2", "Aus", "LSP", "Klingel", "WCKG", kGrey, "Langsam", "UHR", 466, true, "ZL4", "SYMF", "Farben",
+       "umooo"},
       {"hund=7", "Ein", "LS2", "Töne", "NOT", kOn, "Langsam", "UHR", 466, true, "ZL4", "SYMF", "Farben", "ooooo"},
       {"schnell=1", "Ein", "LS2", "Töne", "NOT", kOn, "Dynamik", "UH2", 440, true, "ZL4", "SYMF", "Farben", "ooomo"},
       {"schnell=2", "Ein", "LS2", "Töne", "NOT", kOn, "Schnell", "UH3", 120, true, "ZL4", "SYMF", "Farben", "ooouo"},
       {"schnell=5", "Ein", "LS2", "Töne", "NOT", kOn, "Dynamik", "UH2", 440, true, "ZL4", "SYMF", "Farben", "ooomo"},
       {"viel=1", "Ein", "LS2", "Töne", "NOT", kOn, "Langsam", "UHR", 466, false, "ZL5", "SYMF", "Farben", "oouoo"},
       {"ohne=1", "Ein", "LS2", "Töne", "NOT", kOn, "Langsam", "UHR", 466, true, "ZL4", "SYMG", "Zahlen", "oooou"},
-      {"viel=1\nohne=1", "Ein", "LS2", "Töne", "NOT", kOn, "Langsam", "UHR", 466, false, "ZL5", "SYM5", "Zahlen", "oouou"},
+      {"viel=1\nohne=1", "Ein", "LS2", "Töne", "NOT", kOn, "Langsam", "UHR", 466, false, "ZL5", "SYM5", "Zahlen",
+       "oouou"},
   };
   auto lever = [](char c) -> std::string { return c == 'o' ? "SCHO" : c == 'm' ? "MITT" : "SCHU"; };
   for (const Case& c : cases) {
@@ -144,8 +146,7 @@ TEST_F(OptionsPanel, ShowsTheStoredOptions) {
     EXPECT_EQ(PictureName(form_->fuenf, {"ZL4", "ZL5"}), c.fuenf);
     EXPECT_EQ(PictureName(form_->neu, {"SYMF", "SYMG", "SYM5"}), c.neu);
     EXPECT_EQ(form_->Label16->Caption(), c.label16);
-    TImage* const switches[] = {form_->schlaut, form_->schhund, form_->schfarb, form_->schschn,
-                                form_->schneu};
+    TImage* const switches[] = {form_->schlaut, form_->schhund, form_->schfarb, form_->schschn, form_->schneu};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(Lever(switches[i]), lever(c.levers[i])) << switches[i]->Name();
     Stop();
   }
@@ -158,8 +159,8 @@ TEST_F(OptionsPanel, TheThreeWaySwitchesCycle) {
     int hund;
     const char *caption, *lever, *icon;
   };
-  for (const Tone& t : {Tone{2, "Klingel", "MITT", "WCK"}, Tone{1, "Bellen", "SCHU", "HND"},
-                        Tone{0, "Töne", "SCHO", "NOT"}}) {
+  for (const Tone& t :
+       {Tone{2, "Klingel", "MITT", "WCK"}, Tone{1, "Bellen", "SCHU", "HND"}, Tone{0, "Töne", "SCHO", "NOT"}}) {
     SCOPED_TRACE(t.caption);
     ClickOn(form_->schhund);
     EXPECT_EQ(hund, t.hund);
@@ -237,9 +238,8 @@ TEST_F(OptionsPanel, FieldsAndSkinChangeTheBoard) {
     const char *numbers, *colours;
   };
   const Skin skin[] = {
-      {&TFormQuorl::dunkel, "SIG", "SID"},     {&TFormQuorl::quorl, "SIX", "SIM"},
-      {&TFormQuorl::braun, "BRAUNG", "BRAUN"}, {&TFormQuorl::gruen, "GRNG", "GRN"},
-      {&TFormQuorl::rot, "RT2", "RT1"},        {&TFormQuorl::gelb, "GL2", "GL1"},
+      {&TFormQuorl::dunkel, "SIG", "SID"}, {&TFormQuorl::quorl, "SIX", "SIM"}, {&TFormQuorl::braun, "BRAUNG", "BRAUN"},
+      {&TFormQuorl::gruen, "GRNG", "GRN"}, {&TFormQuorl::rot, "RT2", "RT1"},   {&TFormQuorl::gelb, "GL2", "GL1"},
       {&TFormQuorl::blau, "BL2", "BL1"},
   };
   auto expectSkin = [&](bool numbers) {
@@ -299,8 +299,7 @@ TEST_F(OptionsPanel, OkWritesAllFiveOptionsEvenUnchanged) {
   ASSERT_FALSE(fs::exists(File()));
   Open();
   ClickOn(form_->ok);
-  EXPECT_EQ(StoredLines(),
-            (std::vector<std::string>{"laut=1", "hund=0", "viel=0", "ohne=0", "schnell=0"}));
+  EXPECT_EQ(StoredLines(), (std::vector<std::string>{"laut=1", "hund=0", "viel=0", "ohne=0", "schnell=0"}));
 }
 
 TEST_F(OptionsPanel, OkWritesBackAValueOutsideTheRangeAsItWasRead) {
@@ -308,8 +307,7 @@ TEST_F(OptionsPanel, OkWritesBackAValueOutsideTheRangeAsItWasRead) {
   Open();
   ClickOn(form_->schfarb);
   ClickOn(form_->ok);
-  EXPECT_EQ(StoredLines(),
-            (std::vector<std::string>{"hund=7", "schnell=5", "laut=1", "viel=1", "ohne=0"}));
+  EXPECT_EQ(StoredLines(), (std::vector<std::string>{"hund=7", "schnell=5", "laut=1", "viel=1", "ohne=0"}));
 }
 
 TEST_F(OptionsPanel, EndingWithThePanelOpenWritesNothing) {
@@ -353,8 +351,7 @@ TEST_F(OptionsPanel, ARefusedWriteIsShownOnceAndThePanelCloses) {
   ClickOn(form_->ok);
   EXPECT_EQ(backend_->Messages().size(), 1u);
   EXPECT_FALSE(form_->Panel1->Visible());
-  EXPECT_EQ(StoredLines(),
-            (std::vector<std::string>{"laut=1", "hund=0", "viel=1", "ohne=0", "schnell=1"}));
+  EXPECT_EQ(StoredLines(), (std::vector<std::string>{"laut=1", "hund=0", "viel=1", "ohne=0", "schnell=1"}));
 }
 
 }  // namespace

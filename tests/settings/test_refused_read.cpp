@@ -37,9 +37,7 @@ class BusyKeeper : public IniTransport {
     try {
       TIniFile(kept_.string()).UpdateFile(changes);
       return IniUpdate::Done;
-    } catch (const EIniFileChanged&) {
-      return IniUpdate::Changed;
-    } catch (const EIniFileException&) {
+    } catch (const EIniFileChanged&) { return IniUpdate::Changed; } catch (const EIniFileException&) {
       return IniUpdate::Refused;
     }
   }
@@ -175,11 +173,11 @@ TEST_F(OwnFileRefusedRead, NothingIsWrittenOverWhatCouldNotBeRead) {
       backend_->Type("zoe").Key(VK_RETURN);
       backend_->RunScript();
       EXPECT_TRUE(backend_->Messages().empty());
-      EXPECT_EQ(SectionLines(ReadText(Own()), "Beste"),
-                (std::vector<std::string>{"b1=050 Anna", "b2=020 Bert", "b3=007 Zoe", "b4=000 ***************",
-                                          "b5=000 ***************", "b6=000 ***************",
-                                          "b7=000 ***************", "b8=000 ***************",
-                                          "b9=000 ***************", "b10=000 ***************"}));
+      EXPECT_EQ(
+          SectionLines(ReadText(Own()), "Beste"),
+          (std::vector<std::string>{"b1=050 Anna", "b2=020 Bert", "b3=007 Zoe", "b4=000 ***************",
+                                    "b5=000 ***************", "b6=000 ***************", "b7=000 ***************",
+                                    "b8=000 ***************", "b9=000 ***************", "b10=000 ***************"}));
       EXPECT_EQ(SectionLines(ReadText(Own()), benutzername()), SectionLines(options, benutzername()));
     } else {
       ClickOn(form_->werk);

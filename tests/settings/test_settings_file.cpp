@@ -35,8 +35,8 @@ struct Options {
 };
 
 std::ostream& operator<<(std::ostream& os, const Options& o) {
-  return os << "{laut " << o.laut << ", hund " << o.hund << ", viel " << o.viel << ", ohne "
-            << o.ohne << ", schnell " << o.schnell << "}";
+  return os << "{laut " << o.laut << ", hund " << o.hund << ", viel " << o.viel << ", ohne " << o.ohne << ", schnell "
+            << o.schnell << "}";
 }
 
 Options Current() { return {laut, hund, viel, ohne, schnell}; }
@@ -120,8 +120,7 @@ TEST_F(SettingsFile, WritesTheFiveOptionsInOrderAndReadsThemBack) {
 }
 
 TEST_F(SettingsFile, ReadsTheRowsVerbatim) {
-  WriteText(File(),
-            "[Beste]\nb1=091 Anna\nb2=045 Bert Müller\nb3=\nb10=001 Z\nUser=anna\n");
+  WriteText(File(), "[Beste]\nb1=091 Anna\nb2=045 Bert Müller\nb3=\nb10=001 Z\nUser=anna\n");
   form_->bestlesen();
   EXPECT_EQ(form_->b1->Caption(), "091 Anna");
   EXPECT_EQ(form_->b2->Caption(), "045 Bert Müller");
@@ -173,8 +172,7 @@ TEST_F(SettingsFile, ClearingRemovesTheUserAndANewFirstRankAddsItLast) {
   form_->b3->SetCaption("020 Bert");
   bester = false;
   form_->bestschreiben(false);
-  EXPECT_EQ(ReadText(File()),
-            "[Beste]\n" + BesteLines({"091 Anna", "050 Bert", "020 Bert"}) + "User=anna\n" + after);
+  EXPECT_EQ(ReadText(File()), "[Beste]\n" + BesteLines({"091 Anna", "050 Bert", "020 Bert"}) + "User=anna\n" + after);
 
   // Cleared: ten free rows, no "User".
   for (int i = 1; i <= 10; ++i) Row(form_, i)->SetCaption(kFree);
@@ -238,7 +236,11 @@ TEST_F(SettingsFile, ARefusedWriteRaisesWithThePath) {
   const Case cases[] = {
       {"the path is a folder", [](const fs::path& d) { fs::create_directories(d / "QuorlX.mrk"); }, nullptr, 0},
       {"the path lies below a regular file",
-       [](const fs::path& d) { fs::create_directories(d.parent_path()); WriteText(d, "plain"); }, nullptr, 0},
+       [](const fs::path& d) {
+         fs::create_directories(d.parent_path());
+         WriteText(d, "plain");
+       },
+       nullptr, 0},
       {"the file is read-only",
        [](const fs::path& d) {
          fs::create_directories(d);
@@ -270,9 +272,7 @@ TEST_F(SettingsFile, ARefusedWriteRaisesWithThePath) {
       EXPECT_EQ(e.Message(), "In " + inidatei + " kann nicht geschrieben werden");
     }
     EXPECT_THROW(form_->bestschreiben(false), EIniFileException);
-    if (fs::is_regular_file(inidatei)) {
-      EXPECT_EQ(ReadText(inidatei), before);
-    }
+    if (fs::is_regular_file(inidatei)) { EXPECT_EQ(ReadText(inidatei), before); }
   }
   if (!notRun.empty()) GTEST_SKIP() << "nothing here stops this user from writing:" << notRun;
 }
@@ -369,7 +369,7 @@ TEST_F(SharedFolderChoice, TakesTheFolderWheneverItExists) {
   struct Case {
     const char* name;
     void (*prepare)(const fs::path& p);
-    const char* given;     // what the look-up is pointed at, below p
+    const char* given;  // what the look-up is pointed at, below p
     bool found;
   };
   const Case cases[] = {
@@ -378,9 +378,17 @@ TEST_F(SharedFolderChoice, TakesTheFolderWheneverItExists) {
       {"absent", [](const fs::path&) {}, "", false},
       {"a regular file", [](const fs::path& p) { WriteText(p, "x"); }, "", false},
       {"present, not writable",
-       [](const fs::path& p) { fs::create_directory(p); chmod(p.c_str(), 0555); }, "", true},
+       [](const fs::path& p) {
+         fs::create_directory(p);
+         chmod(p.c_str(), 0555);
+       },
+       "", true},
       {"present, not searchable",
-       [](const fs::path& p) { fs::create_directory(p); chmod(p.c_str(), 0666); }, "", true},
+       [](const fs::path& p) {
+         fs::create_directory(p);
+         chmod(p.c_str(), 0666);
+       },
+       "", true},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -436,9 +444,7 @@ TEST_F(SharedFolderChoice, ARefusedWriteThereIsReportedNotDiverted) {
       EXPECT_EQ(e.Message(), "In " + inidatei + " kann nicht geschrieben werden");
     }
     EXPECT_THROW(form_->schreiben(), EIniFileException);
-    if (fs::is_regular_file(inidatei)) {
-      EXPECT_EQ(ReadText(inidatei), before);
-    }
+    if (fs::is_regular_file(inidatei)) { EXPECT_EQ(ReadText(inidatei), before); }
     EXPECT_FALSE(fs::exists(tmp_.path() / "data" / "quorlx" / "QuorlX.mrk"));
     Stop();
     chmod(p.c_str(), 0755);

@@ -18,8 +18,7 @@ inline void Put32(std::vector<std::uint8_t>& v, std::uint32_t x) {
 }
 
 // A RIFF/WAVE file: a PCM fmt chunk and the sample bytes as they are.
-inline std::vector<std::uint8_t> Wav(int rate, int bits, int channels,
-                                     const std::vector<std::uint8_t>& samples) {
+inline std::vector<std::uint8_t> Wav(int rate, int bits, int channels, const std::vector<std::uint8_t>& samples) {
   std::vector<std::uint8_t> v;
   const std::uint32_t align = static_cast<std::uint32_t>(channels * bits / 8);
   v.insert(v.end(), {'R', 'I', 'F', 'F'});
@@ -40,8 +39,7 @@ inline std::vector<std::uint8_t> Wav(int rate, int bits, int channels,
 
 // A mono sine tone of freq Hz lasting frames frames, at amplitude (0..1 of
 // full scale); 8-bit samples are unsigned, 16-bit signed.
-inline std::vector<std::uint8_t> Tone(int rate, int bits, double freq, int frames,
-                                      double amplitude = 0.5) {
+inline std::vector<std::uint8_t> Tone(int rate, int bits, double freq, int frames, double amplitude = 0.5) {
   std::vector<std::uint8_t> samples;
   const double pi = 3.14159265358979323846;
   for (int i = 0; i < frames; ++i) {

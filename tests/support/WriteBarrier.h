@@ -70,8 +70,8 @@ class WriteBarrier {
   // Mounts made after this stay inside this process: the copied mounts are
   // made private first, so nothing reaches the rest of the machine.
   static bool OwnMountNamespace() {
-    static const bool own = ::unshare(CLONE_NEWNS) == 0 &&
-                            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    static const bool own =
+        ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
     return own;
   }
 

@@ -197,7 +197,8 @@ TEST_F(BitmapResources, LoadingAgainGivesTheResourcesPicture) {
       {"resized", [](TBitmap& b) { b.SetSize(7, 1); }},
       {"another assigned", [&other](TBitmap& b) { b.Assign(&other); }},
       {"emptied", [](TBitmap& b) { b.Assign(nullptr); }},
-      {"another assigned, then drawn on", [&other](TBitmap& b) {
+      {"another assigned, then drawn on",
+       [&other](TBitmap& b) {
          b.Assign(&other);
          b.Canvas()->FillRect(Rect(0, 0, 2, 2));
        }},

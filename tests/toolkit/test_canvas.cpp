@@ -46,14 +46,14 @@ TEST(CanvasLine, StartPointDrawnEndPointLeftOut) {
     Points expected;
   };
   const Case cases[] = {
-      {{2, 1}, {6, 1}, Span(2, 5, 1, 1)},              // rightwards
-      {{6, 1}, {2, 1}, Span(3, 6, 1, 1)},              // leftwards
-      {{3, 0}, {3, 5}, Span(3, 3, 0, 4)},              // downwards
-      {{3, 5}, {3, 0}, Span(3, 3, 1, 5)},              // upwards
-      {{0, 0}, {3, 3}, {{0, 0}, {1, 1}, {2, 2}}},      // diagonal
-      {{4, 4}, {4, 4}, {}},                            // no length, no pixel
+      {{2, 1}, {6, 1}, Span(2, 5, 1, 1)},                  // rightwards
+      {{6, 1}, {2, 1}, Span(3, 6, 1, 1)},                  // leftwards
+      {{3, 0}, {3, 5}, Span(3, 3, 0, 4)},                  // downwards
+      {{3, 5}, {3, 0}, Span(3, 3, 1, 5)},                  // upwards
+      {{0, 0}, {3, 3}, {{0, 0}, {1, 1}, {2, 2}}},          // diagonal
+      {{4, 4}, {4, 4}, {}},                                // no length, no pixel
       {{0, 0}, {4, 2}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},  // shallow slope
-      {{-3, 2}, {3, 2}, Span(0, 2, 2, 2)},             // clipped at the left edge
+      {{-3, 2}, {3, 2}, Span(0, 2, 2, 2)},                 // clipped at the left edge
   };
   for (const Case& c : cases) {
     auto b = Blank(10, 8);
@@ -101,10 +101,10 @@ TEST(CanvasRectangle, OutlineAndFillLeaveOutRightAndBottomEdges) {
     TColor colour;
   };
   const Probe probes[] = {
-      {118, 81, kPen},     {381, 81, kPen},     {118, 299, kPen},    {381, 299, kPen},
-      {250, 81, kPen},     {250, 299, kPen},    {118, 200, kPen},    {381, 200, kPen},
-      {119, 82, kBrush},   {380, 298, kBrush},  {250, 200, kBrush},  {117, 81, clWhite},
-      {382, 81, clWhite},  {118, 80, clWhite},  {118, 300, clWhite}, {382, 300, clWhite},
+      {118, 81, kPen},    {381, 81, kPen},    {118, 299, kPen},    {381, 299, kPen},
+      {250, 81, kPen},    {250, 299, kPen},   {118, 200, kPen},    {381, 200, kPen},
+      {119, 82, kBrush},  {380, 298, kBrush}, {250, 200, kBrush},  {117, 81, clWhite},
+      {382, 81, clWhite}, {118, 80, clWhite}, {118, 300, clWhite}, {382, 300, clWhite},
   };
   for (const Probe& p : probes) EXPECT_EQ(b->Pixel(p.x, p.y), p.colour) << p.x << "," << p.y;
   EXPECT_EQ(PointsOf(*b, kPen).size(), 2u * 264 + 2u * 219 - 4);
@@ -230,7 +230,7 @@ TEST(CanvasDraw, TransparentBitmapLeavesOutItsKeyColour) {
 TEST(CanvasDraw, ClipsAtTheEdgesAndDrawsOntoItself) {
   auto target = Blank(4, 3);
   auto sprite = Sprite();
-  target->Canvas()->Draw(2, 2, sprite.get());  // only the top-left 2 x 1 lands
+  target->Canvas()->Draw(2, 2, sprite.get());    // only the top-left 2 x 1 lands
   target->Canvas()->Draw(-2, -1, sprite.get());  // only the bottom-right pixel lands
   EXPECT_EQ(target->Pixel(2, 2), A);
   EXPECT_EQ(target->Pixel(3, 2), B);
@@ -267,8 +267,8 @@ TEST(CanvasDraw, EveryWidthAndOffsetLandsPixelForPixel) {
             TColor want = kBrush;
             if (sx >= 0 && sx < w && sy >= 0 && sy < 2 && !(keyed && sprite.Pixel(sx, sy) == key))
               want = sprite.Pixel(sx, sy);
-            EXPECT_EQ(target->Pixel(x, y), want) << "width " << w << " keyed " << keyed << " at " << at << ": "
-                                                 << x << "," << y;
+            EXPECT_EQ(target->Pixel(x, y), want)
+                << "width " << w << " keyed " << keyed << " at " << at << ": " << x << "," << y;
           }
       }
 }
@@ -284,8 +284,7 @@ TEST(CanvasCopyRect, CopiesAndScalesByNearestPixel) {
   // Doubled: every source pixel becomes a 2 x 2 block.
   cv->CopyRect(Rect(2, 2, 8, 6), *source->Canvas(), Rect(0, 0, 3, 2));
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 6; ++x)
-      EXPECT_EQ(target->Pixel(2 + x, 2 + y), source->Pixel(x / 2, y / 2)) << x << "," << y;
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(target->Pixel(2 + x, 2 + y), source->Pixel(x / 2, y / 2)) << x << "," << y;
 
   // A part of a larger picture: the best-list cut-out is such a copy.
   auto part = Blank(2, 1);

@@ -51,7 +51,10 @@ Chunk Fmt(int rate, int bits, int channels, int format = 1, int blockAlign = -1)
 Chunk Data(std::size_t bytes) { return {"data", Bytes(bytes, 0x80)}; }
 
 TEST(ParseWav, ReadsFormatAndRoundsTheDurationToTheNearestMillisecond) {
-  struct Case { int rate, bits, channels; std::uint32_t frames, ms; };
+  struct Case {
+    int rate, bits, channels;
+    std::uint32_t frames, ms;
+  };
   const Case cases[] = {
       {22050, 16, 1, 4631, 210},   // 210.02
       {11025, 8, 1, 684, 62},      // 62.04
@@ -106,7 +109,10 @@ TEST(ParseWav, ADataChunkCutShortCountsTheWholeFramesPresent) {
 }
 
 TEST(ParseWav, RejectsWhatIsNotAnUncompressedWave) {
-  struct Case { const char* what; Bytes file; };
+  struct Case {
+    const char* what;
+    Bytes file;
+  };
   Bytes notRiff = Riff({Fmt(22050, 16, 1), Data(4)});
   notRiff[0] = 'X';
   Bytes notWave = Riff({Fmt(22050, 16, 1), Data(4)});
@@ -141,9 +147,7 @@ TEST(ParseWav, EveryTruncationIsReadSafely) {
     WavInfo info;
     bool ok = ParseWav(part.data(), part.size(), info);
     EXPECT_EQ(ok, n >= dataStart) << n;
-    if (ok) {
-      EXPECT_EQ(info.frames, (n - dataStart) / 2) << n;
-    }
+    if (ok) { EXPECT_EQ(info.frames, (n - dataStart) / 2) << n; }
   }
 }
 
@@ -256,8 +260,7 @@ void ExpectPixels(const CursorImage& img, const Art& art, const std::string& wha
     for (int x = 0; x < art.w; ++x) {
       if (img.argb[static_cast<std::size_t>(y * art.w + x)] != art.Expected(x, y) && wrong++ < 5) {
         ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") is " << std::hex
-                      << img.argb[static_cast<std::size_t>(y * art.w + x)] << ", expected "
-                      << art.Expected(x, y);
+                      << img.argb[static_cast<std::size_t>(y * art.w + x)] << ", expected " << art.Expected(x, y);
       }
     }
   }
@@ -265,19 +268,18 @@ void ExpectPixels(const CursorImage& img, const Art& art, const std::string& wha
 }
 
 TEST(DecodeCur, ReadsEveryDepthWithItsMaskAndHotSpot) {
-  struct Case { Art art; int hotX, hotY; };
+  struct Case {
+    Art art;
+    int hotX, hotY;
+  };
   const Case cases[] = {
-      {{32, 32, 8, false}, 7, 1},   // the game's cursors: 256 colours, 32 x 32
-      {{32, 32, 8, false}, 0, 0},
-      {{32, 32, 1, false}, 31, 31},
-      {{7, 5, 4, false}, 3, 2},     // rows padded to four bytes
-      {{5, 3, 24, false}, 4, 0},
-      {{48, 48, 32, false}, 10, 20},  // no alpha in the image: opaque where unmasked
-      {{16, 16, 32, true}, 1, 1},     // alpha in the image
+      {{32, 32, 8, false}, 7, 1},  // the game's cursors: 256 colours, 32 x 32
+      {{32, 32, 8, false}, 0, 0}, {{32, 32, 1, false}, 31, 31},  {{7, 5, 4, false}, 3, 2},  // rows padded to four bytes
+      {{5, 3, 24, false}, 4, 0},  {{48, 48, 32, false}, 10, 20},  // no alpha in the image: opaque where unmasked
+      {{16, 16, 32, true}, 1, 1},                                 // alpha in the image
   };
   for (const Case& c : cases) {
-    std::string what = std::to_string(c.art.bpp) + "-bit " + std::to_string(c.art.w) + "x" +
-                       std::to_string(c.art.h);
+    std::string what = std::to_string(c.art.bpp) + "-bit " + std::to_string(c.art.w) + "x" + std::to_string(c.art.h);
     Bytes file = IconFile(2, {{c.art.w, c.art.h, c.hotX, c.hotY, c.art.Dib()}});
     CursorImage img;
     ASSERT_TRUE(DecodeCur(file.data(), file.size(), img)) << what;
@@ -299,8 +301,8 @@ TEST(DecodeCur, TakesTheFirstImageOnly) {
 TEST(DecodeIco, ReadsEverySizeInOrderAndSkipsPngImages) {
   Art a{16, 16, 8, false}, b{32, 32, 8, false}, c{48, 48, 8, false};
   Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-  Bytes file = IconFile(1, {{16, 16, 1, 8, a.Dib()}, {0, 0, 1, 32, png}, {32, 32, 1, 8, b.Dib()},
-                            {48, 48, 1, 8, c.Dib()}});
+  Bytes file =
+      IconFile(1, {{16, 16, 1, 8, a.Dib()}, {0, 0, 1, 32, png}, {32, 32, 1, 8, b.Dib()}, {48, 48, 1, 8, c.Dib()}});
   std::vector<CursorImage> images;
   ASSERT_TRUE(DecodeIco(file.data(), file.size(), images));
   ASSERT_EQ(images.size(), 3u);
@@ -317,10 +319,17 @@ TEST(DecodeCurAndIco, RejectBrokenFiles) {
   Art art{32, 32, 8, false};
   Bytes cur = IconFile(2, {{32, 32, 7, 1, art.Dib()}});
   Bytes ico = IconFile(1, {{32, 32, 1, 8, art.Dib()}});
-  auto patched = [](Bytes v, std::size_t at, std::uint8_t value) { v[at] = value; return v; };
+  auto patched = [](Bytes v, std::size_t at, std::uint8_t value) {
+    v[at] = value;
+    return v;
+  };
   const std::size_t dib = 6 + 16;  // where the one image starts
   Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0};
-  struct Case { const char* what; Bytes file; bool isCursor; };
+  struct Case {
+    const char* what;
+    Bytes file;
+    bool isCursor;
+  };
   const Case cases[] = {
       {"icon read as cursor", ico, true},
       {"cursor read as icon", cur, false},

@@ -182,8 +182,8 @@ TEST_F(LayerTest, ClickComesBeforeMouseUpAndOnlyInsideTheControl) {
   backend->Wait(1000).Press().Move(70, 10).Release();
   Run();
   const std::vector<std::string> expected = {
-      "a enter",  "a move 10,10",  "a down 10,10", "a click", "a up 10,10",
-      "a down 10,10", "a move 70,10", "a up 70,10", "a leave",
+      "a enter",      "a move 10,10", "a down 10,10", "a click", "a up 10,10",
+      "a down 10,10", "a move 70,10", "a up 70,10",   "a leave",
   };
   EXPECT_EQ(log, expected);
 }
@@ -266,7 +266,10 @@ TEST_F(LayerTest, SleepDoesNotRepaint) {
 }
 
 TEST(TickCount, DeadlinesHoldAcrossTheWrap) {
-  struct Case { std::uint32_t now, deadline; bool before; };
+  struct Case {
+    std::uint32_t now, deadline;
+    bool before;
+  };
   const Case cases[] = {
       {0xFFFFFF00u, 0xFFFFFF00u + 1000u, true},  // the deadline wrapped past zero
       {0x000002E7u, 0x000002E8u, true},
@@ -286,19 +289,24 @@ TEST_F(LayerTest, CursorOverrideAndInheritedCursors) {
   Screen->SetCursors(99, arrow);
   Screen->SetCursors(100, hand);
   form->SetCursor(99);
-  TPanel* panel = Make<TPanel>(form, 0, 0, 100, 100);   // no cursor of its own
+  TPanel* panel = Make<TPanel>(form, 0, 0, 100, 100);  // no cursor of its own
   TImage* img1 = Make<TImage>(panel, 10, 10, 30, 30);
   img1->SetCursor(100);
   TPanel* off = Make<TPanel>(form, 120, 0, 50, 50);
   off->SetCursor(100);
   off->SetEnabled(false);
 
-  struct Step { int x, y; TCursor screen; HCURSOR shown; bool visible; };
+  struct Step {
+    int x, y;
+    TCursor screen;
+    HCURSOR shown;
+    bool visible;
+  };
   const Step steps[] = {
-      {50, 50, crDefault, arrow, true},   // the panel shows its parent's cursor
+      {50, 50, crDefault, arrow, true},  // the panel shows its parent's cursor
       {20, 20, crDefault, hand, true},
-      {20, 20, crNone, nullptr, false},   // -1 hides the pointer
-      {20, 20, 99, arrow, true},          // an override beats the control's own
+      {20, 20, crNone, nullptr, false},  // -1 hides the pointer
+      {20, 20, 99, arrow, true},         // an override beats the control's own
       {20, 20, crDefault, hand, true},
       {130, 10, crDefault, arrow, true},  // a disabled control shows what lies beneath
   };
@@ -348,8 +356,8 @@ TEST_F(LayerTest, KeysGoToTheFocusedEditAndTheRestIsOfferedAsAccelerators) {
   int changes = 0;
   edit->OnChange = [&](TObject*) { ++changes; };
   edit->OnKeyPress = [&](TObject*, char32_t& k) {
-    if (k == U'*') k = 0;             // swallowed
-    if (k == U'a') k = U'A';          // replaced
+    if (k == U'*') k = 0;     // swallowed
+    if (k == U'a') k = U'A';  // replaced
   };
   edit->SetFocus();
   backend->Type("aü*ßbcdef").Key(VK_BACK).Key(VK_RETURN);
@@ -378,8 +386,8 @@ TEST_F(LayerTest, AComposedWordShowsAsItGrowsByTheRulesOfTypedKeys) {
   edit->SetMaxLength(6);
   int pressed = 0;
   edit->OnKeyPress = [&](TObject*, char32_t& k) {
-    if (k == U'*') k = 0;                               // refused
-    if (k == U'a' && edit->Text().empty()) k = U'A';    // the first letter upper-cased
+    if (k == U'*') k = 0;                             // refused
+    if (k == U'a' && edit->Text().empty()) k = U'A';  // the first letter upper-cased
     if (k != 0 && k != 8) ++pressed;
   };
   edit->SetFocus();
@@ -389,9 +397,14 @@ TEST_F(LayerTest, AComposedWordShowsAsItGrowsByTheRulesOfTypedKeys) {
     const char* shown;
   };
   const Step steps[] = {
-      {"a", true, "A"},          {"a*", true, "A"},           {"a*bc", true, "Abc"},
-      {"a*bd", true, "Abd"},     {"a*bdefgh", true, "Abdefg"}, {"a*bde", true, "Abde"},
-      {"a*bdz", false, "Abdz"},  {"q", true, "Abdzq"},
+      {"a", true, "A"},
+      {"a*", true, "A"},
+      {"a*bc", true, "Abc"},
+      {"a*bd", true, "Abd"},
+      {"a*bdefgh", true, "Abdefg"},
+      {"a*bde", true, "Abde"},
+      {"a*bdz", false, "Abdz"},
+      {"q", true, "Abdzq"},
   };
   for (const Step& s : steps) {
     if (s.composing) backend->Compose(s.text);

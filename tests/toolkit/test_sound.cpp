@@ -23,8 +23,7 @@ class WaveRecorder : public Backend {
   std::vector<Call>* calls;
   explicit WaveRecorder(std::vector<Call>* c) : calls(c) {}
 
-  void PlayWave(const std::string& name, const std::uint8_t* wav, std::size_t size,
-                bool async) override {
+  void PlayWave(const std::string& name, const std::uint8_t* wav, std::size_t size, bool async) override {
     calls->push_back({name, wav, size, async});
   }
   std::uint32_t Ticks() override { return 0; }
@@ -72,7 +71,11 @@ class PlaySoundTest : public ::testing::Test {
 };
 
 TEST_F(PlaySoundTest, FindsTheWaveWhateverTheCaseAndPassesTheMode) {
-  struct Case { const char* name; std::uint32_t flags; bool async; };
+  struct Case {
+    const char* name;
+    std::uint32_t flags;
+    bool async;
+  };
   const Case cases[] = {
       {"karte", SND_RESOURCE, false},
       {"Karte", SND_RESOURCE | SND_ASYNC, true},

@@ -9,8 +9,8 @@ std::uint32_t AvoidKey(std::uint32_t c, std::uint32_t key) {
   return g > 0 ? c - 0x100 : c + 0x100;
 }
 
-Picture ToPicture(const Canvas& c, const std::string& folder, const std::string& name, std::uint32_t key,
-                  KeyRule rule, Edge edge, std::uint32_t background) {
+Picture ToPicture(const Canvas& c, const std::string& folder, const std::string& name, std::uint32_t key, KeyRule rule,
+                  Edge edge, std::uint32_t background) {
   Picture p;
   p.folder = folder;
   p.name = name;

@@ -59,8 +59,8 @@ enum class Edge {
   // window's colour behind a picture button), so the outline is smooth.
   OverBackground,
 };
-Picture ToPicture(const Canvas& c, const std::string& folder, const std::string& name, std::uint32_t key,
-                  KeyRule rule, Edge edge = Edge::Hard, std::uint32_t background = kWindowColour);
+Picture ToPicture(const Canvas& c, const std::string& folder, const std::string& name, std::uint32_t key, KeyRule rule,
+                  Edge edge = Edge::Hard, std::uint32_t background = kWindowColour);
 // Side by side, for buttons with a normal and a grey face.
 Picture SideBySide(const Picture& a, const Picture& b, const std::string& name);
 // A pixel that happens to equal the key colour is moved by one step.

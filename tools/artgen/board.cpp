@@ -15,10 +15,8 @@
 namespace art {
 
 const FieldPlace kFields[5] = {
-    {"GRN", "GRNG", 19, 16, 113, 112, 114, 114},
-    {"RT1", "RT2", 140, 17, 113, 112, 114, 114},
-    {"GL1", "GL2", 18, 138, 114, 114, 114, 114},
-    {"BL1", "BL2", 140, 138, 114, 113, 114, 114},
+    {"GRN", "GRNG", 19, 16, 113, 112, 114, 114}, {"RT1", "RT2", 140, 17, 113, 112, 114, 114},
+    {"GL1", "GL2", 18, 138, 114, 114, 114, 114}, {"BL1", "BL2", 140, 138, 114, 113, 114, 114},
     {"BRAUN", "BRAUNG", 99, 95, 76, 77, 76, 77},
 };
 
@@ -377,8 +375,7 @@ Canvas MiniBoard(int size, MiniSkin skin, bool bold) {
   const float rim = std::max(1.3f, R * 0.12f);
   const float gap = std::max(bold ? 0.55f : 0.7f, R * 0.04f);
   const bool digits = skin != MiniSkin::Colour;
-  const float rOut = R - rim - gap * 0.6f, rIn = R * (digits ? 0.33f : bold ? 0.34f : 0.38f),
-              rDisc = rIn - gap * 1.6f;
+  const float rOut = R - rim - gap * 0.6f, rIn = R * (digits ? 0.33f : bold ? 0.34f : 0.38f), rDisc = rIn - gap * 1.6f;
   const int ss = 6;
   // The black board with a rim that catches the light on its upper left.
   c.Fill([&](V2 p) { return SdCircle(p, m, R); },
@@ -402,13 +399,14 @@ Canvas MiniBoard(int size, MiniSkin skin, bool bold) {
       float cy = (f == 0 || f == 1) ? (p.y - m.y) + gap : (m.y - p.y) + gap;
       return std::max({r - rOut, rIn - r, cx, cy});
     };
-    c.Fill(shape,
-           [&, base](V2 p) {
-             // Lighter towards the upper left of each field.
-             float l = Sat(0.5f - ((p.x - m.x) * 0.6f + (p.y - m.y) * 0.8f) / (2.2f * R));
-             return base * (0.78f + 0.5f * l);
-           },
-           1.f, ss);
+    c.Fill(
+        shape,
+        [&, base](V2 p) {
+          // Lighter towards the upper left of each field.
+          float l = Sat(0.5f - ((p.x - m.x) * 0.6f + (p.y - m.y) * 0.8f) / (2.2f * R));
+          return base * (0.78f + 0.5f * l);
+        },
+        1.f, ss);
   }
   if (skin != MiniSkin::Colour) {
     const int count = skin == MiniSkin::Digits5 ? 5 : 4;

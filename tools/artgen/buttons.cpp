@@ -20,23 +20,25 @@ Canvas Face(int w, int h, V3 hue, bool down, const Symbol& symbol) {
   auto outer = [&](V2 p) { return SdBox(p, m, {w / 2.f, h / 2.f}, r); };
   auto face = [&](V2 p) { return SdBox(p, m, {w / 2.f - 1.2f, h / 2.f - 1.2f}, r - 1.2f); };
   // The dark rim: the button sits in a shallow socket.
-  c.Fill(outer, [&](V2 p) { return Mix(hue * 0.28f, hue * 0.42f, Sat((p.y - 2.f) / h)); }, 1.f, 4);
-  c.Fill(face,
-         [&](V2 p) {
-           float t = Sat((p.y - 2.f) / (h - 4.f));
-           V3 top = down ? hue * 0.8f : Mix(hue, Grey(255.f), 0.22f);
-           V3 bottom = down ? hue * 0.95f : hue * 0.78f;
-           V3 base = Mix(top, bottom, t);
-           float d = -face(p);
-           V2 g = Gradient(face, p);
-           const float bw = 2.6f;
-           float s = d < bw ? 1.5f * (1.f - d / bw) : 0.f;
-           if (down) s = -s * 0.8f;  // pressed: the bevel turns into a hollow
-           float nx = g.x * s, ny = g.y * s;
-           float shade = HeightShade(nx, ny, 1.f, 0.45f);
-           return base * shade + Grey(255.f) * (0.35f * Specular(nx, ny, 1.f, 16.f));
-         },
-         1.f, 4);
+  c.Fill(
+      outer, [&](V2 p) { return Mix(hue * 0.28f, hue * 0.42f, Sat((p.y - 2.f) / h)); }, 1.f, 4);
+  c.Fill(
+      face,
+      [&](V2 p) {
+        float t = Sat((p.y - 2.f) / (h - 4.f));
+        V3 top = down ? hue * 0.8f : Mix(hue, Grey(255.f), 0.22f);
+        V3 bottom = down ? hue * 0.95f : hue * 0.78f;
+        V3 base = Mix(top, bottom, t);
+        float d = -face(p);
+        V2 g = Gradient(face, p);
+        const float bw = 2.6f;
+        float s = d < bw ? 1.5f * (1.f - d / bw) : 0.f;
+        if (down) s = -s * 0.8f;  // pressed: the bevel turns into a hollow
+        float nx = g.x * s, ny = g.y * s;
+        float shade = HeightShade(nx, ny, 1.f, 0.45f);
+        return base * shade + Grey(255.f) * (0.35f * Specular(nx, ny, 1.f, 16.f));
+      },
+      1.f, 4);
   // A soft gloss over the upper half.
   if (!down) {
     auto gloss = [&](V2 p) { return SdBox(p, {m.x, m.y - h * 0.2f}, {w / 2.f - 4.f, h * 0.26f}, r - 3.5f); };
@@ -44,8 +46,11 @@ Canvas Face(int w, int h, V3 hue, bool down, const Symbol& symbol) {
                 0.32f);
   } else {
     // The shadow of the socket's upper edge on the pressed face.
-    c.FillCover([&](V2 p) { return Cover(face(p)) * (1.f - Smooth(0.f, 4.f, -face(p - V2{1.2f, 1.6f}))); },
-                Flat(Grey(0.f)), 0.35f);
+    c.FillCover(
+        [&](V2 p) {
+          return Cover(face(p)) * (1.f - Smooth(0.f, 4.f, -face(p - V2{1.2f, 1.6f})));
+        },
+        Flat(Grey(0.f)), 0.35f);
   }
   symbol(c, down ? m + V2{1.f, 1.f} : m, down);
   return c;

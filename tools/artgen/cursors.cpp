@@ -57,17 +57,18 @@ IconImage Hand() {
 // A golden-brown arrow pointing up and to the left; its tip is (0, 0).
 IconImage Arrow() {
   Canvas c(32, 32);
-  const std::vector<V2> shape = {{1.0f, 1.0f},  {1.0f, 20.5f}, {5.8f, 16.4f}, {9.6f, 24.6f},
+  const std::vector<V2> shape = {{1.0f, 1.0f},   {1.0f, 20.5f}, {5.8f, 16.4f}, {9.6f, 24.6f},
                                  {12.6f, 23.2f}, {8.8f, 15.2f}, {15.2f, 15.2f}};
   auto sd = [&shape](V2 p) { return SdPolygon(p, shape); };
   c.Fill([&](V2 p) { return sd(p) - 1.05f; }, Rgb(36, 18, 4), 1.f, 4);
-  c.Fill(sd,
-         [&](V2 p) {
-           float t = Sat((p.x + p.y) / 30.f);
-           V3 base = Mix(Rgb(250, 206, 110), Rgb(170, 104, 38), t);
-           return Bevel(sd, base, 1.4f, 1.2f, 0.5f)(p);
-         },
-         1.f, 4);
+  c.Fill(
+      sd,
+      [&](V2 p) {
+        float t = Sat((p.x + p.y) / 30.f);
+        V3 base = Mix(Rgb(250, 206, 110), Rgb(170, 104, 38), t);
+        return Bevel(sd, base, 1.4f, 1.2f, 0.5f)(p);
+      },
+      1.f, 4);
   return ToIcon(c, 0, 0);
 }
 
@@ -94,8 +95,10 @@ IconImage Zzz(int size) {
     float u = 1.f / s;
     float head = SdCircle(q, {0.5f, 0.27f}, 0.085f);
     float body = SdSegment(q, {0.5f, 0.4f}, {0.5f, 0.64f}, 0.075f);
-    float arms = Union(SdSegment(q, {0.5f, 0.43f}, {0.28f, 0.17f}, 0.05f), SdSegment(q, {0.5f, 0.43f}, {0.72f, 0.17f}, 0.05f));
-    float legs = Union(SdSegment(q, {0.5f, 0.62f}, {0.36f, 0.93f}, 0.055f), SdSegment(q, {0.5f, 0.62f}, {0.64f, 0.93f}, 0.055f));
+    float arms =
+        Union(SdSegment(q, {0.5f, 0.43f}, {0.28f, 0.17f}, 0.05f), SdSegment(q, {0.5f, 0.43f}, {0.72f, 0.17f}, 0.05f));
+    float legs =
+        Union(SdSegment(q, {0.5f, 0.62f}, {0.36f, 0.93f}, 0.055f), SdSegment(q, {0.5f, 0.62f}, {0.64f, 0.93f}, 0.055f));
     return std::min({head, body, arms, legs}) / u;
   };
   c.Fill([&](V2 p) { return figure(p) - line; }, Rgb(255, 255, 255), 1.f, 4);
@@ -109,7 +112,8 @@ CursorSet MakeCursors() { return {Hand(), Arrow()}; }
 
 std::vector<IconImage> MakeMainIcon() {
   std::vector<IconImage> out;
-  for (int size : {16, 32, 48}) out.push_back(ToIcon(size >= 48 ? ScaledBoard(size) : MiniBoard(size, MiniSkin::Colour, true)));
+  for (int size : {16, 32, 48})
+    out.push_back(ToIcon(size >= 48 ? ScaledBoard(size) : MiniBoard(size, MiniSkin::Colour, true)));
   return out;
 }
 

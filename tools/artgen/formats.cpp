@@ -414,12 +414,13 @@ void Literal(BitWriter& w, int v) {
   else w.Code(std::uint32_t(0xC0 + v - 280), 8);
 }
 
-const int kLenBase[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27,
+const int kLenBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                           31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 const int kLenExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-const int kDistBase[30] = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129,
+const int kDistBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
                            193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-const int kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+const int kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                            6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 void Match(BitWriter& w, int len, int dist) {
   int li = 28;
@@ -456,7 +457,8 @@ std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& in) {
         int dist = int(i) - cand;
         if (dist > kWindow) break;
         int len = 0;
-        while (len < 258 && i + std::size_t(len) < in.size() && in[std::size_t(cand + len)] == in[i + std::size_t(len)]) ++len;
+        while (len < 258 && i + std::size_t(len) < in.size() && in[std::size_t(cand + len)] == in[i + std::size_t(len)])
+          ++len;
         if (len > bestLen) {
           bestLen = len;
           bestDist = dist;

@@ -41,13 +41,14 @@ Picture Switch(const std::string& name, int pos) {
   Canvas c(43, 33);
   const V2 m{21.5f, 16.5f};
   auto plate = [m](V2 p) { return SdBox(p, m, {19.9f, 14.9f}, 5.5f); };
-  Outlined(c, plate,
-           [&](V2 p) {
-             float t = Sat((p.y - 1.f) / 31.f);
-             V3 base = Mix(Rgb(62, 56, 52), Rgb(34, 30, 28), t);
-             return Bevel(plate, base, 2.2f, 1.7f, 0.35f)(p);
-           },
-           Rgb(16, 12, 10), 0.9f);
+  Outlined(
+      c, plate,
+      [&](V2 p) {
+        float t = Sat((p.y - 1.f) / 31.f);
+        V3 base = Mix(Rgb(62, 56, 52), Rgb(34, 30, 28), t);
+        return Bevel(plate, base, 2.2f, 1.7f, 0.35f)(p);
+      },
+      Rgb(16, 12, 10), 0.9f);
   // A faint engraved frame on the plate.
   c.Fill([&](V2 p) { return Stroke(SdBox(p, m, {16.6f, 11.6f}, 3.5f), 0.45f); }, Rgb(24, 20, 18), 0.6f, 4);
   for (float sx : {6.f, 37.f}) {
@@ -65,10 +66,10 @@ Picture Switch(const std::string& name, int pos) {
   if (pos == 0) {
     // Seen end on: the collar and the knob straight at the viewer.
     c.Fill([&](V2 p) { return SdCircle(p - V2{1.2f, 1.4f}, m, 5.f); }, Rgb(0, 0, 0), 0.35f, 4);
-    Outlined(c, [&](V2 p) { return SdCircle(p, m, 4.9f); }, Dome(m, 4.9f, Rgb(196, 198, 206), 0.6f), Rgb(20, 18, 18),
-             0.6f);
-    Outlined(c, [&](V2 p) { return SdCircle(p, m, 3.6f); }, Dome(m, 3.6f, Rgb(206, 36, 26), 0.9f), Rgb(70, 8, 4),
-             0.5f);
+    Outlined(
+        c, [&](V2 p) { return SdCircle(p, m, 4.9f); }, Dome(m, 4.9f, Rgb(196, 198, 206), 0.6f), Rgb(20, 18, 18), 0.6f);
+    Outlined(
+        c, [&](V2 p) { return SdCircle(p, m, 3.6f); }, Dome(m, 3.6f, Rgb(206, 36, 26), 0.9f), Rgb(70, 8, 4), 0.5f);
   } else {
     const float dir = float(pos);
     V2 tip{m.x, m.y + dir * 11.6f};
@@ -80,8 +81,8 @@ Picture Switch(const std::string& name, int pos) {
     c.Fill([&](V2 p) { return lever(p - V2{1.5f, 1.6f}); }, Rgb(0, 0, 0), 0.4f, 4);
     Outlined(c, lever, Chrome({m.x - 2.3f, 0}, {m.x + 2.3f, 0}), Rgb(20, 18, 18), 0.7f);
     c.Fill([&](V2 p) { return SdCircle(p - V2{1.3f, 1.5f}, tip, 3.6f); }, Rgb(0, 0, 0), 0.35f, 4);
-    Outlined(c, [&](V2 p) { return SdCircle(p, tip, 3.6f); }, Dome(tip, 3.6f, Rgb(206, 36, 26), 0.9f),
-             Rgb(70, 8, 4), 0.6f);
+    Outlined(
+        c, [&](V2 p) { return SdCircle(p, tip, 3.6f); }, Dome(tip, 3.6f, Rgb(206, 36, 26), 0.9f), Rgb(70, 8, 4), 0.6f);
   }
   return ToPicture(c, "bitmap", name, kOrange, KeyRule::BottomLeft);
 }
@@ -95,13 +96,14 @@ Picture Speaker(const std::string& name, bool grey) {
   auto body = [&](V2 p) { return Union(box(p), coneSd(p)) - 0.3f; };
   c.Fill([&](V2 p) { return body(p) - 1.1f; }, kInk, 1.f, 4);
   c.Fill(box, Bevel(box, Rgb(84, 90, 108), 1.5f, 1.5f, 0.5f), 1.f, 4);
-  c.Fill(coneSd,
-         [&](V2 p) {
-           float t = Sat((p.y - 4.f) / 24.f);
-           V3 base = Mix(Rgb(250, 208, 92), Rgb(206, 142, 40), t);
-           return Bevel(coneSd, base, 1.6f, 1.4f, 0.55f)(p);
-         },
-         1.f, 4);
+  c.Fill(
+      coneSd,
+      [&](V2 p) {
+        float t = Sat((p.y - 4.f) / 24.f);
+        V3 base = Mix(Rgb(250, 208, 92), Rgb(206, 142, 40), t);
+        return Bevel(coneSd, base, 1.6f, 1.4f, 0.55f)(p);
+      },
+      1.f, 4);
   // The rim of the cone.
   c.Fill([](V2 p) { return SdSegment(p, {18.2f, 4.6f}, {18.2f, 27.4f}, 0.7f); }, Rgb(120, 76, 20), 1.f, 4);
   for (float r : {5.8f, 9.6f, 13.4f}) {
@@ -157,8 +159,7 @@ Picture Dog(const std::string& name, bool grey, std::uint32_t key) {
   Outlined(c, muzzle, Dome({15.5f, 21.f}, 8.f, Rgb(248, 232, 204), 0.2f, 0.55f), Rgb(150, 104, 64), 0.5f);
   // Mouth: a short line from the nose, parting into two curves.
   c.Fill([](V2 p) { return SdSegment(p, {16.5f, 20.5f}, {16.5f, 23.4f}, 0.45f); }, line, 1.f, 4);
-  c.Fill([](V2 p) { return SdArc(Rot(p - V2{13.9f, 22.2f}, -1.5708f), {0, 0}, 2.6f, 0.9f, 0.45f); }, line,
-         1.f, 4);
+  c.Fill([](V2 p) { return SdArc(Rot(p - V2{13.9f, 22.2f}, -1.5708f), {0, 0}, 2.6f, 0.9f, 0.45f); }, line, 1.f, 4);
   c.Fill([](V2 p) { return SdArc(Rot(p - V2{19.1f, 22.2f}, -1.5708f), {0, 0}, 2.6f, 0.9f, 0.45f); }, line, 1.f, 4);
   // Nose and eyes.
   auto nose = [](V2 p) { return SdEllipse(p, {16.5f, 19.4f}, {3.2f, 2.3f}); };
@@ -180,7 +181,9 @@ Picture Clock(const std::string& name, bool grey) {
   const V2 m{15.f, 18.6f};
   auto bellL = [](V2 p) { return Inter(SdCircle(p, {6.f, 7.2f}, 4.6f), -SdCircle(p, {8.2f, 9.6f}, 3.2f)); };
   auto bellR = [](V2 p) { return Inter(SdCircle(p, {24.f, 7.2f}, 4.6f), -SdCircle(p, {21.8f, 9.6f}, 3.2f)); };
-  auto hammer = [](V2 p) { return Union(SdSegment(p, {15.f, 8.2f}, {15.f, 4.2f}, 0.8f), SdCircle(p, {15.f, 3.4f}, 1.7f)); };
+  auto hammer = [](V2 p) {
+    return Union(SdSegment(p, {15.f, 8.2f}, {15.f, 4.2f}, 0.8f), SdCircle(p, {15.f, 3.4f}, 1.7f));
+  };
   auto legs = [](V2 p) {
     return Union(SdSegment(p, {8.6f, 26.f}, {5.4f, 31.f}, 1.3f), SdSegment(p, {21.4f, 26.f}, {24.6f, 31.f}, 1.3f));
   };
@@ -243,8 +246,8 @@ Picture Dial(const std::string& name, int kind) {
   Outlined(c, bezel, Chrome({3.f, 3.f}, {30.f, 30.f}, Rgb(214, 216, 224)), kInk, 0.9f);
   auto face = [m](V2 p) { return SdCircle(p, m, 12.6f); };
   c.Fill([m](V2 p) { return SdCircle(p, m, 13.3f); }, Rgb(40, 36, 34), 1.f, 4);
-  c.Fill(face, [m](V2 p) { return Mix(Rgb(252, 248, 234), Rgb(214, 206, 186), Sat((Len(p - m) - 5.f) / 8.f)); }, 1.f,
-         4);
+  c.Fill(
+      face, [m](V2 p) { return Mix(Rgb(252, 248, 234), Rgb(214, 206, 186), Sat((Len(p - m) - 5.f) / 8.f)); }, 1.f, 4);
   const float a0 = 0.75f * kPi, sweep = 1.5f * kPi;
   for (int i = 0; i <= 10; ++i) {
     float a = a0 + sweep * i / 10.f;
@@ -295,7 +298,7 @@ Picture Sign() {
 // --- The small brown arrow pointing down to the switches.
 Picture Arrow() {
   Canvas c(13, 14);
-  const std::vector<V2> shape = {{4.4f, 0.9f}, {8.6f, 0.9f}, {8.6f, 6.6f}, {11.9f, 6.6f},
+  const std::vector<V2> shape = {{4.4f, 0.9f},  {8.6f, 0.9f}, {8.6f, 6.6f}, {11.9f, 6.6f},
                                  {6.5f, 12.9f}, {1.1f, 6.6f}, {4.4f, 6.6f}};
   auto sd = [&shape](V2 p) { return SdPolygon(p, shape); };
   c.Fill([&](V2 p) { return sd(p) - 1.15f; }, Rgb(52, 26, 8), 1.f, 4);

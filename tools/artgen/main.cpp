@@ -47,7 +47,8 @@ std::vector<std::uint32_t> ToRgba(const Canvas& c) {
 }
 
 void Write(const Catalogue& cat, const std::vector<Wave>& waves, const std::string& root) {
-  for (const auto& [name, p] : cat.pictures) WriteFile(root + "/resources/" + p.folder + "/" + name + ".bmp", EncodeBmp(p));
+  for (const auto& [name, p] : cat.pictures)
+    WriteFile(root + "/resources/" + p.folder + "/" + name + ".bmp", EncodeBmp(p));
   std::uint64_t seed = 1;
   for (const Wave& w : waves)
     WriteFile(root + "/resources/wave/" + w.name + ".wav", EncodeWav(w.rate, w.bits, w.samples, seed++));
@@ -88,8 +89,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (!checkOnly) Write(cat, waves, root);
-    std::printf("%zu pictures, %zu waves, 2 cursors, 2 icons: all checks passed%s\n", cat.pictures.size(),
-                waves.size(), checkOnly ? "" : ", written");
+    std::printf("%zu pictures, %zu waves, 2 cursors, 2 icons: all checks passed%s\n", cat.pictures.size(), waves.size(),
+                checkOnly ? "" : ", written");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quorlx_artgen: %s\n", e.what());
     ShutdownText();

@@ -46,9 +46,7 @@ inline float Smooth(float e0, float e1, float x) {
 }
 inline V3 Rgb(int r, int g, int b) { return {float(r), float(g), float(b)}; }
 // From a colour 0x00BBGGRR.
-inline V3 FromColor(std::uint32_t c) {
-  return {float(c & 0xFF), float((c >> 8) & 0xFF), float((c >> 16) & 0xFF)};
-}
+inline V3 FromColor(std::uint32_t c) { return {float(c & 0xFF), float((c >> 8) & 0xFF), float((c >> 16) & 0xFF)}; }
 inline std::uint8_t Byte(float v) { return std::uint8_t(std::lround(Clamp(v, 0.f, 255.f))); }
 inline std::uint32_t ToColor(V3 c) {
   return std::uint32_t(Byte(c.r)) | (std::uint32_t(Byte(c.g)) << 8) | (std::uint32_t(Byte(c.b)) << 16);
@@ -129,7 +127,8 @@ class Canvas {
   // from supersampling (ss > 1) or from the distance at the pixel centre.
   void Fill(const Sdf& shape, const Paint& paint, float opacity = 1.f, int ss = 1);
   void Fill(const Sdf& shape, V3 colour, float opacity = 1.f, int ss = 1) {
-    Fill(shape, [colour](V2) { return colour; }, opacity, ss);
+    Fill(
+        shape, [colour](V2) { return colour; }, opacity, ss);
   }
   // Composites with a coverage function instead of a distance.
   void FillCover(const std::function<float(V2)>& cover, const Paint& paint, float opacity = 1.f);

@@ -116,8 +116,8 @@ class Layout {
     const art::Picture& p = cat_.Get(it.name);
     int w = p.w * it.scale, h = p.h * it.scale;
     const int m = 4 * it.scale;  // a margin of backdrop around the picture
-    std::string label = it.name + "  " + std::to_string(p.w) + "x" + std::to_string(p.h) +
-                        (p.depth == 8 ? " 8-bit" : "");
+    std::string label =
+        it.name + "  " + std::to_string(p.w) + "x" + std::to_string(p.h) + (p.depth == 8 ? " 8-bit" : "");
     Cell(w + 2 * m, h + 2 * m, label, [&](int x, int y) {
       FillBackdrop(it.back, x, y, w + 2 * m, h + 2 * m, it.scale);
       s_->Draw(p, x + m, y + m, it.scale, p.rule != KeyRule::None);
@@ -160,8 +160,8 @@ void DrawAll(Sheet& s, const Catalogue& cat, int* bottom) {
   l.Heading("Textures (each tiled 3 x 2 at its own size)");
   for (const char* n : {"ZLL", "LTP", "HIG"}) {
     const Picture& t = cat.Get(n);
-    std::string label = std::string(n) + "  " + std::to_string(t.w) + "x" + std::to_string(t.h) +
-                        (t.depth == 8 ? " 8-bit" : "");
+    std::string label =
+        std::string(n) + "  " + std::to_string(t.w) + "x" + std::to_string(t.h) + (t.depth == 8 ? " 8-bit" : "");
     l.Cell(t.w * 3, t.h * 2, label, [&](int x, int y) { s.Tile(t, x, y, t.w * 3, t.h * 2); });
   }
   l.Heading("Option icons (3x, over the wall)");

@@ -155,7 +155,7 @@ struct Bark {
   double formant;                 // scale of the formants: smaller dogs higher
   double growl;                   // rough amplitude modulation at the onset
   std::uint64_t seed;
-  double length = 0;              // seconds of voicing
+  double length = 0;  // seconds of voicing
 };
 
 Wave Barking(int n, const Bark& b) {
@@ -177,7 +177,8 @@ Wave Barking(int n, const Bark& b) {
     phase -= std::floor(phase);
     // A band-limited glottal wave: harmonics falling off with the order.
     double src = 0;
-    for (int k = 1; k * f0 < 7000.0; ++k) src += Taper(k * f0, 7000.0) * std::sin(kTau * k * phase) / std::pow(double(k), 1.1);
+    for (int k = 1; k * f0 < 7000.0; ++k)
+      src += Taper(k * f0, 7000.0) * std::sin(kTau * k * phase) / std::pow(double(k), 1.1);
     double env = 0;
     if (u < 1.0) {
       double a = std::min(1.0, t / 0.008);
@@ -244,7 +245,8 @@ Wave Error() {
     double s = 0;
     for (int k = 1; k * f * 1.05 < 7500; ++k) {
       double a = (k % 2 ? 1.0 : 0.35) / k;
-      s += a * (Taper(k * f, 7000) * std::sin(kTau * k * p1) + 0.8 * Taper(k * f * 1.045, 7000) * std::sin(kTau * k * p2));
+      s += a *
+           (Taper(k * f, 7000) * std::sin(kTau * k * p1) + 0.8 * Taper(k * f * 1.045, 7000) * std::sin(kTau * k * p2));
     }
     double env = std::min(1.0, t / 0.006) * (t > 0.36 ? std::exp(-(t - 0.36) * 40) : 1.0);
     // A faint pulse at 12 Hz makes it rattle like a real buzzer.
@@ -259,7 +261,8 @@ Wave Error() {
 double Brass(double phase, double bright, double f, double rate) {
   double s = 0;
   const double cut = rate * 0.45;
-  for (int k = 1; k * f < cut && k <= 12; ++k) s += Taper(k * f, cut) * std::pow(bright, k - 1) * std::sin(kTau * k * phase) / k;
+  for (int k = 1; k * f < cut && k <= 12; ++k)
+    s += Taper(k * f, cut) * std::pow(bright, k - 1) * std::sin(kTau * k * phase) / k;
   return s;
 }
 
@@ -359,10 +362,9 @@ std::vector<Wave> MakeSounds() {
   std::vector<Wave> out;
   for (int f = 0; f < 5; ++f) out.push_back(Tone(f));
   const Bark barks[5] = {
-      {267, 420, 760, 380, 1.25, 0.1, 11},  // a small dog
-      {350, 330, 600, 300, 1.0, 0.2, 12},
-      {363, 300, 540, 260, 0.95, 0.45, 13},  // with a growl at the start
-      {376, 240, 430, 210, 0.82, 0.3, 14},   // a big dog
+      {267, 420, 760, 380, 1.25, 0.1, 11},                                         // a small dog
+      {350, 330, 600, 300, 1.0, 0.2, 12},   {363, 300, 540, 260, 0.95, 0.45, 13},  // with a growl at the start
+      {376, 240, 430, 210, 0.82, 0.3, 14},                                         // a big dog
       {370, 360, 680, 330, 1.08, 0.15, 15},
   };
   const double lengths[5] = {0.14, 0.17, 0.18, 0.2, 0.16};

@@ -31,8 +31,7 @@ static bool WriteAtomically(const std::string& path, const std::string& text) {
   return std::rename(tmp.c_str(), path.c_str()) == 0;
 }
 
-static bool AppendArray(std::string& out, const std::string& symbol, const std::string& path,
-                        std::size_t* size) {
+static bool AppendArray(std::string& out, const std::string& symbol, const std::string& path, std::size_t* size) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "cannot read %s\n", path.c_str());
@@ -83,7 +82,10 @@ int main(int argc, char** argv) {
   std::string out;
   out += "// Generated from resources/: do not edit.\n";
   out += "#include \"toolkit/Resources.h\"\n\nnamespace {\n";
-  struct Entry { std::string type, name; std::size_t size; };
+  struct Entry {
+    std::string type, name;
+    std::size_t size;
+  };
   std::vector<Entry> entries;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i];
@@ -100,8 +102,8 @@ int main(int argc, char** argv) {
   }
   out += "const ResourceEntry table[] = {\n";
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    out += "  {\"" + entries[i].type + "\", \"" + entries[i].name + "\", r" + std::to_string(i) +
-           ", " + std::to_string(entries[i].size) + "},\n";
+    out += "  {\"" + entries[i].type + "\", \"" + entries[i].name + "\", r" + std::to_string(i) + ", " +
+           std::to_string(entries[i].size) + "},\n";
   }
   if (entries.empty()) out += "  {\"\", \"\", nullptr, 0},\n";
   out += "};\n}  // namespace\n\n";

@@ -40,9 +40,13 @@ int ZeroCrossings(const Samples& s, int channels, int channel) {
 }
 
 TEST(SdlAudioConvert, EveryWaveFormatOfTheGameKeepsItsLengthAndPitch) {
-  struct Format { int rate, bits; };
+  struct Format {
+    int rate, bits;
+  };
   const Format formats[] = {{11025, 8}, {11025, 16}, {22000, 8}, {22050, 16}, {44100, 16}, {48000, 16}};
-  struct Device { int rate, channels; };
+  struct Device {
+    int rate, channels;
+  };
   const Device devices[] = {{44100, 1}, {48000, 2}, {22050, 1}};
   const double freq = 500;
   for (const Format& f : formats) {
@@ -84,7 +88,8 @@ TEST(SdlAudioConvert, RejectsWhatIsNotAWave) {
 std::size_t Find(const Samples& rec, const Samples& wave, std::size_t from = 0, std::size_t to = SIZE_MAX) {
   const std::size_t n = std::min<std::size_t>(wave.size(), 64);
   for (std::size_t i = from; i + n <= rec.size() && i <= to; ++i) {
-    if (std::equal(wave.begin(), wave.begin() + static_cast<std::ptrdiff_t>(n), rec.begin() + static_cast<std::ptrdiff_t>(i)))
+    if (std::equal(wave.begin(), wave.begin() + static_cast<std::ptrdiff_t>(n),
+                   rec.begin() + static_cast<std::ptrdiff_t>(i)))
       return i;
   }
   return std::string::npos;
@@ -143,8 +148,8 @@ class DiskAudio : public ::testing::Test {
 };
 
 TEST_F(DiskAudio, ASecondSoundCutsTheFirstAndPlaysToItsEnd) {
-  const auto first = testwave::Tone(22050, 16, 440, 22050 / 2);  // 500 ms
-  const auto second = testwave::Tone(11025, 8, 1000, 11025 / 7); // about 143 ms
+  const auto first = testwave::Tone(22050, 16, 440, 22050 / 2);   // 500 ms
+  const auto second = testwave::Tone(11025, 8, 1000, 11025 / 7);  // about 143 ms
   audio_.Play("FIRST", first.data(), first.size(), true);
   Pause(100);
   audio_.Play("SECOND", second.data(), second.size(), true);
@@ -191,8 +196,7 @@ std::int64_t MonotonicNs() {
 TEST_F(DiskAudio, ASynchronousPlayWaitsUntilItsExactEndAndACutWaitCutsTheSound) {
   const auto wave = testwave::Tone(48000, 16, 660, 48000 * 3 / 20);  // 150 ms
   const Samples w = AsDevice(wave);
-  const std::int64_t length =
-      static_cast<std::int64_t>(w.size() / audio_.Channels()) * 1000000000 / audio_.Rate();
+  const std::int64_t length = static_cast<std::int64_t>(w.size() / audio_.Channels()) * 1000000000 / audio_.Rate();
   std::int64_t asked = 0, called = 0;
   const std::int64_t before = MonotonicNs();
   audio_.Play("WAVE", wave.data(), wave.size(), false, [&](std::int64_t end) {
@@ -213,14 +217,12 @@ TEST_F(DiskAudio, ASynchronousPlayWaitsUntilItsExactEndAndACutWaitCutsTheSound) 
   ASSERT_NE(startW, std::string::npos);
   EXPECT_EQ(Matching(rec, startW, w), w.size()) << "the waited sound was not played in full";
   const std::size_t startB = Find(rec, b, startW + w.size());
-  if (startB != std::string::npos) {
-    EXPECT_LT(Matching(rec, startB, b), b.size() / 4) << "the cut sound played on";
-  }
+  if (startB != std::string::npos) { EXPECT_LT(Matching(rec, startB, b), b.size() / 4) << "the cut sound played on"; }
 }
 
 TEST_F(DiskAudio, ASynchronousPlayCutsAnAsynchronousOne) {
-  const auto bell = testwave::Tone(44100, 16, 880, 44100);       // 1 s
-  const auto err = testwave::Tone(22050, 16, 300, 22050 / 10);   // 100 ms
+  const auto bell = testwave::Tone(44100, 16, 880, 44100);      // 1 s
+  const auto err = testwave::Tone(22050, 16, 300, 22050 / 10);  // 100 ms
   audio_.Play("BELL", bell.data(), bell.size(), true);
   Pause(50);
   const auto start = std::chrono::steady_clock::now();
@@ -245,7 +247,7 @@ TEST_F(DiskAudio, ASynchronousPlayCutsAnAsynchronousOne) {
 // sounds started after it follow it in turn, the same wave again too.
 // The waits here end at once, before the device took any of it.
 TEST_F(DiskAudio, ASynchronousSoundTheDeviceIsLateForPlaysToItsEndAndTheNextFollow) {
-  const auto karte = testwave::Tone(11025, 8, 700, 11025 / 5);      // 200 ms
+  const auto karte = testwave::Tone(11025, 8, 700, 11025 / 5);       // 200 ms
   const auto endex = testwave::Tone(11025, 8, 300, 11025 * 3 / 10);  // 300 ms
   const auto ended = [](std::int64_t) { return true; };
   const auto before = std::chrono::steady_clock::now();

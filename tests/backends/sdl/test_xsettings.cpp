@@ -69,8 +69,8 @@ const char* const kName = "Gtk/EnableAnimations";
 
 TEST(XSettings, TheIntegerOfANameInEitherByteOrder) {
   for (bool big : {false, true}) {
-    const Property p = Property(big).Str("Net/ThemeName", "Adwaita").Colour("Gtk/Colour").Int("Xft/DPI", 98304)
-                           .Int(kName, 0);
+    const Property p =
+        Property(big).Str("Net/ThemeName", "Adwaita").Colour("Gtk/Colour").Int("Xft/DPI", 98304).Int(kName, 0);
     const auto v = XSettingInt(p.bytes().data(), p.bytes().size(), kName);
     ASSERT_TRUE(v.has_value()) << big;
     EXPECT_EQ(*v, 0);
@@ -81,8 +81,8 @@ TEST(XSettings, TheIntegerOfANameInEitherByteOrder) {
 TEST(XSettings, NothingForAMissingOrOtherKindOrCutShortSetting) {
   const Property p = Property(false).Str(kName, "0").Int("Gtk/CursorBlink", 1);
   const auto& b = p.bytes();
-  EXPECT_FALSE(XSettingInt(b.data(), b.size(), kName).has_value());           // a string, not an integer
-  EXPECT_FALSE(XSettingInt(b.data(), b.size(), "Gtk/Other").has_value());     // not there
+  EXPECT_FALSE(XSettingInt(b.data(), b.size(), kName).has_value());        // a string, not an integer
+  EXPECT_FALSE(XSettingInt(b.data(), b.size(), "Gtk/Other").has_value());  // not there
   const Property q = Property(false).Int(kName, 1);
   for (std::size_t cut = 0; cut < q.bytes().size(); ++cut)
     EXPECT_FALSE(XSettingInt(q.bytes().data(), cut, kName).has_value()) << cut;

@@ -127,8 +127,8 @@ void Carry(Display* d, const std::string& line) {
   }
   if (cmd == "axis") {
     Log("cmd " + line);
-    SDL_JoystickSetVirtualAxis(g_joystick, std::strcmp(arg, "Y") == 0 ? SDL_CONTROLLER_AXIS_LEFTY
-                                                                        : SDL_CONTROLLER_AXIS_LEFTX,
+    SDL_JoystickSetVirtualAxis(g_joystick,
+                               std::strcmp(arg, "Y") == 0 ? SDL_CONTROLLER_AXIS_LEFTY : SDL_CONTROLLER_AXIS_LEFTX,
                                static_cast<Sint16>(value));
     return;
   }

@@ -72,9 +72,9 @@ int main(int argc, char** argv) {
     if (std::sscanf(line, "move %u %u", &x, &y) == 2) {
       zwlr_virtual_pointer_v1_motion_absolute(pointer, NowMs(), x, y, width, height);
     } else if (std::strncmp(line, "press", 5) == 0 || std::strncmp(line, "release", 7) == 0) {
-      zwlr_virtual_pointer_v1_button(pointer, NowMs(), BTN_LEFT,
-                                     line[0] == 'p' ? WL_POINTER_BUTTON_STATE_PRESSED
-                                                    : WL_POINTER_BUTTON_STATE_RELEASED);
+      zwlr_virtual_pointer_v1_button(
+          pointer, NowMs(), BTN_LEFT,
+          line[0] == 'p' ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
     } else {
       std::fprintf(stderr, "virtual_pointer: unknown command: %s", line);
       return 2;

@@ -129,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 0:
       case 1: {
         // op 1: the value wrapped in line breaks and a key line of its own.
-        const std::string v = op == 0 ? value : "\r\n" + value + "\n[" + section + "]\n" + key + std::string("=x\0y", 4);
+        const std::string v =
+            op == 0 ? value : "\r\n" + value + "\n[" + section + "]\n" + key + std::string("=x\0y", 4);
         ini.WriteString(section, key, v);
         if (Utf8(v) && ini.ReadString(section, key, none) != Safe(v)) abort();
         if (!Utf16(before)) CheckOneLineChanged(before, Get(path));

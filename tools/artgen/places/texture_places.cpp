@@ -165,9 +165,9 @@ struct Counts {
       s.fill(0);
       for (int y = 0; y < 2 * T; ++y)
         for (int x = 0; x < 2 * T; ++x)
-          s[std::size_t(y + 1) * (2 * T + 1) + x + 1] = ((t.At(x, y) >> i) & 1) + s[std::size_t(y) * (2 * T + 1) + x + 1] +
-                                                          s[std::size_t(y + 1) * (2 * T + 1) + x] -
-                                                          s[std::size_t(y) * (2 * T + 1) + x];
+          s[std::size_t(y + 1) * (2 * T + 1) + x + 1] =
+              ((t.At(x, y) >> i) & 1) + s[std::size_t(y) * (2 * T + 1) + x + 1] +
+              s[std::size_t(y + 1) * (2 * T + 1) + x] - s[std::size_t(y) * (2 * T + 1) + x];
     }
   }
   // Cells of place i in the box [x0, x1) x [y0, y1), 0 <= x0, y0 < T, sides <= T.
@@ -190,10 +190,10 @@ struct Counts {
 Mask PlateTouches(const Counts& c, const art::PlateRect& p) {
   const int b = art::kPlateBevel, s = art::kPlateShadow;
   Mask m = 0;
-  m |= c.Touched(p.x, p.y, p.w, b);                        // top ring
-  m |= c.Touched(p.x, p.y + p.h - b, p.w + s, b + s);      // bottom ring and shadow
-  m |= c.Touched(p.x, p.y, b, p.h);                        // left ring
-  m |= c.Touched(p.x + p.w - b, p.y + s, b + s, p.h);      // right ring and shadow
+  m |= c.Touched(p.x, p.y, p.w, b);                    // top ring
+  m |= c.Touched(p.x, p.y + p.h - b, p.w + s, b + s);  // bottom ring and shadow
+  m |= c.Touched(p.x, p.y, b, p.h);                    // left ring
+  m |= c.Touched(p.x + p.w - b, p.y + s, b + s, p.h);  // right ring and shadow
   return m;
 }
 
@@ -289,9 +289,13 @@ int Search(const std::vector<Place>& places) {
   std::vector<std::pair<Mask, Best>> ok;
   for (const auto& [m, b] : best)
     if (!(m & must)) ok.push_back({m, b});
-  std::sort(ok.begin(), ok.end(), [&](const auto& a, const auto& b) { return key(a.first, a.second.area) > key(b.first, b.second.area); });
-  std::printf("one plate per tile with rivets in its corners or at its ends, keeping the icon column, \"Am Zug?\" and \"Felder\" clear,\n"
-              "best first (%zu sets of touched places in all):\n", best.size());
+  std::sort(ok.begin(), ok.end(),
+            [&](const auto& a, const auto& b) { return key(a.first, a.second.area) > key(b.first, b.second.area); });
+  std::printf(
+      "one plate per tile with rivets in its corners or at its ends, keeping the icon column, \"Am Zug?\" and "
+      "\"Felder\" clear,\n"
+      "best first (%zu sets of touched places in all):\n",
+      best.size());
   for (std::size_t i = 0; i < ok.size() && i < 12; ++i) {
     const Best& b = ok[i].second;
     std::printf("  plate %2d,%2d %2d x %2d, rivets %s: touches %s\n", b.p.x, b.p.y, b.p.w, b.p.h,
