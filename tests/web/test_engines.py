@@ -41,9 +41,10 @@ ENGINES = ('chromium', 'firefox', 'webkit')
 ENGINE_SECONDS = 360
 FAILURE_COLOUR = b'\xff\xff\xaa'  # LEIDER and FALSCH
 OK_NAME = tw.LIST_OK  # the OK below the name entry (ok2)
-# Three browsers play side by side here: a few ms more room than
-# test_web's alone, far below the tenth of a second a late timer costs.
-TOLERANCE_MS = 12
+# Three browsers play side by side here: more room than test_web's alone
+# (Firefox's timers came 15 ms late now and then under that load), far
+# below the tenth of a second a late first countdown cost.
+TOLERANCE_MS = 20
 
 
 MOUSE_KIND = interaction.POINTER_MOUSE
@@ -554,8 +555,16 @@ def test_waiting_build(b, page, where, site, out, tmp):
         check(outcome == 'waiting' and tab2 == [False, False] and tab1 == [False, False, 'activated'],
               '%s: with build B waiting, a second tab runs build A, and tab 1 keeps A\'s worker (%s, %r, %r)'
               % (where, outcome, tab2, tab1))
+        # Never while another tab is open (above); once alone, at the next
+        # start, or at the one after it where the browser still counted the
+        # closed tab for longer than the worker asks (seen under load).
         load_any(page)
-        check(pwa.wait_build_b(page), '%s: the next start with no other tab runs build B whole' % where)
+        taken = pwa.wait_build_b(page)
+        if not taken:
+            print('note %s: build B was not taken at the first start alone; one more start' % where)
+            load_any(page)
+            taken = pwa.wait_build_b(page)
+        check(taken, '%s: a start with no other tab runs build B whole' % where)
     finally:
         server.stop()
 

@@ -89,7 +89,9 @@ def wait_build_b(page):
         except Exception:  # the document gone meanwhile
             return False
     try:
-        page.wait_for(runs_b, 10, 'build B')
+        # The worker asks for up to 5 s whether the closed tab is gone, on a
+        # loaded machine a few seconds more.
+        page.wait_for(runs_b, 20, 'build B')
     except TimeoutError:
         return False
     wait_started(page)
