@@ -91,13 +91,15 @@ self.addEventListener('message', (event) => {
   if (event.data === 'take over') self.skipWaiting();
   // A page has started: when it is the only tab of the page, a waiting
   // build takes over (the page starts again when it does). The document
-  // it replaced in its tab may still be counted a while: it is asked
-  // again for five seconds.
+  // it replaced in its tab may still be counted a while, and a new build
+  // may still be installing (fetching and checking its files): it is asked
+  // again for ten seconds.
   if (event.data === 'started') {
     event.waitUntil((async () => {
-      for (let i = 0; i < 50 && self.registration.waiting; ++i) {
-        if ((await tabs()) === 1) {
-          self.registration.waiting.postMessage('take over');
+      const reg = self.registration;
+      for (let i = 0; i < 100 && (reg.waiting || reg.installing); ++i) {
+        if (reg.waiting && (await tabs()) === 1) {
+          reg.waiting.postMessage('take over');
           return;
         }
         await new Promise((resolve) => setTimeout(resolve, 100));
