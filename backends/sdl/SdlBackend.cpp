@@ -271,6 +271,7 @@ class SdlBackend : public Backend {
     // The box ran on a display connection of its own; what the window got
     // meanwhile waits in ours, and the controllers' presses with it.
     SDL_PumpEvents();
+    DropLongCompositions();
     SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
     SDL_FlushEvents(SDL_JOYAXISMOTION, SDL_JOYBUTTONUP);
     SDL_FlushEvents(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERBUTTONUP);
@@ -405,6 +406,15 @@ class SdlBackend : public Backend {
     return s;
   }
 
+  // The input method shows what it offers (its candidates) below the
+  // field the text goes to; with no field the last place stays.
+  void SetTextField(const TRect& field) override {
+    if (!window_ || field.IsEmpty()) return;
+    SDL_Rect r{field.Left * scale_, field.Top * scale_, (field.Right - field.Left) * scale_,
+               (field.Bottom - field.Top) * scale_};
+    SDL_SetTextInputRect(&r);
+  }
+
   // The cursor is made on the display when it is first shown: the window
   // registers its cursors while SDL's video may still be starting.
   CursorHandle CreateCursor(const CursorImage& image) override {
@@ -464,6 +474,15 @@ class SdlBackend : public Backend {
     if (b->in_message_) return SDL_HITTEST_NORMAL;
     const TPoint at{FloorDiv(p->x, b->scale_), FloorDiv(p->y, b->scale_)};
     return b->drag_area_ && b->drag_area_(at) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+  }
+
+  // Takes the long compositions out of SDL's queue, freeing their text,
+  // which a flush of the queue would leave behind.
+  static void DropLongCompositions() {
+    SDL_Event ev[16];
+    int n;
+    while ((n = SDL_PeepEvents(ev, 16, SDL_GETEVENT, SDL_TEXTEDITING_EXT, SDL_TEXTEDITING_EXT)) > 0)
+      for (int i = 0; i < n; ++i) SDL_free(ev[i].editExt.text);
   }
 
   // A pixel 0x00BBGGRR in the layout of a 32-bit framebuffer.
@@ -672,6 +691,13 @@ class SdlBackend : public Backend {
     out = InputEvent{};
     // SDL's time of the event, on this backend's tick counter.
     out.time = Ticks() - (SDL_GetTicks() - e.common.timestamp);
+    // The text a key types comes right after its press (or repeat), from
+    // the same event of the display; text after anything else is from no
+    // key (an input method's, which comes after the display's events).
+    const int typing_code = typing_code_;
+    const bool typing_repeat = typing_repeat_;
+    typing_code_ = 0;
+    typing_repeat_ = false;
     switch (e.type) {
       case SDL_MOUSEMOTION:
         out.kind = InputEvent::MouseMove;
@@ -694,13 +720,27 @@ class SdlBackend : public Backend {
         if (out.kind == InputEvent::MouseDown) press_rest_ = {e.button.x - out.x * scale_, e.button.y - out.y * scale_};
         return true;
       case SDL_TEXTINPUT:
-        // The text a key types comes right after its press (or repeat).
+        // Final text: a key's, or what an input method committed (SDL cuts
+        // a long commit into pieces of at most 31 bytes, one after another).
         out.kind = InputEvent::Text;
         out.text = e.text.text;
-        out.code = typing_code_;
-        out.repeat = typing_repeat_;
-        typing_code_ = 0;
-        typing_repeat_ = false;
+        out.code = typing_code;
+        out.repeat = typing_repeat;
+        return true;
+      case SDL_TEXTEDITING:
+      case SDL_TEXTEDITING_EXT:
+        // An input method's composition, whole, as it stands now (the
+        // extended event carries one of 32 bytes or more); empty when it
+        // was cancelled, or after its commit. Where its caret or selection
+        // lies is not shown: the field shows typed text only.
+        out.kind = InputEvent::Text;
+        out.composing = true;
+        if (e.type == SDL_TEXTEDITING) {
+          out.text = e.edit.text;
+        } else {
+          out.text = e.editExt.text ? e.editExt.text : "";
+          SDL_free(e.editExt.text);
+        }
         return true;
       case SDL_KEYDOWN: {
         out.kind = InputEvent::Key;
@@ -919,7 +959,8 @@ class SdlBackend : public Backend {
   TPoint rest_{0, 0};                // the window's place on the screen beyond whole blocks
   TPoint placed_{INT_MIN, INT_MIN};  // where a drag put the window last
   TPoint press_rest_{0, 0};          // the last press's place within its block
-  // The key whose press or repeat came last, for the text it types.
+  // The key whose press or repeat was the event translated last, for the
+  // text it types right after.
   int typing_code_ = 0;
   bool typing_repeat_ = false;
   SDL_Window* window_ = nullptr;
@@ -1085,6 +1126,10 @@ std::unique_ptr<Backend> CreateSdlBackend(int scale, bool speak, bool calm) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_APP_NAME, "QuorlX");
+  // An input method's composition comes whole, however long, not cut at
+  // 32 bytes (whatever the environment says: in pieces it would show
+  // only its last).
+  SDL_SetHintWithPriority(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1", SDL_HINT_OVERRIDE);
   // The screen may blank and lock as for any other window: the game is
   // played by mouse and keys, which keep it awake while someone plays.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
