@@ -44,6 +44,9 @@ if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--bench" ]; then
   # A speech server of the speech test's own, whose output module records,
   # and the accessibility bus's state of a screen reader, played by Python.
   packages+=(speech-dispatcher python3-dbus python3-gi)
+  # The desktop's input method, driven by a small engine of the
+  # composition test's own (in Python, through its introspection data).
+  packages+=(ibus gir1.2-ibus-1.0)
 fi
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libbenchmark-dev libxtst-dev libxext-dev)

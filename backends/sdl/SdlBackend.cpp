@@ -476,6 +476,12 @@ class SdlBackend : public Backend {
     return b->drag_area_ && b->drag_area_(at) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
   }
 
+  // Whether the next event in SDL's queue is final text.
+  static bool CommitFollows() {
+    SDL_Event next;
+    return SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT;
+  }
+
   // Takes the long compositions out of SDL's queue, freeing their text,
   // which a flush of the queue would leave behind.
   static void DropLongCompositions() {
@@ -741,7 +747,11 @@ class SdlBackend : public Backend {
           out.text = e.editExt.text ? e.editExt.text : "";
           SDL_free(e.editExt.text);
         }
-        return true;
+        // An input method that empties its composition right before it
+        // commits it (both come from one of its answers, one after the
+        // other) ends it by the commit: the composition is not erased
+        // and typed anew, so what stays is what was shown.
+        return !out.text.empty() || !CommitFollows();
       case SDL_KEYDOWN: {
         out.kind = InputEvent::Key;
         out.shift = Mods();

@@ -11,7 +11,8 @@
 // turn-green (as player-turn, with the green field due), turn-green:N (as
 // turn-green, with N points scored already),
 // list-view (the best list opened from the list button), list-after:N (the
-// best list opened at the end of a game with N points), key-turn
+// best list opened at the end of a game with N points; list-after:N:TEXT,
+// headless only, with TEXT typed into the name field), key-turn
 // (headless only: a game started with Enter, on the player's first turn),
 // key-point (headless only: as key-turn, then the first field's digit
 // pressed, on the player's turn of level 2).
@@ -79,6 +80,12 @@ int main(int argc, char** argv) {
   } else if (scenario.rfind("list-after:", 0) == 0) {
     Unit1::punkte = std::atoi(scenario.c_str() + 11);
     Unit1::FormQuorl->showliste(true);
+    // list-after:N:TEXT (headless only): TEXT typed into the name field.
+    if (const auto colon = scenario.find(':', 11); colon != std::string::npos && dump) {
+      auto* h = static_cast<HeadlessBackend*>(&CurrentBackend());
+      h->Type(scenario.substr(colon + 1));
+      h->RunScript();
+    }
   } else if (scenario != "idle") {
     std::fprintf(stderr, "unknown scenario %s\n", scenario.c_str());
     return 2;

@@ -28,6 +28,11 @@ class SdlComposeTest : public ::testing::Test {
     edit_ = new TEdit(form_);
     edit_->SetParent(form_);
     edit_->SetBounds(0, 0, 200, 20);
+    // As the name field does: the first key it ever takes is upper-cased.
+    edit_->OnKeyPress = [this](TObject*, char32_t& k) {
+      if (!first_taken_ && k >= U'a' && k <= U'z') k += U'A' - U'a';
+      first_taken_ = true;
+    };
     edit_->SetFocus();
     Application->ProcessMessages();  // SDL's video is up
   }
@@ -72,13 +77,16 @@ class SdlComposeTest : public ::testing::Test {
 
   TForm* form_ = nullptr;
   TEdit* edit_ = nullptr;
+  bool first_taken_ = false;
 };
 
 // A word composed and committed, one cancelled, a commit followed by a new
 // composition, a composition of more than 32 bytes, each ending in the field.
 TEST_F(SdlComposeTest, TheFieldShowsTheCompositionAndKeepsWhatWasCommitted) {
   const std::string longWord = "Donaudampfschifffahrtskapitänsmütze";  // 37 bytes
-  enum Kind { Compose, Commit, HeldKey };
+  // EmptiedAndCommitted: the composition emptied and the commit at once,
+  // as an input method ends a composition in one of its answers.
+  enum Kind { Compose, Commit, EmptiedAndCommitted, HeldKey };
   struct Step {
     Kind kind;
     std::string text;
@@ -95,7 +103,8 @@ TEST_F(SdlComposeTest, TheFieldShowsTheCompositionAndKeepsWhatWasCommitted) {
         {Compose, "Anna", "Anna"},
         {Commit, "Anna", "Anna"},
         {Compose, "", "Anna"}}},
-      {"emptied before the commit", {{Compose, "Anna", "Anna"}, {Compose, "", ""}, {Commit, "Anna", "Anna"}}},
+      {"emptied before the commit",
+       {{Compose, "anna", "Anna"}, {EmptiedAndCommitted, "anna", "Anna"}, {Compose, "", "Anna"}}},
       {"cancelled", {{Compose, "Ma", "Ma"}, {Compose, "Mar", "Mar"}, {Compose, "", ""}}},
       {"corrected while composed", {{Compose, "Mari", "Mari"}, {Compose, "Marl", "Marl"}, {Commit, "Marl", "Marl"}}},
       {"a commit, then a new composition",
@@ -113,9 +122,11 @@ TEST_F(SdlComposeTest, TheFieldShowsTheCompositionAndKeepsWhatWasCommitted) {
   };
   for (const Case& c : cases) {
     edit_->SetText("");
+    first_taken_ = false;
     for (const Step& s : c.steps) {
       if (s.kind == Compose) Composing(s.text);
-      if (s.kind == Commit) Committed(s.text);
+      if (s.kind == EmptiedAndCommitted) Composing("");
+      if (s.kind == Commit || s.kind == EmptiedAndCommitted) Committed(s.text);
       if (s.kind == HeldKey) {
         {
           auto hold = Application->HoldKeys();
