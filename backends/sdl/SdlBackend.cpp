@@ -281,6 +281,7 @@ class SdlBackend : public Backend {
     AwaitDisplay();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_KEYDOWN && composition_shown_ && PutTextBeforeKey(e)) continue;
       if (Translate(e, out)) {
         // Input that came while the last wait ran is no start of a step.
         if (static_cast<std::int32_t>(e.common.timestamp - wake_sdl_ticks_) > 0) timeline_.InputTaken(MonotonicNs());
@@ -474,6 +475,44 @@ class SdlBackend : public Backend {
     if (b->in_message_) return SDL_HITTEST_NORMAL;
     const TPoint at{FloorDiv(p->x, b->scale_), FloorDiv(p->y, b->scale_)};
     return b->drag_area_ && b->drag_area_(at) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+  }
+
+  static bool IsText(Uint32 type) {
+    return type == SDL_TEXTINPUT || type == SDL_TEXTEDITING || type == SDL_TEXTEDITING_EXT;
+  }
+
+  // SDL queues an input method's answer to a key (a commit, a new state of
+  // the composition) behind all the display's events read with that key.
+  // A key the method passes on after it committed would come before the
+  // commit it caused, which the layer above would then take as new text
+  // after the key (typed once more, or, once Enter has closed the field,
+  // offered to the buttons as an accelerator). So while a composition
+  // shows, the text that follows a key's press (behind the key's own text
+  // and releases) is put before it, once; true when the key was so put
+  // back into the queue.
+  bool PutTextBeforeKey(const SDL_Event& key) {
+    if (key.key.timestamp == requeued_.timestamp && key.key.keysym.scancode == requeued_.keysym.scancode) return false;
+    constexpr int kMax = 64;
+    SDL_Event ev[kMax];
+    const int n = SDL_PeepEvents(ev, kMax, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    if (n <= 0 || n == kMax) return false;  // nothing behind it, or more than is looked at
+    const SDL_Keycode sym = key.key.keysym.sym;
+    const bool types =
+        !(sym & SDLK_SCANCODE_MASK) && sym >= ' ' && sym != SDLK_DELETE && !(key.key.keysym.mod & KMOD_CTRL);
+    int own = 0;
+    if (types && ev[0].type == SDL_TEXTINPUT) ++own;
+    while (own < n && ev[own].type == SDL_KEYUP) ++own;
+    int answer = own;
+    while (answer < n && IsText(ev[answer].type)) ++answer;
+    if (answer == own) return false;
+    if (SDL_PeepEvents(ev, n, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != n) return false;
+    requeued_ = key.key;
+    SDL_PeepEvents(ev + own, answer - own, SDL_ADDEVENT, 0, 0);
+    SDL_Event again = key;
+    SDL_PeepEvents(&again, 1, SDL_ADDEVENT, 0, 0);
+    SDL_PeepEvents(ev, own, SDL_ADDEVENT, 0, 0);
+    SDL_PeepEvents(ev + answer, n - answer, SDL_ADDEVENT, 0, 0);
+    return true;
   }
 
   // Whether the next event in SDL's queue is final text.
@@ -732,6 +771,7 @@ class SdlBackend : public Backend {
         out.text = e.text.text;
         out.code = typing_code;
         out.repeat = typing_repeat;
+        composition_shown_ = false;
         return true;
       case SDL_TEXTEDITING:
       case SDL_TEXTEDITING_EXT:
@@ -751,7 +791,8 @@ class SdlBackend : public Backend {
         // commits it (both come from one of its answers, one after the
         // other) ends it by the commit: the composition is not erased
         // and typed anew, so what stays is what was shown.
-        return !out.text.empty() || !CommitFollows();
+        composition_shown_ = !out.text.empty();
+        return composition_shown_ || !CommitFollows();
       case SDL_KEYDOWN: {
         out.kind = InputEvent::Key;
         out.shift = Mods();
@@ -973,6 +1014,10 @@ class SdlBackend : public Backend {
   // text it types right after.
   int typing_code_ = 0;
   bool typing_repeat_ = false;
+  // An input method's composition shows (the last text was a composition,
+  // not empty), and the key press put behind its answer last.
+  bool composition_shown_ = false;
+  SDL_KeyboardEvent requeued_{};
   SDL_Window* window_ = nullptr;
   int win_w_ = 0, win_h_ = 0;  // the frame's size the window has
   TPoint pointer_{-1, -1};

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 # A small input method for the end-to-end test, on the desktop's IBus: it
 # composes the letters typed into a word, shown as the program's preedit,
-# until a space commits the word and the space, Return commits the word
-# alone (and is taken), Backspace takes back the last letter and Escape
-# cancels the word (both taken). With no word composing every key passes.
+# until a space commits the word and the space; Backspace takes back the
+# last letter and Escape cancels the word; any other key (Return, Left)
+# commits the word and is passed on to the program, as some engines do.
+# With no word composing every key passes.
 # Registers itself with the daemon at IBUS_ADDRESS and becomes its engine;
 # prints "ready" once it is.
 import sys
@@ -44,8 +45,6 @@ class ComposingEngine(IBus.Engine):
             return False
         if keyval == IBus.KEY_space:
             self.commit(self.word + " ")
-        elif keyval == IBus.KEY_Return:
-            self.commit(self.word)
         elif keyval == IBus.KEY_BackSpace:
             self.word = self.word[:-1]
             self.show()
@@ -53,6 +52,7 @@ class ComposingEngine(IBus.Engine):
             self.word = ""
             self.show()
         else:
+            self.commit(self.word)
             return False
         return True
 

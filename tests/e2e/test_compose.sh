@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # An input method's composition in the real window, through the desktop's
 # IBus and a small engine of the test's own (ime_engine.py: letters compose
-# a word, space commits it with the space, Return commits it, Escape
-# cancels it): the word shows in the name field while it composes, a
-# cancelled one leaves nothing, committed text stays, and the stored name
-# is the whole text. Each state of the field is compared pixel for pixel
+# a word, space commits it with the space, Escape cancels it, other keys
+# commit it and pass): the word shows in the name field while it composes,
+# a cancelled one leaves nothing, committed text stays, a key passed on
+# after a commit acts after it (Left, then Return during a composition),
+# and the stored name is the whole text. Each state of the field is compared pixel for pixel
 # with the headless frame of the same text typed.
 #   test_compose.sh QUORLX_BINARY SCRATCH_DIR
 source "$(dirname "$0")/lib.sh"
@@ -44,11 +45,12 @@ same_as "Anna bo" committed-and-composing
 xdotool key Escape
 same_as "Anna " cancelled
 xdotool type --delay 50 'eva'
-xdotool key Return          # the engine commits "eva"
-same_as "Anna eva" committed-by-return
-xdotool key Return          # ok
+same_as "Anna eva" composing-again
+xdotool key Left            # the engine commits "eva", then the caret moves
+xdotool type --delay 50 'x'
+xdotool key Return          # the engine commits "x", then ok stores the name
 wait_for 10 grep -q '^b1=007 ' "$file" || fail "the entry was not stored: $(cat "$file" 2>/dev/null)"
-grep -q '^b1=007 Anna eva$' "$file" || fail "rank 1 is not '007 Anna eva': $(grep '^b1=' "$file")"
+grep -q '^b1=007 Anna evxa$' "$file" || fail "rank 1 is not '007 Anna evxa': $(grep '^b1=' "$file")"
 close_window "$id" "$pid"
 [ "$CLOSE_STATUS" = 0 ] || fail "the scenario window did not end cleanly (status $CLOSE_STATUS)"
 echo "PASS"

@@ -86,7 +86,9 @@ TEST_F(SdlComposeTest, TheFieldShowsTheCompositionAndKeepsWhatWasCommitted) {
   const std::string longWord = "Donaudampfschifffahrtskapitänsmütze";  // 37 bytes
   // EmptiedAndCommitted: the composition emptied and the commit at once,
   // as an input method ends a composition in one of its answers.
-  enum Kind { Compose, Commit, EmptiedAndCommitted, HeldKey };
+  // PassedLeft: Left passed on by the input method after it emptied and
+  // committed its composition, in SDL's order: the key first.
+  enum Kind { Compose, Commit, EmptiedAndCommitted, PassedLeft, HeldKey };
   struct Step {
     Kind kind;
     std::string text;
@@ -105,6 +107,9 @@ TEST_F(SdlComposeTest, TheFieldShowsTheCompositionAndKeepsWhatWasCommitted) {
         {Compose, "", "Anna"}}},
       {"emptied before the commit",
        {{Compose, "anna", "Anna"}, {EmptiedAndCommitted, "anna", "Anna"}, {Compose, "", "Anna"}}},
+      // The commit comes before the key: x goes before the last letter.
+      {"a key passed on after the commit",
+       {{Compose, "eva", "Eva"}, {PassedLeft, "eva", "Eva"}, {Commit, "x", "Evxa"}}},
       {"cancelled", {{Compose, "Ma", "Ma"}, {Compose, "Mar", "Mar"}, {Compose, "", ""}}},
       {"corrected while composed", {{Compose, "Mari", "Mari"}, {Compose, "Marl", "Marl"}, {Commit, "Marl", "Marl"}}},
       {"a commit, then a new composition",
@@ -125,8 +130,9 @@ TEST_F(SdlComposeTest, TheFieldShowsTheCompositionAndKeepsWhatWasCommitted) {
     first_taken_ = false;
     for (const Step& s : c.steps) {
       if (s.kind == Compose) Composing(s.text);
-      if (s.kind == EmptiedAndCommitted) Composing("");
-      if (s.kind == Commit || s.kind == EmptiedAndCommitted) Committed(s.text);
+      if (s.kind == PassedLeft) Key(SDLK_LEFT, SDL_SCANCODE_LEFT, false);
+      if (s.kind == EmptiedAndCommitted || s.kind == PassedLeft) Composing("");
+      if (s.kind == Commit || s.kind == EmptiedAndCommitted || s.kind == PassedLeft) Committed(s.text);
       if (s.kind == HeldKey) {
         {
           auto hold = Application->HoldKeys();
