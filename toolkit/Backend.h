@@ -170,7 +170,8 @@ class Backend {
   // Where typed text goes now: the window rectangle of the focused text
   // field, empty when no field takes text. A page lays a text input of its
   // own there, so that an on-screen keyboard or an input method can reach
-  // the field; a desktop window gets its keys anyway.
+  // the field; a desktop window gets its keys anyway, and tells its input
+  // method, which shows its candidates below the field.
   virtual void SetTextField(const TRect& field) { (void)field; }
 
   // Cursors: nullptr shows the system arrow.

@@ -4,7 +4,8 @@
 # until a space commits the word and the space; Backspace takes back the
 # last letter and Escape cancels the word; any other key (Return, Left)
 # commits the word and is passed on to the program, as some engines do.
-# With no word composing every key passes.
+# With no word composing every key passes. Prints where the program says
+# its text goes ("place X Y W H", screen coordinates) whenever it says so.
 # Registers itself with the daemon at IBUS_ADDRESS and becomes its engine;
 # prints "ready" once it is.
 import sys
@@ -55,6 +56,10 @@ class ComposingEngine(IBus.Engine):
             self.commit(self.word)
             return False
         return True
+
+    # Where the program says its text goes, in screen coordinates.
+    def do_set_cursor_location(self, x, y, w, h):
+        print(f"place {x} {y} {w} {h}", flush=True)
 
     def do_focus_out(self):
         self.word = ""

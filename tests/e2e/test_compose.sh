@@ -38,6 +38,10 @@ launch "$scenario" list-after:7
 xdotool windowactivate --sync "$id"
 xdotool type --delay 50 'anna'
 same_as Anna composing      # the field's first letter upper-cased, as for keys
+# The engine was told where the text goes: the name field of rank 1, at
+# (207, 92) in the window.
+placed() { grep -q "^place $(( x + 207 )) $(( y + 92 )) [1-9]" "$dir/engine.log"; }
+wait_for 5 placed || fail "the engine was not told the name field: $(grep '^place' "$dir/engine.log" | tail -n3)"
 xdotool key space
 same_as "Anna " committed
 xdotool type --delay 50 'bo'
