@@ -80,20 +80,31 @@ self.addEventListener('activate', (event) => {
   })());
 });
 
+// The documents of the page that said they are leaving (closed, reloaded
+// or navigated away): the browser may list them a while longer. Only in
+// memory: a worker that was stopped meanwhile finds them gone anyway.
+const leaving = new Set();
+
 // The tabs of the page open now (controlled or not), the starting one
 // among them once its document runs.
 async function tabs() {
-  const all = await self.clients.matchAll({ type: 'window', includeUncontrolled: true });
-  return all.filter((c) => c.url.startsWith(SCOPE)).length;
+  const all = (await self.clients.matchAll({ type: 'window', includeUncontrolled: true }))
+    .filter((c) => c.url.startsWith(SCOPE));
+  const listed = new Set(all.map((c) => c.id));
+  for (const id of leaving) if (!listed.has(id)) leaving.delete(id);
+  return all.filter((c) => !leaving.has(c.id)).length;
 }
 
 self.addEventListener('message', (event) => {
   if (event.data === 'take over') self.skipWaiting();
+  // A document leaving, or coming back from the browser's back-forward cache.
+  if (event.data === 'leaving' && event.source) leaving.add(event.source.id);
+  if (event.data === 'back' && event.source) leaving.delete(event.source.id);
   // A page has started: when it is the only tab of the page, a waiting
-  // build takes over (the page starts again when it does). The document
-  // it replaced in its tab may still be counted a while, and a new build
-  // may still be installing (fetching and checking its files): it is asked
-  // again for ten seconds.
+  // build takes over (the page starts again when it does). A document
+  // that left without saying so may still be counted a while, and a new
+  // build may still be installing (fetching and checking its files): it
+  // is asked again for ten seconds.
   if (event.data === 'started') {
     event.waitUntil((async () => {
       const reg = self.registration;

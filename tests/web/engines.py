@@ -188,10 +188,17 @@ class FirefoxPage(tw.PageBase):
         self.load()
 
     def load(self, reload=False, wait_frame=True):
-        if reload:
-            self.bidi.send('browsingContext.reload', {'context': self.context, 'wait': 'complete'})
-        else:
-            self.bidi.send('browsingContext.navigate', {'context': self.context, 'url': self.url, 'wait': 'complete'})
+        try:
+            if reload:
+                self.bidi.send('browsingContext.reload', {'context': self.context, 'wait': 'complete'})
+            else:
+                self.bidi.send('browsingContext.navigate', {'context': self.context, 'url': self.url,
+                                                            'wait': 'complete'})
+        except RuntimeError as e:
+            # The page began its start again before the load completed (a
+            # newer build taking over): the new load is the one waited for.
+            if 'NS_BINDING_ABORTED' not in str(e):
+                raise
         if wait_frame:
             self.wait_for(lambda: self.js("return !!window.__frames && window.__frames.length > 0"), 20,
                           'first frame')

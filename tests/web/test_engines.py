@@ -556,15 +556,9 @@ def test_waiting_build(b, page, where, site, out, tmp):
               '%s: with build B waiting, a second tab runs build A, and tab 1 keeps A\'s worker (%s, %r, %r)'
               % (where, outcome, tab2, tab1))
         # Never while another tab is open (above); once alone, at the next
-        # start, or at the one after it where the browser still counted the
-        # closed tab for longer than the worker asks (seen under load).
+        # start (the closed tab said it was leaving).
         load_any(page)
-        taken = pwa.wait_build_b(page)
-        if not taken:
-            print('note %s: build B was not taken at the first start alone; one more start' % where)
-            load_any(page)
-            taken = pwa.wait_build_b(page)
-        check(taken, '%s: a start with no other tab runs build B whole' % where)
+        check(pwa.wait_build_b(page), '%s: the next start with no other tab runs build B whole' % where)
     finally:
         server.stop()
 
@@ -639,6 +633,10 @@ def main():
         server = tw.Server(www)
         try:
             results = {}
+            # Side by side where each browser has cores of its own; on a
+            # small machine one after another, as a player runs one browser
+            # (three at once on two cores make every timer late).
+            side_by_side = len(os.sched_getaffinity(0)) >= 8
 
             def one(engine):
                 # Each engine in a process group of its own, ended whole
@@ -657,17 +655,23 @@ def main():
                         engine, ENGINE_SECONDS)
                     code = 1
                 results[engine] = (code, text)
-            threads = [threading.Thread(target=one, args=(e,)) for e in wanted]
-            for t in threads:
-                t.start()
-            for t in threads:
-                t.join()
+            if side_by_side:
+                threads = [threading.Thread(target=one, args=(e,)) for e in wanted]
+                for t in threads:
+                    t.start()
+                for t in threads:
+                    t.join()
+            else:
+                for e in wanted:
+                    one(e)
+                    print(results[e][1], end='', flush=True)
         finally:
             server.stop()
         status = 0
         for e in wanted:
             code, text = results[e]
-            print(text, end='')
+            if side_by_side:
+                print(text, end='')
             status |= code != 0
             if code != 0:
                 print('FAIL %s: exit status %d' % (e, code))

@@ -89,8 +89,8 @@ def wait_build_b(page):
         except Exception:  # the document gone meanwhile
             return False
     try:
-        # The worker asks for up to 5 s whether the closed tab is gone, on a
-        # loaded machine a few seconds more.
+        # The worker asks for up to 10 s whether it is the one tab left (a
+        # tab that closed without a word is counted a while longer).
         page.wait_for(runs_b, 20, 'build B')
     except TimeoutError:
         return False
