@@ -199,6 +199,9 @@ class Page(PageBase):
         for a in args + list(flags):
             o.add_argument(a)
         self.d = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=o)
+        # A load that never completes fails in a minute, not in the
+        # driver's five, which would take a whole suite's time.
+        self.d.set_page_load_timeout(60)
         self.before = before
         self.watch()
         self.load()
