@@ -23,6 +23,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 import test_web as tw
 from test_web import check
@@ -72,8 +73,17 @@ def wait_started(page):
                            "window.__frames.length > 0")
         except Exception:  # the document gone meanwhile
             return False
-    page.wait_for(shown, 30, 'the first frame')
-    page.settle()
+    end = time.time() + 30
+    while True:
+        page.wait_for(shown, max(1, end - time.time()), 'the first frame')
+        try:
+            page.settle()
+            return
+        except TimeoutError:
+            raise
+        except Exception:  # the start began again while the first one settled
+            if time.time() > end:
+                raise
 
 
 # The marks of build B (make_build_b) in its page and its script.
