@@ -85,14 +85,14 @@ self.addEventListener('activate', (event) => {
 // memory: a worker that was stopped meanwhile finds them gone anyway.
 const leaving = new Set();
 
-// The tabs of the page open now (controlled or not), the starting one
-// among them once its document runs.
+// The ids of the tabs of the page open now (controlled or not), the
+// starting one among them once its document runs.
 async function tabs() {
   const all = (await self.clients.matchAll({ type: 'window', includeUncontrolled: true }))
     .filter((c) => c.url.startsWith(SCOPE));
   const listed = new Set(all.map((c) => c.id));
   for (const id of leaving) if (!listed.has(id)) leaving.delete(id);
-  return all.filter((c) => !leaving.has(c.id)).length;
+  return all.map((c) => c.id).filter((id) => !leaving.has(id));
 }
 
 self.addEventListener('message', (event) => {
@@ -104,12 +104,17 @@ self.addEventListener('message', (event) => {
   // build takes over (the page starts again when it does). A document
   // that left without saying so may still be counted a while, and a new
   // build may still be installing (fetching and checking its files): it
-  // is asked again for ten seconds.
-  if (event.data === 'started') {
+  // is asked again for ten seconds, while the starting page is open. Only
+  // a start hands over: once the page that started has left, a tab left
+  // behind plays on with its build.
+  if (event.data === 'started' && event.source) {
+    const starter = event.source.id;
     event.waitUntil((async () => {
       const reg = self.registration;
       for (let i = 0; i < 100 && (reg.waiting || reg.installing); ++i) {
-        if (reg.waiting && (await tabs()) === 1) {
+        const open = await tabs();
+        if (!open.includes(starter)) return;
+        if (reg.waiting && open.length === 1) {
           reg.waiting.postMessage('take over');
           return;
         }
@@ -129,7 +134,7 @@ function fileOf(request) {
 }
 
 async function answer(request, name) {
-  if (request.mode === 'navigate' && self.registration.waiting && (await tabs()) === 0) {
+  if (request.mode === 'navigate' && self.registration.waiting && (await tabs()).length === 0) {
     // A start with a newer build waiting and no tab of the page open: the
     // newer build takes over, and the start begins again. (A tab that
     // starts anew is still open here: its page asks once it runs.)
