@@ -100,8 +100,11 @@ def wait_build_b(page):
             return False
     try:
         # The worker asks for up to 10 s whether it is the one tab left (a
-        # tab that closed without a word is counted a while longer).
-        page.wait_for(runs_b, 20, 'build B')
+        # tab that closed without a word is counted a while longer). The
+        # new build takes over once the old worker has nothing left to do:
+        # Chromium, when the old worker was stopped and woken again
+        # meanwhile, waits for it to be idle half a minute.
+        page.wait_for(runs_b, 45, 'build B')
     except TimeoutError:
         return False
     wait_started(page)
