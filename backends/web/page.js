@@ -590,7 +590,15 @@ Module.qx = (function () {
     parent.replaceChildren(...kids);
   }
   const ROLES = { button: 'button', field: 'button', checkbox: 'checkbox', radio: 'radio' };
+  // Whether the window shows no game and nothing over it: Start can be
+  // pressed. A newer build that took over meanwhile starts the page again
+  // then (index.html), never in the middle of a game or an entry.
+  qx.idle = function () {
+    return !qx.modal && (!qx.shown || qx.shown.some((c) => c.id === 'strt' && c.enabled));
+  };
   qx.controls = function (list) {
+    qx.shown = list;
+    if (qx.restartWhenIdle && qx.idle()) location.reload();
     const layer = $('controls');
     if (!layer || !qx.width) return;
     const focused = document.activeElement;

@@ -220,6 +220,33 @@ def play_to_name(page, name):
     page.settle()
 
 
+def test_late_takeover(page, where):
+    """A newer build that takes over (here its controllerchange, sent by
+    the test) starts the page again at once at rest, and during a game only
+    once the game and its name entry have ended."""
+    take_over = "window.__same = true; navigator.serviceWorker.dispatchEvent(new Event('controllerchange'));"
+    same = lambda: page.js("return !!window.__same")  # noqa: E731
+    page.js(take_over)
+    page.wait_for(lambda: not same(), 10, 'the new start')
+    wait_started(page)
+    page.canvas = page.d.find_element(tw.By.ID, 'game')
+    since, base = tw.start_game(page)
+    page.js(take_over)
+    first = tw.computer_turn(page, since, base, 1)[0][2]
+    tw.press_lit(page, first, base)
+    onsets = tw.computer_turn(page, page.frame_count(), base, 2)
+    tw.press(page, (onsets[0][2] + 1) % 4)
+    page.settle(quiet=3.0, seconds=30)
+    kept_in_game = same()
+    page.keys('Spät' + tw.Keys.ENTER)
+    page.wait_for(lambda: not same(), 10, 'the new start after the game')
+    wait_started(page)
+    page.canvas = page.d.find_element(tw.By.ID, 'game')
+    check(kept_in_game,
+          '%s: a newer build taking over starts the page again at once at rest, in a game only once it and its '
+          'name entry have ended' % where)
+
+
 def test_offline(root, url_path, out, ref, where):
     """Loaded once, then the server gone: the game from the worker's cache."""
     server = tw.Server(root)
@@ -227,6 +254,8 @@ def test_offline(root, url_path, out, ref, where):
     try:
         worker_ready(page)
         test_installable(page, out, where)
+        reload(page)  # controlled by the worker from here on
+        test_late_takeover(page, where)
         server.stop()
         reload(page)
         check(page.equals(os.path.join(ref, 'idle.ppm'), where + '-offline-idle'),
