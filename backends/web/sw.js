@@ -101,20 +101,19 @@ self.addEventListener('message', (event) => {
   if (event.data === 'leaving' && event.source) leaving.add(event.source.id);
   if (event.data === 'back' && event.source) leaving.delete(event.source.id);
   // A page has started: when it is the only tab of the page, a waiting
-  // build takes over (the page starts again when it does). A document
-  // that left without saying so may still be counted a while, and a new
-  // build may still be installing (fetching and checking its files): it
-  // is asked again for ten seconds, while the starting page is open. Only
-  // a start hands over: once the page that started has left, a tab left
-  // behind plays on with its build.
+  // build takes over (the page starts again when it does). A new build
+  // may still be installing (fetching and checking its files): it is
+  // waited for up to ten seconds, while the starting page is the one tab.
+  // Only a start hands over: once another tab is open, or the page that
+  // started has left, the tabs play on with their build.
   if (event.data === 'started' && event.source) {
     const starter = event.source.id;
     event.waitUntil((async () => {
       const reg = self.registration;
       for (let i = 0; i < 100 && (reg.waiting || reg.installing); ++i) {
         const open = await tabs();
-        if (!open.includes(starter)) return;
-        if (reg.waiting && open.length === 1) {
+        if (open.length !== 1 || open[0] !== starter) return;
+        if (reg.waiting) {
           reg.waiting.postMessage('take over');
           return;
         }

@@ -542,6 +542,7 @@ def test_waiting_build(b, page, where, site, out, tmp):
         load_any(page, server.url)
         pwa.worker_ready(page)
         load_any(page)  # controlled by A's worker from here on
+        pwa.asked(page)  # this start has found no newer build
         pwa.serve_build(root, bb)
         outcome = pwa.worker_outcome(page)
         other = b.tab(server.url, out)

@@ -86,6 +86,14 @@ def wait_started(page):
                 raise
 
 
+def asked(page):
+    """Waits until the page has asked its worker whether a waiting build
+    may take over, a second after its load."""
+    page.wait_for(lambda: page.js("const t = performance.getEntriesByType('navigation')[0];"
+                                  "return !!t && t.loadEventEnd > 0 && performance.now() > t.loadEventEnd + 1300;"),
+                  10, 'the page\'s question to its worker')
+
+
 # The marks of build B (make_build_b) in its page and its script.
 MARKS = "return [!!window.__pageB, !!window.__scriptB];"
 
